@@ -68,4 +68,9 @@ float roundHalfEven(float v);
 /// Linear interpolation with t clamped to [0, 1].
 float lerpClamped(float a, float b, float t);
 
+/// Same rotation within eps per component; q and -q count as equal.
+bool approxEqual(Quat a, Quat b, float eps = 1e-5f);
+/// Every component within eps.
+bool approxEqual(Vec3 a, Vec3 b, float eps = 1e-5f);
+
 }  // namespace host
