@@ -1,0 +1,39 @@
+#include "platform/core/GameObject.h"
+
+#include "platform/core/World.h"
+
+namespace host {
+
+GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t != nullptr; t = t->parent()) {
+        if (!t->gameObject().activeSelf_) return false;
+    }
+    return isAlive();
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active || !isAlive()) return;
+    activeSelf_ = active;
+    if (live_) {
+        world_.traceObject(active ? "activated" : "deactivated", *this);
+        if (active && activeInHierarchy()) world_.wake(*this);
+    }
+}
+
+Component& GameObject::attach(std::unique_ptr<Component> component, std::uint8_t hooks) {
+    component->object_ = this;
+    component->hooks_ = hooks;
+    Component& ref = *component;
+    components_.push_back(std::move(component));
+    if (live_) {
+        world_.scheduleComponent(ref);
+        if (activeInHierarchy()) world_.wakeComponent(ref);
+    }
+    return ref;
+}
+
+}  // namespace host

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+
+namespace host {
+
+class World;
+
+/// A scene object: name, tag, active flag, transform and components.
+class GameObject final : public EngineObject {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject() override;
+
+    World& world() const { return world_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    /// Activating wakes the components that have not woken yet, inside this call.
+    void setActive(bool active);
+
+    /// Kept when another scene is loaded.
+    bool survivesSceneLoad() const { return survives_; }
+
+    template <class T, class... Args>
+    T& addComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *component;
+        attach(std::move(component), hookMaskOf<T>());
+        return ref;
+    }
+    /// Adds a component built elsewhere (by name from a scene file); wakes it when the object
+    /// is live and active.
+    Component& attach(std::unique_ptr<Component> component, std::uint8_t hooks);
+
+    /// First component of type T on this object, or nullptr.
+    template <class T>
+    T* getComponent() const {
+        for (const auto& c : components_) {
+            if (c->isAlive()) {
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            }
+        }
+        return nullptr;
+    }
+    /// All components of type T on this object, in order, into `out` (cleared first).
+    template <class T>
+    void getComponents(std::vector<T*>& out) const {
+        out.clear();
+        for (const auto& c : components_) {
+            if (c->isAlive()) {
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            }
+        }
+    }
+    /// First component of type T on this object or its descendants (depth first).
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = getComponent<T>()) return t;
+        for (Transform* child : transform_.children()) {
+            if (auto* t = child->gameObject().template getComponentInChildren<T>(includeInactive)) return t;
+        }
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class World;
+    friend class SceneBuilder;
+
+    World& world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool survives_ = false;
+    bool live_ = false;  // registered with the world (not staged by a scene loader)
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace host

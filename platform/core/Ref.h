@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+
+namespace host {
+
+namespace detail {
+/// Shared between an engine object and every reference to it; cleared when the object dies.
+struct Anchor {
+    bool alive = true;
+};
+}  // namespace detail
+
+/// Base of everything a reference can point at: scene objects and components.
+class EngineObject {
+public:
+    EngineObject() : anchor_(std::make_shared<detail::Anchor>()) {}
+    EngineObject(const EngineObject&) = delete;
+    EngineObject& operator=(const EngineObject&) = delete;
+    virtual ~EngineObject() { anchor_->alive = false; }
+
+    /// False once the object has been destroyed (its memory may still be pending release).
+    bool isAlive() const { return anchor_->alive; }
+    const std::shared_ptr<detail::Anchor>& anchor() const { return anchor_; }
+
+protected:
+    void markDestroyed() { anchor_->alive = false; }
+
+private:
+    std::shared_ptr<detail::Anchor> anchor_;
+};
+
+/// A reference to a scene object or component that reads as empty once its target is destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) {  // NOLINT: implicit like a pointer
+        if (target != nullptr) {
+            anchor_ = target->anchor();
+            ptr_ = target;
+        }
+    }
+    Ref(T& target) : Ref(&target) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    T* get() const { return anchor_ && anchor_->alive ? ptr_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool empty() const { return get() == nullptr; }
+    void reset() {
+        anchor_.reset();
+        ptr_ = nullptr;
+    }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+
+private:
+    std::shared_ptr<detail::Anchor> anchor_;
+    T* ptr_ = nullptr;
+};
+
+}  // namespace host

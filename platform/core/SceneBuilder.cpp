@@ -1,0 +1,160 @@
+#include "platform/core/SceneBuilder.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/World.h"
+
+namespace host {
+
+namespace {
+
+const std::unordered_set<std::string> kObjectKeys = {"id",       "name",  "tag",   "active",    "parent",
+                                                     "position", "euler", "scale", "components"};
+const std::unordered_set<std::string> kComponentKeys = {"class", "enabled", "fields"};
+
+struct Failure {
+    std::string source;
+    std::string* error;
+    bool fail(std::string_view object, std::string_view field, const std::string& what) const {
+        std::string msg = "Scene " + source;
+        if (!object.empty()) msg += ": object '" + std::string(object) + "'";
+        if (!field.empty()) msg += " field '" + std::string(field) + "'";
+        msg += ": " + what;
+        *error = std::move(msg);
+        return false;
+    }
+};
+
+bool readVec3(const nlohmann::json& obj, const char* key, Vec3& out, World& world,
+              const std::unordered_map<std::string, GameObject*>& ids, std::string& error) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return true;
+    LoadContext ctx{world, ids};
+    return FieldCodec<Vec3>::read(*it, out, ctx, error);
+}
+
+}  // namespace
+
+bool SceneBuilder::build(World& world, const nlohmann::json& description, std::string_view source,
+                         std::vector<std::unique_ptr<GameObject>>& out, std::string& error) {
+    out.clear();
+    const Failure f{std::string(source), &error};
+    auto refuse = [&](std::string_view object, std::string_view field, const std::string& what) {
+        out.clear();
+        return f.fail(object, field, what);
+    };
+
+    if (!description.is_object() || !description.contains("objects") || !description["objects"].is_array())
+        return refuse("", "", "expected an object with a list \"objects\"");
+    for (auto& [key, value] : description.items()) {
+        if (key != "objects" && key != "name") return refuse("", "", "unknown key '" + key + "'");
+    }
+
+    const nlohmann::json& objects = description["objects"];
+    std::unordered_map<std::string, GameObject*> ids;
+    std::vector<std::string> idOf;
+
+    // Objects first, so that any field can refer to any object of the file.
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const nlohmann::json& o = objects[i];
+        const std::string label = "#" + std::to_string(i);
+        if (!o.is_object()) return refuse(label, "", "expected an object");
+        if (!o.contains("id") || !o["id"].is_string() || o["id"].get<std::string>().empty())
+            return refuse(label, "id", "expected a non-empty string");
+        const std::string id = o["id"].get<std::string>();
+        if (ids.count(id) != 0) return refuse(id, "id", "duplicate id");
+        for (auto& [key, value] : o.items()) {
+            if (kObjectKeys.count(key) == 0) return refuse(id, key, "unknown key");
+        }
+        std::string name = id;
+        if (o.contains("name")) {
+            if (!o["name"].is_string()) return refuse(id, "name", "expected a string");
+            name = o["name"].get<std::string>();
+        }
+        auto object = std::make_unique<GameObject>(world, name);
+        if (o.contains("tag")) {
+            if (!o["tag"].is_string()) return refuse(id, "tag", "expected a string");
+            object->setTag(o["tag"].get<std::string>());
+        }
+        if (o.contains("active")) {
+            if (!o["active"].is_boolean()) return refuse(id, "active", "expected true or false");
+            object->activeSelf_ = o["active"].get<bool>();
+        }
+        Vec3 position{0.0f}, euler{0.0f}, scale{1.0f};
+        std::string why;
+        if (!readVec3(o, "position", position, world, ids, why)) return refuse(id, "position", why);
+        if (!readVec3(o, "euler", euler, world, ids, why)) return refuse(id, "euler", why);
+        if (!readVec3(o, "scale", scale, world, ids, why)) return refuse(id, "scale", why);
+        object->transform().setLocalPosition(position);
+        object->transform().setLocalEulerAngles(euler);
+        object->transform().setLocalScale(scale);
+        ids.emplace(id, object.get());
+        idOf.push_back(id);
+        out.push_back(std::move(object));
+    }
+
+    // Parents.
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const nlohmann::json& o = objects[i];
+        if (!o.contains("parent") || o["parent"].is_null()) continue;
+        if (!o["parent"].is_string()) return refuse(idOf[i], "parent", "expected an object id");
+        auto it = ids.find(o["parent"].get<std::string>());
+        if (it == ids.end()) return refuse(idOf[i], "parent", "unknown object id '" + o["parent"].get<std::string>() + "'");
+        Transform* child = &out[i]->transform();
+        for (Transform* p = &it->second->transform(); p != nullptr; p = p->parent()) {
+            if (p == child) return refuse(idOf[i], "parent", "parents form a cycle");
+        }
+        child->setParent(&it->second->transform(), false);
+    }
+
+    // Components, then their fields (which may refer to components of other objects).
+    struct Pending {
+        std::size_t object;
+        Component* component;
+        const TypeInfo* type;
+        const nlohmann::json* fields;
+    };
+    std::vector<Pending> pending;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const nlohmann::json& o = objects[i];
+        if (!o.contains("components")) continue;
+        if (!o["components"].is_array()) return refuse(idOf[i], "components", "expected a list");
+        for (const nlohmann::json& c : o["components"]) {
+            if (!c.is_object() || !c.contains("class") || !c["class"].is_string())
+                return refuse(idOf[i], "components", "expected {\"class\": \"Name\", \"fields\": {...}}");
+            const std::string cls = c["class"].get<std::string>();
+            for (auto& [key, value] : c.items()) {
+                if (kComponentKeys.count(key) == 0) return refuse(idOf[i], cls + "." + key, "unknown key");
+            }
+            const TypeInfo* type = world.types().find(cls);
+            if (type == nullptr) return refuse(idOf[i], "components", "unknown class '" + cls + "'");
+            Component& component = out[i]->attach(type->create(), type->hooks);
+            if (c.contains("enabled")) {
+                if (!c["enabled"].is_boolean()) return refuse(idOf[i], cls + ".enabled", "expected true or false");
+                component.setEnabled(c["enabled"].get<bool>());
+            }
+            const nlohmann::json* fields = nullptr;
+            if (c.contains("fields")) {
+                if (!c["fields"].is_object()) return refuse(idOf[i], cls + ".fields", "expected an object");
+                fields = &c["fields"];
+            }
+            pending.push_back(Pending{i, &component, type, fields});
+        }
+    }
+
+    LoadContext ctx{world, ids};
+    for (const Pending& p : pending) {
+        if (p.fields == nullptr) continue;
+        for (auto& [name, value] : p.fields->items()) {
+            const FieldInfo* field = p.type->field(name);
+            const std::string label = p.type->name + "." + name;
+            if (field == nullptr) return refuse(idOf[p.object], label, "unknown field");
+            std::string why;
+            if (!field->set(*p.component, value, ctx, why)) return refuse(idOf[p.object], label, why);
+        }
+    }
+    return true;
+}
+
+}  // namespace host

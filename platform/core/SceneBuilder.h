@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace host {
+
+class World;
+class GameObject;
+
+/// Builds the objects of a scene description without touching the running scene, so that a
+/// bad description can be refused whole.
+class SceneBuilder {
+public:
+    /// Objects in file order, not yet live. Empty with a message naming the source, the object
+    /// and the field when the description is refused.
+    static bool build(World& world, const nlohmann::json& description, std::string_view source,
+                      std::vector<std::unique_ptr<GameObject>>& out, std::string& error);
+};
+
+}  // namespace host

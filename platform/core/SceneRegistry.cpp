@@ -1,0 +1,57 @@
+#include "platform/core/SceneRegistry.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace host {
+
+void SceneRegistry::add(std::string name, nlohmann::json description) {
+    described_[std::move(name)] = std::move(description);
+}
+
+bool SceneRegistry::isValidName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool SceneRegistry::has(std::string_view name) const {
+    if (described_.find(name) != described_.end()) return true;
+    if (!isValidName(name) || dir_.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir_ / (std::string(name) + ".json"), ec);
+}
+
+std::optional<SceneRegistry::Found> SceneRegistry::find(std::string_view name, std::string& error) const {
+    if (auto it = described_.find(name); it != described_.end()) return Found{it->second, "<code>"};
+    if (!isValidName(name)) {
+        error = "Unknown scene '" + std::string(name) + "'";
+        return std::nullopt;
+    }
+    const std::filesystem::path path = dir_ / (std::string(name) + ".json");
+    std::error_code ec;
+    if (dir_.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        error = "Unknown scene '" + std::string(name) + "'";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "Scene file " + path.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    nlohmann::json description;
+    try {
+        description = nlohmann::json::parse(buffer.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        error = "Scene file " + path.string() + ": not valid JSON (" + e.what() + ")";
+        return std::nullopt;
+    }
+    return Found{std::move(description), path.string()};
+}
+
+}  // namespace host

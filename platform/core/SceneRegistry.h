@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace host {
+
+/// Scenes by name: descriptions registered in code and JSON files "<name>.json" in a folder.
+class SceneRegistry {
+public:
+    void add(std::string name, nlohmann::json description);
+    void setDirectory(std::filesystem::path dir) { dir_ = std::move(dir); }
+    const std::filesystem::path& directory() const { return dir_; }
+
+    /// Letters, digits, '_' and '-' only, so a name can never point outside the folder.
+    static bool isValidName(std::string_view name);
+    bool has(std::string_view name) const;
+
+    struct Found {
+        nlohmann::json description;
+        std::string source;  // file path, or "<code>" for a scene registered in code
+    };
+    /// The description of a scene; nullopt with a message when it is unknown or unreadable.
+    std::optional<Found> find(std::string_view name, std::string& error) const;
+
+private:
+    std::map<std::string, nlohmann::json, std::less<>> described_;
+    std::filesystem::path dir_;
+};
+
+}  // namespace host

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Ref.h"
+
+namespace host {
+
+class Component;
+class TaskScheduler;
+class Task;
+
+namespace detail {
+
+enum class TaskStatus { Created, Running, WaitingTime, WaitingFrame, WaitingTask, Done, Dropped };
+
+/// Shared state of one task; TaskRef and the scheduler hold it, the coroutine frame points at it.
+struct TaskState {
+    std::coroutine_handle<> handle;
+    TaskStatus status = TaskStatus::Created;
+    TaskScheduler* scheduler = nullptr;
+    Ref<Component> owner;
+    /// Anchors of objects the coroutine body uses (the `this` of a member coroutine); the task
+    /// is dropped when one dies.
+    std::vector<std::shared_ptr<Anchor>> bound;
+    double resumeAt = 0.0;
+    long long resumeFrame = 0;
+    std::shared_ptr<TaskState> waitingOn;
+    std::vector<std::shared_ptr<TaskState>> waiters;
+
+    bool finished() const { return status == TaskStatus::Done || status == TaskStatus::Dropped; }
+    bool boundAlive() const;
+};
+
+struct TaskPromise;
+
+}  // namespace detail
+
+/// A started task, as seen from outside: can be awaited and tested.
+class TaskRef {
+public:
+    TaskRef() = default;
+    explicit TaskRef(std::shared_ptr<detail::TaskState> state) : state_(std::move(state)) {}
+    /// True once the task has run to its end (not when it was dropped).
+    bool done() const { return state_ && state_->status == detail::TaskStatus::Done; }
+    /// True while the task can still resume.
+    bool running() const { return state_ && !state_->finished(); }
+    bool dropped() const { return state_ && state_->status == detail::TaskStatus::Dropped; }
+    const std::shared_ptr<detail::TaskState>& state() const { return state_; }
+
+private:
+    std::shared_ptr<detail::TaskState> state_;
+};
+
+/// Wait this many seconds of game time.
+struct WaitForSeconds {
+    float seconds;
+};
+/// Wait until the next frame's task resumption.
+struct WaitForNextFrame {};
+
+/// A resumable task (coroutine). Nothing runs until it is started with Component::startTask or
+/// awaited inside another task; its first step then runs at once, inside that call.
+class [[nodiscard]] Task {
+public:
+    using promise_type = detail::TaskPromise;
+
+    Task() = default;
+    Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Task& operator=(Task&& other) noexcept {
+        if (this != &other) {
+            reset();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+    ~Task() { reset(); }
+
+    bool valid() const { return static_cast<bool>(handle_); }
+
+private:
+    friend class TaskScheduler;
+    friend struct detail::TaskPromise;
+    explicit Task(std::coroutine_handle<detail::TaskPromise> h) : handle_(h) {}
+    void reset();
+    std::coroutine_handle<detail::TaskPromise> release() { return std::exchange(handle_, {}); }
+
+    std::coroutine_handle<detail::TaskPromise> handle_;
+};
+
+namespace detail {
+
+struct TaskPromise {
+    std::shared_ptr<TaskState> state = std::make_shared<TaskState>();
+
+    TaskPromise() = default;
+    /// Member coroutines: remember the object so the task never resumes into a destroyed one.
+    template <class Self, class... Args>
+    explicit TaskPromise(Self& self, Args&...) {
+        if constexpr (std::is_base_of_v<EngineObject, std::remove_cvref_t<Self>>) state->bound.push_back(self.anchor());
+    }
+
+    Task get_return_object() { return Task(std::coroutine_handle<TaskPromise>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+
+    struct TimeAwaiter {
+        std::shared_ptr<TaskState> state;
+        float seconds;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const;
+        void await_resume() const noexcept {}
+    };
+    struct FrameAwaiter {
+        std::shared_ptr<TaskState> state;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<>) const;
+        void await_resume() const noexcept {}
+    };
+    struct TaskAwaiter {
+        std::shared_ptr<TaskState> state;
+        std::shared_ptr<TaskState> other;
+        bool await_ready() const noexcept { return !other || other->finished(); }
+        void await_suspend(std::coroutine_handle<>) const;
+        void await_resume() const noexcept {}
+    };
+
+    TimeAwaiter await_transform(WaitForSeconds w) { return {state, w.seconds}; }
+    FrameAwaiter await_transform(WaitForNextFrame) { return {state}; }
+    TaskAwaiter await_transform(const TaskRef& ref) { return {state, ref.state()}; }
+    /// Awaiting a task that was not started starts it (same owner) and waits for it.
+    TaskAwaiter await_transform(Task&& task);
+};
+
+}  // namespace detail
+}  // namespace host

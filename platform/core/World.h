@@ -1,0 +1,185 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/Device.h"
+#include "platform/core/EventTrace.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/GlobalVariables.h"
+#include "platform/core/Input.h"
+#include "platform/core/SceneRegistry.h"
+#include "platform/core/Task.h"
+#include "platform/core/TaskScheduler.h"
+#include "platform/core/Time.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/log/Log.h"
+
+namespace host {
+
+class PreferencesStore;
+class Resources;
+class HttpClient;
+class Gui;
+namespace ads {
+class MobileAdsSdk;
+}
+
+/// The engine host: objects and their components, the frame loop, scenes and services.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Services.
+    Log& log() { return log_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    TaskScheduler& tasks() { return tasks_; }
+    PreferencesStore& prefs() { return *prefs_; }
+    GlobalVariables& globals() { return globals_; }
+    Input& input() { return input_; }
+    Screen& screen() { return screen_; }
+    DeviceClock& clock() { return clock_; }
+    Application& app() { return app_; }
+    Resources& resources() { return *resources_; }
+    /// Created on first use.
+    HttpClient& http();
+    ads::MobileAdsSdk& ads() { return *ads_; }
+    Gui& gui() { return *gui_; }
+    TypeRegistry& types() { return types_; }
+    SceneRegistry& scenes() { return scenes_; }
+    EventTrace& trace() { return trace_; }
+
+    void setPreferences(std::unique_ptr<PreferencesStore> store);
+    void setResources(std::unique_ptr<Resources> resources);
+    void setHttp(std::unique_ptr<HttpClient> http);
+    /// The ad network SDK; `pump` (may be empty) is called once per frame to deliver its events.
+    void setAds(std::unique_ptr<ads::MobileAdsSdk> sdk, std::function<void()> pump);
+    /// Called at the start of every frame, before start hooks (platform services deliver here).
+    void addFramePump(std::function<void()> pump);
+
+    // Objects.
+    /// A new live object (active unless said otherwise), optionally under a parent.
+    GameObject& createObject(std::string name, GameObject* parent = nullptr, bool active = true);
+    /// Removes the object, its children and their components at once. Safe inside any hook,
+    /// task step or GUI pass: memory is released when the frame ends.
+    void destroy(GameObject& object);
+    void destroy(Component& component);
+    /// Keeps the object (a root; a child is moved to the root) across scene loads.
+    void dontDestroyOnLoad(GameObject& object);
+
+    /// Live root objects and their descendants, in creation order.
+    const std::vector<GameObject*>& objects() const { return order_; }
+    /// First active object with the tag.
+    GameObject* findWithTag(std::string_view tag) const;
+    /// The active object tagged "MainCamera".
+    GameObject* mainCamera() const { return findWithTag("MainCamera"); }
+    /// Object by path: names joined by "/" from a root object.
+    GameObject* findByPath(std::string_view path) const;
+    /// First enabled component of type T on an active object.
+    template <class T>
+    T* findObjectOfType() const {
+        for (GameObject* o : order_) {
+            if (!o->activeInHierarchy()) continue;
+            for (const auto& c : o->components()) {
+                if (!c->isAlive() || !c->enabled()) continue;
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            }
+        }
+        return nullptr;
+    }
+
+    // Operations by name.
+    /// Calls the operation on every component of the object that has it; false (with a
+    /// warning) when none has.
+    bool sendMessage(GameObject& object, std::string_view op, const OpArg& arg = {});
+    bool invoke(Component& component, std::string_view op, const OpArg& arg = {});
+
+    // Scenes.
+    /// Replaces the current scene now (outside a frame: start-up and tests). False, with the
+    /// current scene kept, for an unknown or malformed scene.
+    bool loadScene(std::string_view name);
+    /// Loads a scene described in memory under a name.
+    bool loadScene(std::string_view name, const nlohmann::json& description, std::string_view source);
+    /// Loads the scene when the current frame ends; the last request of a frame wins.
+    void requestSceneLoad(std::string_view name);
+    const std::string& activeSceneName() const { return sceneName_; }
+    /// The error of the last failed scene load, "" after a good one.
+    const std::string& lastSceneError() const { return lastSceneError_; }
+
+    // Frame loop.
+    /// One frame of `realDeltaSeconds` of wall time (scaled by the time scale for game time).
+    void frame(float realDeltaSeconds);
+    /// A normal quit: saves the preferences store once.
+    void shutdown();
+
+    TaskRef startTask(Component& owner, Task task) { return tasks_.start(owner, std::move(task)); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class SceneBuilder;
+
+    void registerObject(GameObject& object);
+    void scheduleComponent(Component& c);
+    void wake(GameObject& object);
+    void wakeComponent(Component& c);
+    void destroyRecursive(GameObject& object);
+    void releaseComponent(Component& c);
+    void runStarts();
+    void runFixedSteps();
+    void runHook(std::vector<Component*>& list, void (Component::*hook)());
+    void runGui();
+    void performSceneLoad();
+    void compactLists();
+    void collectGarbage();
+    void traceObject(std::string_view event, const GameObject& object);
+
+    Log log_;
+    Time time_;
+    TaskScheduler tasks_;
+    EventTrace trace_;
+    std::unique_ptr<PreferencesStore> prefs_;
+    GlobalVariables globals_;
+    Input input_;
+    Screen screen_;
+    DeviceClock clock_;
+    Application app_;
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<ads::MobileAdsSdk> ads_;
+    std::unique_ptr<Gui> gui_;
+    TypeRegistry types_;
+    SceneRegistry scenes_;
+    std::vector<std::function<void()>> pumps_;
+
+    std::vector<std::unique_ptr<GameObject>> owned_;  // live objects
+    std::vector<GameObject*> order_;                  // live objects in creation order
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> updateList_;
+    std::vector<Component*> fixedList_;
+    std::vector<Component*> guiList_;
+    bool listsDirty_ = false;
+    int hookDepth_ = 0;
+
+    std::string sceneName_;
+    std::string requestedScene_;
+    bool sceneRequested_ = false;
+    std::string lastSceneError_;
+    bool shutDown_ = false;
+    float smoothWindow_[8] = {};
+    int smoothCount_ = 0;
+};
+
+}  // namespace host

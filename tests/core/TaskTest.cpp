@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using host::Component;
+using host::Task;
+using host::TaskRef;
+using host::WaitForNextFrame;
+using host::WaitForSeconds;
+using testing_support::TestWorld;
+
+class Worker : public Component {
+public:
+    std::vector<std::string> steps;
+
+    Task Immediate() {
+        steps.push_back("immediate");
+        co_return;
+    }
+    Task Waits(float seconds) {
+        steps.push_back("before");
+        co_await WaitForSeconds{seconds};
+        steps.push_back("after@" + std::to_string(time().frameCount()));
+    }
+    Task Polls(int count) {
+        for (int i = 0; i < count; ++i) {
+            steps.push_back("poll");
+            co_await WaitForNextFrame{};
+        }
+    }
+    Task Outer(float seconds) {
+        steps.push_back("outer");
+        co_await Waits(seconds);
+        steps.push_back("outer done");
+    }
+    Task WaitsOn(TaskRef other) {
+        co_await other;
+        steps.push_back("other finished");
+    }
+    Task Throws() {
+        co_await WaitForNextFrame{};
+        throw std::runtime_error("boom");
+    }
+};
+
+TEST(TaskTest, FirstStepRunsInsideTheStartingCall) {
+    TestWorld t;
+    auto& w = t.world.createObject("w").addComponent<Worker>();
+    TaskRef r = w.startTask(w.Immediate());
+    EXPECT_EQ(w.steps, std::vector<std::string>{"immediate"});
+    EXPECT_TRUE(r.done());
+}
+
+TEST(TaskTest, WaitsInGameTime) {
+    TestWorld t;
+    auto& w = t.world.createObject("w").addComponent<Worker>();
+    TaskRef r = w.startTask(w.Waits(0.2f));
+    EXPECT_EQ(w.steps, std::vector<std::string>{"before"});
+    t.frames(11);
+    EXPECT_TRUE(r.running());
+    t.frames(1);  // 12 frames of 1/60 s = 0.2 s
+    EXPECT_EQ(w.steps, (std::vector<std::string>{"before", "after@12"}));
+    EXPECT_TRUE(r.done());
+}
+
+TEST(TaskTest, TimeScaleZeroHoldsTimedWaits) {
+    TestWorld t;
+    auto& w = t.world.createObject("w").addComponent<Worker>();
+    TaskRef r = w.startTask(w.Waits(0.1f));
+    t.world.time().setTimeScale(0.0f);
+    t.frames(100);
+    EXPECT_TRUE(r.running());
+    t.world.time().setTimeScale(1.0f);
+    t.runFor(0.1f);
+    EXPECT_TRUE(r.done());
+}
+
+TEST(TaskTest, NextFrameResumesOncePerFrame) {
+    TestWorld t;
+    auto& w = t.world.createObject("w").addComponent<Worker>();
+    TaskRef r = w.startTask(w.Polls(3));
+    EXPECT_EQ(w.steps.size(), 1u);
+    t.frames(1);
+    EXPECT_EQ(w.steps.size(), 2u);
+    t.frames(2);
+    EXPECT_EQ(w.steps.size(), 3u);
+    EXPECT_TRUE(r.done());
+}
+
+TEST(TaskTest, AwaitingATaskResumesRightAfterItFinishes) {
+    TestWorld t;
+    auto& w = t.world.createObject("w").addComponent<Worker>();
+    TaskRef r = w.startTask(w.Outer(0.1f));
+    EXPECT_EQ(w.steps, (std::vector<std::string>{"outer", "before"}));
+    t.runFor(0.1f);
+    ASSERT_EQ(w.steps.size(), 4u);
+    EXPECT_EQ(w.steps[3], "outer done");
+    EXPECT_TRUE(r.done());
+}
+
+TEST(TaskTest, AwaitingAFinishedTaskDoesNotSuspend) {
+    TestWorld t;
+    auto& w = t.world.createObject("w").addComponent<Worker>();
+    TaskRef first = w.startTask(w.Immediate());
+    TaskRef second = w.startTask(w.WaitsOn(first));
+    EXPECT_TRUE(second.done());
+    EXPECT_EQ(w.steps.back(), "other finished");
+}
+
+TEST(TaskTest, TaskIsDroppedWithItsOwner) {
+    TestWorld t;
+    auto& owner = t.world.createObject("owner").addComponent<Worker>();
+    auto& body = t.world.createObject("body").addComponent<Worker>();
+    // Owned by one component, running the body of another: either dying drops it.
+    TaskRef byOwner = owner.startTask(body.Waits(0.1f));
+    TaskRef byBody = body.startTask(owner.Waits(0.1f));
+    t.world.destroy(owner.gameObject());
+    EXPECT_TRUE(byOwner.dropped());
+    EXPECT_TRUE(byBody.dropped());
+    t.runFor(0.5f);
+    EXPECT_EQ(body.steps, std::vector<std::string>{"before"});
+    EXPECT_EQ(t.world.tasks().activeCount(), 0u);
+}
+
+TEST(TaskTest, WaiterOfADroppedTaskIsDropped) {
+    TestWorld t;
+    auto& a = t.world.createObject("a").addComponent<Worker>();
+    auto& b = t.world.createObject("b").addComponent<Worker>();
+    TaskRef inner = b.startTask(b.Waits(1.0f));
+    TaskRef outer = a.startTask(a.WaitsOn(inner));
+    t.world.destroy(b.gameObject());
+    t.frames(2);
+    EXPECT_TRUE(outer.dropped());
+    EXPECT_TRUE(a.steps.empty());
+}
+
+TEST(TaskTest, ExceptionEndsTheTaskWithAWarning) {
+    TestWorld t;
+    auto& w = t.world.createObject("w").addComponent<Worker>();
+    TaskRef r = w.startTask(w.Throws());
+    t.frames(2);
+    EXPECT_TRUE(r.done());
+    EXPECT_TRUE(t.log->contains("Task ended by an exception: boom"));
+}
+
+TEST(TaskTest, PendingTasksAreFreedWithTheWorld) {
+    // Sanitizer runs check that nothing leaks here.
+    auto t = std::make_unique<TestWorld>();
+    auto& w = t->world.createObject("w").addComponent<Worker>();
+    TaskRef r = w.startTask(w.Outer(10.0f));
+    t->frames(3);
+    t.reset();
+    EXPECT_FALSE(r.done());
+}
+
+}  // namespace
