@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace host {
+
+class HttpClient;
+
+/// A GET in flight. Polled from the main thread; never blocks. Destroying it drops the request:
+/// it is released without calling back into anything, and a late answer is ignored.
+class HttpRequest {
+public:
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+    /// Detaches from the client; a transfer still running is aborted.
+    ~HttpRequest();
+
+    /// Completed successfully or failed.
+    bool isDone() const { return done_; }
+    bool hasError() const { return !error_.empty(); }
+    /// "" until it fails; then a human-readable reason ("Couldn't connect to server", "HTTP 404 Not Found").
+    const std::string& error() const { return error_; }
+    /// Response body once done without error, "" before that and after a failure.
+    const std::string& text() const;
+
+private:
+    friend class HttpClient;
+
+    HttpRequest(HttpClient* client, std::size_t maxBodyBytes) : client_(client), maxBodyBytes_(maxBodyBytes) {}
+    /// Ends the request with an error; a partial body is discarded.
+    void fail(std::string error);
+
+    HttpClient* client_;     // null once finished, refused or orphaned by the client
+    void* easy_ = nullptr;   // CURL*, alive only while client_ is set
+    std::size_t maxBodyBytes_;
+    std::string body_;
+    std::string error_;
+    bool done_ = false;
+    bool tooLarge_ = false;  // the write callback stopped the body at the limit
+};
+
+}  // namespace host
