@@ -154,6 +154,15 @@ bool SceneBuilder::build(World& world, const nlohmann::json& description, std::s
             if (!field->set(*p.component, value, ctx, why)) return refuse(idOf[p.object], label, why);
         }
     }
+    for (const auto& [cls, name, value] : world.fieldOverrides()) {
+        for (const Pending& p : pending) {
+            if (p.type->name != cls) continue;
+            const FieldInfo* field = p.type->field(name);
+            std::string why;
+            if (field == nullptr) return refuse(idOf[p.object], cls + "." + name, "unknown field (override)");
+            if (!field->set(*p.component, value, ctx, why)) return refuse(idOf[p.object], cls + "." + name, why + " (override)");
+        }
+    }
     return true;
 }
 

@@ -275,6 +275,16 @@ bool World::loadScene(std::string_view name, const nlohmann::json& description, 
     return true;
 }
 
+void World::setFieldOverride(std::string className, std::string field, nlohmann::json value) {
+    for (auto& [cls, name, v] : fieldOverrides_) {
+        if (cls == className && name == field) {
+            v = std::move(value);
+            return;
+        }
+    }
+    fieldOverrides_.emplace_back(std::move(className), std::move(field), std::move(value));
+}
+
 void World::requestSceneLoad(std::string_view name) {
     requestedScene_ = std::string(name);
     sceneRequested_ = true;

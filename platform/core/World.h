@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -110,6 +111,12 @@ public:
     bool loadScene(std::string_view name);
     /// Loads a scene described in memory under a name.
     bool loadScene(std::string_view name, const nlohmann::json& description, std::string_view source);
+    /// A value applied to the field of every component of the class in every scene built from
+    /// now on, after the scene's own values (settings given on a command line).
+    void setFieldOverride(std::string className, std::string field, nlohmann::json value);
+    const std::vector<std::tuple<std::string, std::string, nlohmann::json>>& fieldOverrides() const {
+        return fieldOverrides_;
+    }
     /// Loads the scene when the current frame ends; the last request of a frame wins.
     void requestSceneLoad(std::string_view name);
     const std::string& activeSceneName() const { return sceneName_; }
@@ -161,6 +168,7 @@ private:
     TypeRegistry types_;
     SceneRegistry scenes_;
     std::vector<std::function<void()>> pumps_;
+    std::vector<std::tuple<std::string, std::string, nlohmann::json>> fieldOverrides_;
 
     std::vector<std::unique_ptr<GameObject>> owned_;  // live objects
     std::vector<GameObject*> order_;                  // live objects in creation order

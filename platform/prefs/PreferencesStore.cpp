@@ -35,6 +35,7 @@ void PreferencesStore::setString(std::string_view key, std::string_view value) {
         // Reuse the existing string's buffer when the key already holds one.
         if (auto* text = std::get_if<std::string>(&it->second)) {
             text->assign(value);
+            if (observer_) observer_(Change{"set", key, &it->second});
             return;
         }
     }
@@ -42,19 +43,22 @@ void PreferencesStore::setString(std::string_view key, std::string_view value) {
 }
 
 void PreferencesStore::set(std::string_view key, PreferencesBackend::Value value) {
-    const auto it = values_.find(key);
+    auto it = values_.find(key);
     if (it != values_.end()) {
         it->second = std::move(value);
     } else {
-        values_.emplace(std::string(key), std::move(value));
+        it = values_.emplace(std::string(key), std::move(value)).first;
     }
+    if (observer_) observer_(Change{"set", key, &it->second});
 }
 
 bool PreferencesStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 void PreferencesStore::deleteKey(std::string_view key) {
     const auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    if (observer_) observer_(Change{"delete", key});
 }
 
 std::vector<std::string> PreferencesStore::keys() const {
@@ -64,6 +68,10 @@ std::vector<std::string> PreferencesStore::keys() const {
     return out;
 }
 
-bool PreferencesStore::save() { return backend_->save(values_, log_); }
+bool PreferencesStore::save() {
+    const bool ok = backend_->save(values_, log_);
+    if (observer_) observer_(Change{"save", {}, nullptr, ok});
+    return ok;
+}
 
 }  // namespace host

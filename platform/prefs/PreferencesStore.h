@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,12 +37,23 @@ public:
     bool save();
     const PreferencesBackend::Map& values() const { return values_; }
 
+    /// What changed: "set" (value given), "delete" or "save" (key empty; `saved` tells success).
+    struct Change {
+        std::string_view what;
+        std::string_view key;
+        const PreferencesBackend::Value* value = nullptr;
+        bool saved = false;
+    };
+    /// Told of every write, delete and save (for an event trace).
+    void setObserver(std::function<void(const Change&)> observer) { observer_ = std::move(observer); }
+
 private:
     void set(std::string_view key, PreferencesBackend::Value value);
 
     std::unique_ptr<PreferencesBackend> backend_;
     Log& log_;
     PreferencesBackend::Map values_;
+    std::function<void(const Change&)> observer_;
 };
 
 }  // namespace host
