@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host::ads {
+
+/// What one load asks the network for. Keywords and extras keep the order they were added in.
+struct AdRequest {
+    std::vector<std::string> keywords;
+    std::vector<std::pair<std::string, std::string>> extras;
+
+    bool operator==(const AdRequest&) const = default;
+};
+
+}  // namespace host::ads

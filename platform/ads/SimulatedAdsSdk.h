@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/ads/MobileAdsSdk.h"
+#include "platform/ads/SdkCall.h"
+#include "platform/ads/SdkEvent.h"
+#include "platform/ads/SimulatedAdsConfig.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host::ads {
+
+namespace detail {
+class SimulatedAdsCore;
+}
+
+/// A headless ad network: answers loads and shows after set delays of game time, and records
+/// every call it was given and every event it raised, in order.
+///
+/// Timing: a load or show started between two updates counts from the game time of the latest
+/// update(). An answer due at time t is raised by the first update(gameTime >= t); anything
+/// started during an update() waits at least for the next one.
+class SimulatedAdsSdk final : public MobileAdsSdk {
+public:
+    using CallObserver = std::function<void(const SdkCall&)>;
+    using EventObserver = std::function<void(const SdkEvent&)>;
+
+    SimulatedAdsSdk();
+    explicit SimulatedAdsSdk(SimulatedAdsConfig config);
+    ~SimulatedAdsSdk() override;
+    SimulatedAdsSdk(const SimulatedAdsSdk&) = delete;
+    SimulatedAdsSdk& operator=(const SimulatedAdsSdk&) = delete;
+
+    void setiOSAppPauseOnBackground(bool pause) override;
+    void initialize(const std::string& appId) override;
+    void setRequestConfiguration(const RequestConfiguration& configuration) override;
+    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
+                                             AdPosition position) override;
+    std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) override;
+    void update(float gameTime) override;
+
+    /// Applies to loads started from now on.
+    void setConfig(const SimulatedAdsConfig& config);
+    const SimulatedAdsConfig& config() const;
+
+    /// The player taps an ad: a loaded banner opens, leaves the application and closes after
+    /// showDuration; a showing interstitial leaves the application. False when nothing happens.
+    bool clickAd(AdId id);
+
+    const std::vector<SdkCall>& calls() const;
+    const std::vector<SdkEvent>& events() const;
+    void clearRecords();
+    /// Called with each call record as it is made, e.g. to write an event trace.
+    void setCallObserver(CallObserver observer);
+    /// Called with each event record just before the ad's subscribers get the event.
+    void setEventObserver(EventObserver observer);
+
+    /// The configuration in force: the last one installed, or nothing set.
+    const RequestConfiguration& currentRequestConfiguration() const;
+    bool initialized() const;
+    const std::string& appId() const;
+    bool pauseOnBackground() const;
+
+    /// Ads created so far; their ids are 1..adCount().
+    std::size_t adCount() const;
+    /// The id of an ad that is still held, given the ad or an event's sender; 0 otherwise.
+    AdId idOf(const void* ad) const;
+    bool isDestroyed(AdId id) const;
+    /// Answers and show events still to come.
+    std::size_t pendingCount() const;
+
+private:
+    std::shared_ptr<detail::SimulatedAdsCore> core_;
+};
+
+}  // namespace host::ads
