@@ -1,0 +1,4 @@
+list(APPEND MODULE_SOURCES
+  Animator.cpp
+  AnimComponents.cpp
+)

@@ -1,0 +1,38 @@
+#include "platform/ui/EventSystem.h"
+
+#include "platform/core/World.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Selectable.h"
+
+namespace host {
+
+EventSystem* EventSystem::current(World& world) { return world.findObjectOfType<EventSystem>(); }
+
+void EventSystem::setSelectedGameObject(GameObject* object, const BaseEventData& data) {
+    if (selecting_) {
+        log().warning("EventSystem: a selection was attempted while another one was in progress; ignored");
+        return;
+    }
+    GameObject* old = selected_.get();
+    if (object == old) return;
+
+    selecting_ = true;
+    if (old != nullptr) {
+        old->getComponents(scratch_);
+        for (Selectable* s : scratch_) s->onDeselect(data);
+    }
+    selected_ = object;
+    if (object != nullptr && object->isAlive()) {
+        object->getComponents(scratch_);
+        for (Selectable* s : scratch_) s->onSelect(data);
+    }
+    scratch_.clear();
+    selecting_ = false;
+}
+
+void EventSystem::start() {
+    if (selected_ || !firstSelected_) return;
+    setSelectedGameObject(firstSelected_.get(), BaseEventData(*this));
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/TypeRegistry.h"
+#include "platform/ui/Selectable.h"
+
+namespace host {
+
+class PointerEventData;
+
+/// A retained-UI text input field. A left-button pointer click activates it for typing at once;
+/// losing the selection deactivates it.
+class InputField : public Selectable {
+public:
+    const std::string& text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+
+    /// Active for typing.
+    bool isFocused() const { return focused_; }
+
+    /// Activates the field when the button is the left one and the field is active and enabled.
+    void onPointerClick(PointerEventData& data);
+    void activateInputField();
+    void deactivateInputField() { focused_ = false; }
+
+    void onDeselect(const BaseEventData& data) override;
+
+    static void describe(TypeBuilder<InputField>& t) {
+        describeSelectable(t);
+        t.field("text", &InputField::text_);
+    }
+
+private:
+    std::string text_;
+    bool focused_ = false;
+};
+
+}  // namespace host

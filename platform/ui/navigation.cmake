@@ -1,0 +1,8 @@
+list(APPEND MODULE_SOURCES
+  BaseEventData.cpp
+  EventSystem.cpp
+  Image.cpp
+  InputField.cpp
+  Selectable.cpp
+  UiNavigation.cpp
+)
