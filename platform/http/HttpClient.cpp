@@ -103,6 +103,11 @@ HttpClient::HttpClient(HttpLimits limits) : limits_(limits) {
 }
 
 HttpClient::~HttpClient() {
+    for (Scripted& entry : scripted_) {
+        entry.request->client_ = nullptr;
+        entry.request->fail("Request cancelled");
+    }
+    scripted_.clear();
     for (HttpRequest* request : active_) {
         auto* easy = static_cast<CURL*>(request->easy_);
         curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
@@ -119,6 +124,14 @@ std::unique_ptr<HttpRequest> HttpClient::get(const std::string& url) {
     std::unique_ptr<HttpRequest> request(new HttpRequest(nullptr, limits_.maxBodyBytes));
     if (!isWebUrl(url)) {
         request->fail(curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL));
+        return request;
+    }
+    if (!scripts_.empty()) {
+        const auto it = std::find_if(scripts_.begin(), scripts_.end(), [&](const auto& s) { return s.first == url; });
+        HttpScript answer =
+            it != scripts_.end() ? it->second : HttpScript::failure(curl_easy_strerror(CURLE_COULDNT_RESOLVE_HOST));
+        scripted_.push_back({request.get(), std::move(answer)});
+        request->client_ = this;
         return request;
     }
     CURL* easy = multi_ != nullptr ? curl_easy_init() : nullptr;
@@ -143,7 +156,17 @@ std::unique_ptr<HttpRequest> HttpClient::get(const std::string& url) {
     return request;
 }
 
+void HttpClient::script(const std::string& url, HttpScript answer) {
+    const auto it = std::find_if(scripts_.begin(), scripts_.end(), [&](const auto& s) { return s.first == url; });
+    if (it != scripts_.end()) {
+        it->second = std::move(answer);
+    } else {
+        scripts_.emplace_back(url, std::move(answer));
+    }
+}
+
 void HttpClient::pump() {
+    if (!scripted_.empty()) pumpScripted();
     if (active_.empty()) return;
     auto* multi = static_cast<CURLM*>(multi_);
     int running = 0;
@@ -158,12 +181,42 @@ void HttpClient::pump() {
     }
 }
 
+void HttpClient::pumpScripted() {
+    for (std::size_t i = 0; i < scripted_.size();) {
+        HttpScript& answer = scripted_[i].answer;
+        if (answer.pumps == 0 || --answer.pumps > 0) {
+            ++i;
+            continue;
+        }
+        HttpRequest& request = *scripted_[i].request;
+        HttpScript done = std::move(answer);
+        release(request);  // swaps the last entry into slot i
+        if (!done.error.empty()) {
+            request.fail(std::move(done.error));
+        } else if (done.text.size() > limits_.maxBodyBytes) {
+            request.fail("Response too large");
+        } else {
+            request.body_ = std::move(done.text);
+            request.done_ = true;
+        }
+    }
+}
+
 void HttpClient::release(HttpRequest& request) {
+    request.client_ = nullptr;
+    if (request.easy_ == nullptr) {
+        const auto it = std::find_if(scripted_.begin(), scripted_.end(),
+                                     [&](const Scripted& entry) { return entry.request == &request; });
+        if (it != scripted_.end()) {
+            if (it != scripted_.end() - 1) *it = std::move(scripted_.back());
+            scripted_.pop_back();
+        }
+        return;
+    }
     auto* easy = static_cast<CURL*>(request.easy_);
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
     curl_easy_cleanup(easy);
     request.easy_ = nullptr;
-    request.client_ = nullptr;
     if (const auto it = std::find(active_.begin(), active_.end(), &request); it != active_.end()) {
         *it = active_.back();
         active_.pop_back();

@@ -3,17 +3,29 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/http/HttpRequest.h"
 
 namespace host {
 
-/// Bounds applied to every request of a client.
+/// Bounds applied to every request of a client; timeouts below 1 ms count as 1 ms.
 struct HttpLimits {
     std::size_t maxBodyBytes = 64 * 1024;
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 15000;
+};
+
+/// A canned answer that stands in for the network, so that code using HTTP runs deterministically.
+struct HttpScript {
+    std::string text;        ///< body of a success
+    std::string error;       ///< when non-empty the request fails with this text instead
+    std::size_t pumps = 1;   ///< pumps until the request completes; 0 leaves it pending for good
+
+    static HttpScript answer(std::string body, std::size_t pumps = 1) { return {std::move(body), {}, pumps}; }
+    static HttpScript failure(std::string error, std::size_t pumps = 1) { return {{}, std::move(error), pumps}; }
+    static HttpScript silence() { return {{}, {}, 0}; }
 };
 
 /// Non-blocking GET client on libcurl's multi interface. Everything runs on the thread that calls
@@ -31,22 +43,35 @@ public:
     std::unique_ptr<HttpRequest> get(const std::string& url);
     /// Advances all transfers without blocking and completes the finished ones.
     void pump();
-    /// Requests whose transfer is still running.
-    std::size_t pendingCount() const { return active_.size(); }
+    /// Requests not yet done (scripted ones included).
+    std::size_t pendingCount() const { return active_.size() + scripted_.size(); }
     const HttpLimits& limits() const { return limits_; }
+
+    /// Answers later GETs of exactly `url` with `answer` instead of the network (the last script
+    /// for a URL wins). A client with any script is offline: other web URLs fail one pump after
+    /// the GET with "Couldn't resolve host name". Scripted bodies obey maxBodyBytes too.
+    void script(const std::string& url, HttpScript answer);
 
 private:
     friend class HttpRequest;
 
-    /// Takes a request's transfer out of curl and forgets the request.
+    /// Ends a request's transfer (curl or scripted) and forgets the request; no callbacks.
     void release(HttpRequest& request);
     /// Turns curl's outcome into the request's final state, then releases it.
     void complete(HttpRequest& request, int curlResult);
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* request);
 
+    struct Scripted {
+        HttpRequest* request;
+        HttpScript answer;
+    };
+    void pumpScripted();
+
     HttpLimits limits_;
     void* multi_ = nullptr;  // CURLM*; kept opaque so includers need no curl headers
-    std::vector<HttpRequest*> active_;
+    std::vector<HttpRequest*> active_;  // requests with a curl transfer
+    std::vector<std::pair<std::string, HttpScript>> scripts_;
+    std::vector<Scripted> scripted_;    // requests answered from scripts_
 };
 
 }  // namespace host

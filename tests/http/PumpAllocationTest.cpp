@@ -58,5 +58,19 @@ TEST(HttpClientPumpTest, PumpDoesNotAllocateWhileNothingArrives) {
     EXPECT_FALSE(request->isDone());
 }
 
+TEST(HttpClientPumpTest, PumpDoesNotAllocateWhileScriptedAnswersWait) {
+    HttpClient client;
+    client.script("http://geo.example/slow", HttpScript::answer("late", 1000));
+    client.script("http://geo.example/never", HttpScript::silence());
+    const auto slow = client.get("http://geo.example/slow");
+    const auto never = client.get("http://geo.example/never");
+    EXPECT_EQ(allocationsDuring([&] {
+                  for (int i = 0; i < 100; ++i) client.pump();
+              }),
+              0u);
+    EXPECT_FALSE(slow->isDone());
+    EXPECT_FALSE(never->isDone());
+}
+
 }  // namespace
 }  // namespace host
