@@ -1,0 +1,166 @@
+#include "ads/MyGoogleAdmobManager.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "platform/ads/AdEvent.h"
+#include "platform/ads/AdRequestBuilder.h"
+#include "platform/ads/AdTypes.h"
+#include "platform/ads/MobileAdsSdk.h"
+#include "platform/ads/RequestConfigurationBuilder.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PreferencesStore.h"
+
+using host::ads::AdEventArgs;
+using host::ads::AdFailedToLoadEventArgs;
+
+host::Ref<MyGoogleAdmobManager> MyGoogleAdmobManager::_instance;
+
+namespace {
+
+template <class Args>
+host::ads::Subscription bind(host::ads::AdEvent<Args>& event, MyGoogleAdmobManager& manager,
+                             void (MyGoogleAdmobManager::*handler)(const void*, const Args&)) {
+    // A destroyed manager waits for its memory to be released at frame end; it hears nothing more.
+    return event.subscribe([&manager, handler](const void* sender, const Args& args) {
+        if (manager.isAlive()) (manager.*handler)(sender, args);
+    });
+}
+
+}  // namespace
+
+void MyGoogleAdmobManager::awake() {
+    if (_instance && _instance.get() != this) {
+        // The first manager of the run stays; this duplicate takes its whole object with it.
+        world().destroy(gameObject());
+        return;
+    }
+    _instance = this;
+    world().dontDestroyOnLoad(gameObject());
+}
+
+void MyGoogleAdmobManager::start() {
+    host::ads::MobileAdsSdk& sdk = world().ads();
+    sdk.setiOSAppPauseOnBackground(true);
+    sdk.initialize(appId);
+}
+
+void MyGoogleAdmobManager::RequestBanner() {
+    DestroyMMBanner();
+    bannerView = world().ads().createBanner(bannerAdUnitId, host::ads::AdSize::SmartBanner,
+                                            host::ads::AdPosition::Top);
+    if (!bannerView) return;
+    bannerSubscriptions_ = {
+        bind(bannerView->OnAdLoaded, *this, &MyGoogleAdmobManager::HandleAdLoaded),
+        bind(bannerView->OnAdFailedToLoad, *this, &MyGoogleAdmobManager::HandleAdFailedToLoad),
+        bind(bannerView->OnAdOpening, *this, &MyGoogleAdmobManager::HandleAdOpened),
+        bind(bannerView->OnAdClosed, *this, &MyGoogleAdmobManager::HandleAdClosed),
+        bind(bannerView->OnAdLeavingApplication, *this, &MyGoogleAdmobManager::HandleAdLeftApplication),
+    };
+    bannerView->loadAd(CreateAdRequest());
+}
+
+void MyGoogleAdmobManager::DestroyMMBanner() {
+    if (!bannerView) return;
+    bannerView->destroy();
+    // Dropped, so that no later request destroys the same native banner a second time.
+    bannerView.reset();
+    for (auto& s : bannerSubscriptions_) s.reset();
+}
+
+void MyGoogleAdmobManager::RequestInterstitial() {
+    if (interstitial) {
+        interstitial->destroy();
+        interstitial.reset();
+        for (auto& s : interstitialSubscriptions_) s.reset();
+    }
+    interstitial = world().ads().createInterstitial(interstitialAdUnitId);
+    if (!interstitial) return;
+    interstitialSubscriptions_ = {
+        bind(interstitial->OnAdLoaded, *this, &MyGoogleAdmobManager::HandleInterstitialLoaded),
+        bind(interstitial->OnAdFailedToLoad, *this, &MyGoogleAdmobManager::HandleInterstitialFailedToLoad),
+        bind(interstitial->OnAdOpening, *this, &MyGoogleAdmobManager::HandleInterstitialOpened),
+        bind(interstitial->OnAdClosed, *this, &MyGoogleAdmobManager::HandleInterstitialClosed),
+        bind(interstitial->OnAdLeavingApplication, *this, &MyGoogleAdmobManager::HandleInterstitialLeftApplication),
+    };
+    interstitial->loadAd(CreateAdRequest());
+}
+
+void MyGoogleAdmobManager::ShowInterstitial() {
+    if (interstitial && interstitial->isLoaded()) {
+        interstitial->show();
+        return;
+    }
+    log().info("Interstitial is not ready yet");
+}
+
+host::ads::AdRequest MyGoogleAdmobManager::CreateAdRequest() {
+    const std::int32_t npa = prefs().getInt("NPA");
+    const std::int32_t ageGroup = prefs().getInt("AGEGROUP");
+
+    // Installed SDK-wide; an unknown group leaves whatever an earlier request installed.
+    host::ads::RequestConfigurationBuilder configuration;
+    bool configure = true;
+    switch (ageGroup) {
+        case 1:
+            configuration.setMaxAdContentRating(host::ads::MaxAdContentRating::G)
+                .setTagForChildDirectedTreatment(true);
+            break;
+        case 2: configuration.setMaxAdContentRating(host::ads::MaxAdContentRating::PG); break;
+        case 3: configuration.setMaxAdContentRating(host::ads::MaxAdContentRating::T); break;
+        case 4: configuration.setMaxAdContentRating(host::ads::MaxAdContentRating::MA); break;
+        default: configure = false; break;
+    }
+    if (configure) world().ads().setRequestConfiguration(configuration.build());
+
+    host::ads::AdRequestBuilder request;
+    if (npa == 1) {
+        log().info("NPA 1");
+        request.addKeyword("game").addExtra("npa", "1");
+    } else {
+        request.addKeyword("game");
+    }
+    return request.build();
+}
+
+void MyGoogleAdmobManager::HandleAdLoaded(const void*, const AdEventArgs&) {
+    log().info("HandleAdLoaded event received");
+}
+
+void MyGoogleAdmobManager::HandleAdFailedToLoad(const void*, const AdFailedToLoadEventArgs& args) {
+    log().info("HandleFailedToReceiveAd event received with message: " + args.message);
+}
+
+void MyGoogleAdmobManager::HandleAdOpened(const void*, const AdEventArgs&) {
+    log().info("HandleAdOpened event received");
+}
+
+void MyGoogleAdmobManager::HandleAdClosed(const void*, const AdEventArgs&) {
+    log().info("HandleAdClosed event received");
+}
+
+void MyGoogleAdmobManager::HandleAdLeftApplication(const void*, const AdEventArgs&) {
+    log().info("HandleAdLeftApplication event received");
+}
+
+void MyGoogleAdmobManager::HandleInterstitialLoaded(const void*, const AdEventArgs&) {
+    log().info("HandleInterstitialLoaded event received");
+}
+
+void MyGoogleAdmobManager::HandleInterstitialFailedToLoad(const void*, const AdFailedToLoadEventArgs& args) {
+    log().info("HandleInterstitialFailedToLoad event received with message: " + args.message);
+}
+
+void MyGoogleAdmobManager::HandleInterstitialOpened(const void*, const AdEventArgs&) {
+    log().info("HandleInterstitialOpened event received");
+}
+
+void MyGoogleAdmobManager::HandleInterstitialClosed(const void*, const AdEventArgs&) {
+    log().info("HandleInterstitialClosed event received");
+}
+
+void MyGoogleAdmobManager::HandleInterstitialLeftApplication(const void*, const AdEventArgs&) {
+    log().info("HandleInterstitialLeftApplication event received");
+}
