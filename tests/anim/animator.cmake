@@ -1,0 +1,1 @@
+game_test(test_animator SOURCES AnimatorTest.cpp DEPS host_anim)
