@@ -1,0 +1,134 @@
+#include "platform/ui/Button.h"
+
+#include <limits>
+
+#include "platform/core/World.h"
+
+namespace host {
+
+void Button::click() {
+    if (!isActiveAndEnabled()) return;
+    World& w = world();
+    for (std::size_t i = 0; i < calls_.size() && isAlive(); ++i) {
+        const Call& call = calls_[i];
+        if (call.toComponent) {
+            if (Component* c = call.component.get()) w.invoke(*c, call.operation, call.arg);
+        } else if (GameObject* target = call.target.get()) {
+            w.sendMessage(*target, call.operation, call.arg);
+        }
+    }
+    if (isAlive()) onClick_.invoke(*this);
+}
+
+void Button::describe(TypeBuilder<Button>& t) {
+    describeSelectable(t);
+    t.field("onClick", &Button::calls_).operation("Click", &Button::click);
+}
+
+namespace {
+
+bool isInt32(const nlohmann::json& j) {
+    return j.is_number_integer() && j.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+           j.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+}
+
+}  // namespace
+
+bool FieldCodec<Button::Call>::read(const nlohmann::json& j, Button::Call& out, LoadContext& ctx,
+                                    std::string& error) {
+    if (!j.is_object()) {
+        error = "expected {\"target\": \"object id\", \"operation\": \"Name\"}";
+        return false;
+    }
+    for (auto& [key, value] : j.items()) {
+        if (key != "target" && key != "component" && key != "operation" && key != "arg") {
+            error = "unknown key '" + key + "'";
+            return false;
+        }
+    }
+    if (!j.contains("target") || !j["target"].is_string()) {
+        error = "expected an object id under \"target\"";
+        return false;
+    }
+    if (!j.contains("operation") || !j["operation"].is_string() || j["operation"].get<std::string>().empty()) {
+        error = "expected an operation name under \"operation\"";
+        return false;
+    }
+    if (j.contains("component") && !j["component"].is_string()) {
+        error = "expected a class name under \"component\"";
+        return false;
+    }
+    const std::string id = j["target"].get<std::string>();
+    auto it = ctx.objects.find(id);
+    if (it == ctx.objects.end()) {
+        error = "unknown object id '" + id + "'";
+        return false;
+    }
+    GameObject& target = *it->second;
+    const std::string op = j["operation"].get<std::string>();
+    static const nlohmann::json kNoArg;
+    const nlohmann::json& argJson = j.contains("arg") ? j["arg"] : kNoArg;
+    const TypeRegistry& types = ctx.world.types();
+
+    Button::Call call;
+    call.target = Ref<GameObject>(&target);
+    call.operation = op;
+
+    if (j.contains("component")) {
+        const std::string cls = j["component"].get<std::string>();
+        const TypeInfo* type = types.find(cls);
+        if (type == nullptr) {
+            error = "unknown class '" + cls + "'";
+            return false;
+        }
+        const OperationInfo* info = type->operation(op);
+        if (info == nullptr) {
+            error = cls + " has no operation '" + op + "'";
+            return false;
+        }
+        Component* found = nullptr;
+        for (const auto& c : target.components()) {
+            if (types.typeOf(*c) == type) {
+                found = c.get();
+                break;
+            }
+        }
+        if (found == nullptr) {
+            error = "object '" + id + "' has no " + cls;
+            return false;
+        }
+        std::string why;
+        if (!opArgFromJson(argJson, info->arg, call.arg, why)) {
+            error = cls + "." + op + ": " + why;
+            return false;
+        }
+        call.component = Ref<Component>(found);
+        call.toComponent = true;
+    } else {
+        // A message: every component of the target that has the operation must take the arg.
+        bool any = false;
+        for (const auto& c : target.components()) {
+            const TypeInfo* type = types.typeOf(*c);
+            const OperationInfo* info = type != nullptr ? type->operation(op) : nullptr;
+            if (info == nullptr) continue;
+            OpArg arg;
+            std::string why;
+            if (!opArgFromJson(argJson, info->arg, arg, why)) {
+                error = type->name + "." + op + ": " + why;
+                return false;
+            }
+            if (!any) call.arg = arg;
+            any = true;
+        }
+        if (!any) {
+            error = "no component of object '" + id + "' has an operation '" + op + "'";
+            return false;
+        }
+        // An integer stays one, so that integer and number operations both take it.
+        if (isInt32(argJson)) call.arg = static_cast<std::int32_t>(argJson.get<std::int64_t>());
+    }
+    out = std::move(call);
+    return true;
+}
+
+}  // namespace host

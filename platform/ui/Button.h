@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Ref.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/ui/ControlEvent.h"
+#include "platform/ui/Selectable.h"
+
+namespace host {
+
+/// A retained-UI button. A click runs the scene-set list of operations in order, then the
+/// listeners added from code.
+class Button : public Selectable {
+public:
+    /// One entry of the scene-set list: {"target": "objectId", "component": "Class" (optional),
+    /// "operation": "Name", "arg": value (optional)}.
+    struct Call {
+        Ref<GameObject> target;
+        /// Set when the entry names a class: only that component's operation runs. Otherwise
+        /// the operation goes as a message to every component of the target that has it.
+        Ref<Component> component;
+        bool toComponent = false;
+        std::string operation;
+        OpArg arg;
+    };
+
+    /// Raised at every click, after the scene-set calls.
+    ControlEvent<>& onClick() { return onClick_; }
+    const std::vector<Call>& calls() const { return calls_; }
+
+    /// Runs the calls, skipping targets destroyed meanwhile, then the listeners. Ignored while
+    /// the button is not active and enabled; stops when a call destroys the button.
+    void click();
+
+    /// Scene field "onClick" (the list, checked when the scene is built), operation "Click".
+    static void describe(TypeBuilder<Button>& t);
+
+private:
+    std::vector<Call> calls_;
+    ControlEvent<> onClick_;
+};
+
+/// Checks an entry against the scene being built and the registered types.
+template <>
+struct FieldCodec<Button::Call> {
+    static bool read(const nlohmann::json& j, Button::Call& out, LoadContext& ctx, std::string& error);
+};
+
+}  // namespace host

@@ -1,0 +1,6 @@
+list(APPEND MODULE_SOURCES
+  Button.cpp
+  Text.cpp
+  Toggle.cpp
+  UiControls.cpp
+)
