@@ -1,12 +1,22 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/KeyCode.h"
+#include "platform/gui/DrawCommand.h"
+#include "platform/gui/GuiLayout.h"
+#include "platform/gui/GuiSkin.h"
+#include "platform/gui/GuiStyle.h"
 #include "platform/math/Math.h"
 
 namespace host {
+
+class Texture2D;
+class TouchScreenKeyboard;
 
 enum class GuiEventType { Layout, Repaint, MouseDown, MouseUp, KeyDown };
 
@@ -19,25 +29,135 @@ struct GuiEvent {
 };
 
 /// Immediate-mode GUI: per frame a layout pass, one pass per queued input event, a repaint pass.
+/// Widgets are functions that answer in the pass of the event; the repaint pass records what
+/// is drawn in a draw list.
 class Gui {
 public:
+    Gui();
+    ~Gui();
+    Gui(const Gui&) = delete;
+    Gui& operator=(const Gui&) = delete;
+
+    // Input, delivered in the next frame's passes in the order queued.
     /// Queues an input event for the next frame's passes.
     void queueEvent(const GuiEvent& event) { queued_.push_back(event); }
+    void queueMouseDown(Vec2 position);
+    void queueMouseUp(Vec2 position);
+    /// Pointer down and up at the same point, in the same frame.
+    void queueClick(Vec2 position);
+    /// A key press, optionally with the character it types.
+    void queueKey(KeyCode key, char32_t character = 0);
+    /// One character event per code point of the UTF-8 text.
+    void queueText(std::string_view utf8);
 
     // Frame protocol, driven by the frame loop.
     void beginFrame();
     std::size_t passCount() const { return frameEvents_.size(); }
     void beginPass(std::size_t index);
+    /// Resets what one GUI hook may leave behind (the matrix) before the next hook runs.
+    void beginHook() { setMatrix(Mat4(1.0f)); }
     void endPass();
     void endFrame();
 
     /// The event of the pass in progress.
     const GuiEvent& current() const { return current_; }
+    /// Key code of the current event; KeyCode::None (0) for an event that is not a key press.
+    KeyCode keyCode() const { return current_.type == GuiEventType::KeyDown ? current_.keyCode : KeyCode::None; }
+    bool isLayoutPass() const { return current_.type == GuiEventType::Layout; }
+    bool isRepaintPass() const { return current_.type == GuiEventType::Repaint; }
+
+    /// Transforms all drawing and pointer input of the controls that follow; identity at the
+    /// start of every pass.
+    const Mat4& matrix() const { return matrix_; }
+    void setMatrix(const Mat4& m);
+
+    GuiSkin& skin() { return skin_; }
+    const GuiSkin& skin() const { return skin_; }
+
+    /// The area automatic layout fills, in GUI units (1280 x 720 until set).
+    Vec2 screenSize() const { return screenSize_; }
+    void setScreenSize(Vec2 size) { screenSize_ = size; }
+
+    // Controls.
+    void label(const Rect& rect, std::string_view text);
+    void label(const Rect& rect, std::string_view text, const GuiStyle& style);
+    void box(const Rect& rect, std::string_view text);
+    /// A check box with a caption; returns the value, flipped in the pass of a click on it.
+    bool toggle(const Rect& rect, bool value, std::string_view text);
+    /// A one-line text field: edits on key and character events while it has the keyboard
+    /// focus (a pointer-down on it gives it the focus); returns the edited text.
+    std::string textField(const Rect& rect, std::string_view text);
+    std::string textField(const Rect& rect, std::string_view text, const GuiStyle& style);
+    /// An invisible tap area: no content, no style, nothing drawn. True in the pass of a click.
+    bool button(const Rect& rect);
+    /// A button with a caption; true in the pass of the pointer-up that completes a click on it.
+    bool button(const Rect& rect, std::string_view text);
+    /// The texture stretched into the rectangle; an empty texture draws nothing.
+    void drawTexture(const Rect& rect, const std::shared_ptr<const Texture2D>& texture);
+
+    /// Names the next control that can take input (button, toggle, text field).
+    void setNextControlName(std::string_view name);
+    /// Gives the keyboard focus to the control of that name (now, or when it is next drawn).
+    void focusControl(std::string_view name);
+    /// Name of the control with the keyboard focus, "" when none or unnamed.
+    std::string_view focusedControlName() const;
+    /// Id of the control with the keyboard focus, 0 when none.
+    int keyboardControl() const { return keyboardControl_; }
+
+    // Automatic layout.
+    /// A vertical group drawn with the skin's style of that name ("" draws no background).
+    void beginVertical(std::string_view styleName = {});
+    bool layoutButton(std::string_view text);
+    void layoutBox(std::string_view text);
+    void flexibleSpace();
+    void endVertical();
+    bool layoutMismatched() const { return layout_.mismatched(); }
+
+    /// What the last repaint pass drew, in drawing order.
+    const std::vector<DrawCommand>& drawList() const { return drawList_; }
+
+    /// The on-screen keyboard opened last (see TouchScreenKeyboard::open), or nullptr.
+    TouchScreenKeyboard* keyboard() const { return keyboard_.get(); }
+    void setKeyboard(std::shared_ptr<TouchScreenKeyboard> keyboard);
 
 private:
+    struct NamedControl {
+        std::string name;
+        int id = 0;
+    };
+
+    int takeControlId();
+    /// Pointer position mapped through the inverse of the current matrix.
+    Vec2 localPointer() const;
+    bool pointerOver(const Rect& rect) const;
+    /// Pointer-down claims the control; true on the pointer-up over the control that claimed it.
+    bool clicked(int id, const Rect& rect);
+    DrawCommand* emit(DrawKind kind, const Rect& rect, std::string_view text, const GuiStyle& style);
+
     std::vector<GuiEvent> queued_;
     std::vector<GuiEvent> frameEvents_;
     GuiEvent current_;
+
+    Mat4 matrix_{1.0f};
+    mutable Mat4 inverse_{1.0f};
+    mutable bool inverseDirty_ = false;
+    GuiSkin skin_;
+    Vec2 screenSize_{1280.0f, 720.0f};
+    GuiLayout layout_;
+
+    int nextControlId_ = 0;
+    int hotControl_ = 0;       // took the pointer-down
+    int keyboardControl_ = 0;  // has the keyboard focus
+    bool focusDrawn_ = false;  // the focused control took part in this pass
+    std::vector<NamedControl> names_;
+    std::size_t nameCount_ = 0;
+    std::string nextName_;
+    std::string pendingFocus_;
+
+    std::vector<DrawCommand> drawList_;
+    std::size_t drawCount_ = 0;
+
+    std::shared_ptr<TouchScreenKeyboard> keyboard_;
 };
 
 }  // namespace host
