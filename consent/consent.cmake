@@ -1,0 +1,12 @@
+list(APPEND MODULE_SOURCES
+  AcceptButton.cpp
+  CalcularEdad.cpp
+  ChangeAgeTo13.cpp
+  ChangeAgeTo16.cpp
+  ChangeSettings.cpp
+  ConsentComponents.cpp
+  ConsentToggle.cpp
+  NewOpenURL.cpp
+  moregamesurl.cpp
+  openurl.cpp
+)
