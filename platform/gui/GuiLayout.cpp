@@ -4,6 +4,12 @@
 
 namespace host {
 
+GuiLayout::Entry GuiLayout::entry(Kind kind) {
+    Entry e;
+    e.kind = kind;
+    return e;
+}
+
 void GuiLayout::beginPass(bool measuring) {
     measuring_ = measuring;
     cursor_ = 0;
@@ -18,7 +24,7 @@ void GuiLayout::endPass(Vec2 area) {
         return;
     }
     measuring_ = false;
-    for (; depth_ > 0; --depth_) entries_.push_back(Entry{Kind::End});
+    for (; depth_ > 0; --depth_) entries_.push_back(entry(Kind::End));
     float height = 0.0f;
     bool stretches = false;
     measureChildren(0, height, stretches);
@@ -98,7 +104,7 @@ Rect GuiLayout::replay(Kind kind) {
 Rect GuiLayout::beginVertical(const GuiStyle& style) {
     ++depth_;
     if (!measuring_) return replay(Kind::Begin);
-    Entry e{Kind::Begin};
+    Entry e = entry(Kind::Begin);
     e.padding = style.padding;
     e.margin = style.margin;
     entries_.push_back(e);
@@ -107,7 +113,7 @@ Rect GuiLayout::beginVertical(const GuiStyle& style) {
 
 Rect GuiLayout::element(Vec2 size, float margin) {
     if (!measuring_) return replay(Kind::Element);
-    Entry e{Kind::Element};
+    Entry e = entry(Kind::Element);
     e.size = size;
     e.margin = margin;
     entries_.push_back(e);
@@ -119,7 +125,7 @@ void GuiLayout::flexibleSpace() {
         replay(Kind::Flexible);
         return;
     }
-    Entry e{Kind::Flexible};
+    Entry e = entry(Kind::Flexible);
     e.stretches = true;
     entries_.push_back(e);
 }
@@ -132,7 +138,7 @@ void GuiLayout::endVertical() {
         return;
     }
     --depth_;
-    entries_.push_back(Entry{Kind::End});
+    entries_.push_back(entry(Kind::End));
 }
 
 }  // namespace host

@@ -42,6 +42,7 @@ private:
         Rect rect;
     };
 
+    static Entry entry(Kind kind);
     /// Measures the children from `first` up to the closing entry; returns that entry's index.
     std::size_t measureChildren(std::size_t first, float& height, bool& stretches);
     void placeChildren(std::size_t first, Rect inner);

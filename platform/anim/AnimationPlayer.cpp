@@ -1,0 +1,7 @@
+#include "platform/anim/AnimationPlayer.h"
+
+namespace host {
+
+AnimationPlayer::~AnimationPlayer() = default;
+
+}  // namespace host

@@ -1,0 +1,7 @@
+#include "platform/anim/SecondaryMotionBone.h"
+
+namespace host {
+
+SecondaryMotionBone::~SecondaryMotionBone() = default;
+
+}  // namespace host

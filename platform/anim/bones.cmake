@@ -1,0 +1,5 @@
+list(APPEND MODULE_SOURCES
+  AnimationPlayer.cpp
+  AnimExtras.cpp
+  SecondaryMotionBone.cpp
+)

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "platform/gui/Gui.h"
+#include "platform/gui/TouchScreenKeyboard.h"
+
+namespace {
+
+using host::TouchScreenKeyboard;
+
+TEST(TouchScreenKeyboardTest, OpenMakesItTheGuisKeyboardWithTheDefaultOptions) {
+    host::Gui gui;
+    EXPECT_EQ(gui.keyboard(), nullptr);
+    auto first = TouchScreenKeyboard::open(gui, "");
+    EXPECT_EQ(gui.keyboard(), first.get());
+    EXPECT_EQ(first->options().type, host::TouchScreenKeyboardType::Default);
+    EXPECT_FALSE(first->options().autocorrection);
+    EXPECT_FALSE(first->options().multiline);
+    EXPECT_FALSE(first->options().secure);
+
+    auto second = TouchScreenKeyboard::open(gui, "fr");
+    EXPECT_EQ(gui.keyboard(), second.get());
+    EXPECT_EQ(second->text(), "fr");
+    EXPECT_EQ(first->text(), "");  // the old one keeps its own text
+}
+
+TEST(TouchScreenKeyboardTest, ScriptedTypingUntilDone) {
+    host::Gui gui;
+    auto kb = TouchScreenKeyboard::open(gui, "a\nb");
+    EXPECT_EQ(kb->text(), "ab");  // single line
+    kb->type("c\r\nd");
+    kb->backspace();
+    EXPECT_EQ(kb->text(), "abc");
+    EXPECT_TRUE(kb->active());
+    kb->finish();
+    EXPECT_TRUE(kb->done());
+    kb->type("zz");
+    EXPECT_EQ(kb->text(), "abc");
+
+    TouchScreenKeyboard multi("x", TouchScreenKeyboard::Options{host::TouchScreenKeyboardType::Default, false, true, false});
+    multi.type("\ny");
+    EXPECT_EQ(multi.text(), "x\ny");
+}
+
+}  // namespace
