@@ -1,0 +1,206 @@
+#include "region/CountryDetection.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/core/World.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/HttpRequest.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PreferencesStore.h"
+#include "platform/resources/Resources.h"
+#include "region/GeoAnswer.h"
+#include "region/ScreenCtrl.h"
+
+namespace {
+
+constexpr float kPollSeconds = 0.2f;
+constexpr float kGiveUpSeconds = 8.0f;
+constexpr std::string_view kUndetermined = "XX";
+constexpr std::string_view kCountryCodeKey = "CountryCode";
+
+/// Countries whose players see the consent panel.
+constexpr std::array<std::string_view, 70> kConsentRegion{
+    "AG", "AI", "AT", "AW", "BB", "BE", "BG", "BL", "BM", "BQ", "BR", "BS", "CH", "CW", "CY", "CZ", "DE", "DK",
+    "EE", "ES", "FI", "FK", "FR", "GB", "GD", "GG", "GI", "GL", "GP", "GR", "GS", "GY", "HR", "HU", "IE", "IM",
+    "IO", "IT", "JE", "KN", "KY", "LC", "LT", "LU", "LV", "MF", "MQ", "MS", "MT", "NC", "NL", "PF", "PL", "PM",
+    "PN", "PT", "RE", "RO", "SB", "SE", "SH", "SI", "SK", "SX", "TC", "TF", "VC", "VG", "WF", "YT"};
+
+bool inConsentRegion(std::string_view code) {
+    for (std::string_view c : kConsentRegion) {
+        if (c == code) return true;
+    }
+    return false;
+}
+
+bool undetermined(const std::string& code) { return code.empty() || code == kUndetermined; }
+
+/// Codes end up in resource paths; anything but two letters could name another file.
+bool isFlagCode(std::string_view cc) {
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return cc.size() == 2 && letter(cc[0]) && letter(cc[1]);
+}
+
+const std::string kUnknown = "Unknown";
+
+} // namespace
+
+void CountryDetection::describe(host::TypeBuilder<CountryDetection>& t) {
+    t.field("countryData", &CountryDetection::countryData)
+        .field("geonamesUsername", &CountryDetection::geonamesUsername)
+        .field("autoStart", &CountryDetection::autoStart)
+        .field("saveCountryCode", &CountryDetection::saveCountryCode)
+        .field("geoLocationUrl", &CountryDetection::geoLocationUrl)
+        .field("countryCode", &CountryDetection::countryCode)
+        .field("countryName", &CountryDetection::countryName)
+        .field("continentName", &CountryDetection::continentName)
+        .field("lng", &CountryDetection::lng)
+        .field("lat", &CountryDetection::lat)
+        .field("flagPath", &CountryDetection::flagPath)
+        .field("flagDimensions", &CountryDetection::flagDimensions)
+        .field("flagTexture", &CountryDetection::flagTexture)
+        .field("statusMessage", &CountryDetection::statusMessage)
+        .field("done", &CountryDetection::done)
+        .field("success", &CountryDetection::success)
+        .field("GDPRPanel", &CountryDetection::GDPRPanel)
+        .operation("LocateNow", &CountryDetection::LocateNow)
+        .operation("Locate", host::ArgKind::String, [](CountryDetection& d, const host::OpArg& arg) {
+            d.startTask(d.Locate(std::get<std::string>(arg)));
+        });
+}
+
+void CountryDetection::awake() {
+    if (!countryData) countryData = gameObject().getComponent<CountryData>();
+    if (autoStart) startTask(Locate());
+}
+
+void CountryDetection::LocateNow() { startTask(Locate(std::string(), true)); }
+
+host::Task CountryDetection::Locate() { co_await Locate(std::string(), true); }
+
+host::Task CountryDetection::Locate(std::string useCountryCode) { co_await Locate(std::move(useCountryCode), false); }
+
+host::Task CountryDetection::Locate(std::string useCountryCode, bool loadSavedData) {
+    log().info("Locate: " + (countryCode.empty() ? std::string("Current Location") : countryCode) + ", " +
+               (loadSavedData ? "allowed to load saved location" : "ignoring saved data"));
+
+    countryCode = useCountryCode;
+    continentName.clear();
+    countryName.clear();
+    flagTexture.reset();
+    statusMessage.clear();
+    done = false;
+    success = false;
+
+    if (!useCountryCode.empty()) {
+        if (countryCode == "UK") countryCode = "GB";
+        const std::int32_t id = countryId(countryCode);
+        if (id >= 0) {
+            const CountryInfo& row = countryData->countryInfo[static_cast<std::size_t>(id)];
+            lng = row.lng;
+            lat = row.lat;
+        }
+    }
+
+    // A stored code overrides a given one as it is, without the undetermined check below.
+    const bool storedOverridesGiven = loadSavedData && LoadSavedCountryCode() && !useCountryCode.empty();
+    if (!storedOverridesGiven) {
+        if (undetermined(countryCode)) co_await GetCountryCodeViaIP();
+        if (undetermined(countryCode)) {
+            statusMessage = "Could not determine Location";
+            countryCode = kUndetermined;
+        }
+    }
+
+    success = LoadData(countryCode);
+    done = true;
+    log().info("CountryDetection.Locate: " + std::string(success ? "Located!" : "Could not locate.") + " - " +
+               countryCode + ", " + countryName + ", " + continentName);
+    if (success && saveCountryCode) prefs().setString(kCountryCodeKey, countryCode);
+    CheckGDPRCountryCode();
+}
+
+bool CountryDetection::LoadSavedCountryCode() {
+    if (!saveCountryCode || !prefs().hasKey(kCountryCodeKey)) return false;
+    countryCode = prefs().getString(kCountryCodeKey);
+    return true;
+}
+
+bool CountryDetection::LoadData(const std::string& useCountryCode) {
+    const std::string code = useCountryCode;  // may be countryCode itself
+    countryCode = code;
+    const std::int32_t id = countryId(code);
+    const CountryData* rows = table();
+    continentName = rows != nullptr ? rows->GetContinentName(id) : kUnknown;
+    countryName = rows != nullptr ? rows->GetCountryName(id) : kUnknown;
+
+    // Without the scaling service there is no density folder, so no flag at all.
+    if (ScreenCtrl::instance(world()) != nullptr) {
+        flagTexture = LoadFlag(code);
+        if (!flagTexture) flagTexture = LoadFlag(std::string(kUndetermined));
+    } else {
+        flagTexture.reset();
+    }
+    return !continentName.empty() && !countryName.empty() && !countryCode.empty() && countryCode != kUndetermined;
+}
+
+host::Task CountryDetection::GetCountryCodeViaIP() {
+    const std::unique_ptr<host::HttpRequest> request = world().http().get(geoLocationUrl);
+    const float startTime = time().time();
+    while (!request->isDone() && !request->hasError()) {
+        // Checked only at the polls, so the give-up comes at the first poll past the limit.
+        if (time().time() - startTime > kGiveUpSeconds) break;
+        co_await host::WaitForSeconds{kPollSeconds};
+    }
+    if (request->hasError()) log().info(request->error());
+    if (!request->isDone() || request->hasError() || request->text().empty()) {
+        countryCode = kUndetermined;
+        co_return;
+    }
+
+    const GeoAnswer answer = parseGeoAnswer(request->text());
+    if (answer.countryCode) {
+        countryCode = *answer.countryCode;
+        log().info("CountryCode from IP: " + countryCode);
+    } else {
+        // Taking whatever sits there would store garbage for good and never ask again.
+        countryCode = kUndetermined;
+        log().warning("CountryDetection: the IP answer carries no two-letter country code");
+    }
+    lng = answer.longitude.value_or(0.0f);
+    lat = answer.latitude.value_or(0.0f);
+}
+
+void CountryDetection::CheckGDPRCountryCode() {
+    if (inConsentRegion(countryCode)) {
+        if (GDPRPanel) {
+            GDPRPanel->setActive(true);
+        } else {
+            log().warning("CountryDetection: no GDPRPanel is set, so the consent panel cannot be shown");
+        }
+        return;
+    }
+    prefs().setInt("NPA", 0);
+    world().requestSceneLoad("Menu");
+}
+
+std::shared_ptr<const host::Texture2D> CountryDetection::LoadFlag(const std::string& cc) {
+    if (!isFlagCode(cc)) return nullptr;
+    ScreenCtrl* screen = ScreenCtrl::instance(world());
+    if (screen == nullptr) return nullptr;
+    return resources().loadTexture(screen->ResourcePath() + flagPath + cc);
+}
+
+const CountryData* CountryDetection::table() {
+    if (countryData) return countryData.get();
+    if (!warnedNoTable_) {
+        warnedNoTable_ = true;
+        log().warning("CountryDetection: no CountryData is set or on the object; every country is Unknown");
+    }
+    return nullptr;
+}
+
+std::int32_t CountryDetection::countryId(const std::string& cc) {
+    const CountryData* rows = table();
+    return rows != nullptr ? rows->GetCountryID(cc) : -1;
+}
