@@ -1,0 +1,81 @@
+#include "app/EventLog.h"
+
+#include <variant>
+
+#include "platform/ads/SdkCall.h"
+#include "platform/ads/SdkEvent.h"
+#include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/core/World.h"
+#include "platform/prefs/PreferencesStore.h"
+
+namespace {
+
+/// The record's members beside the trace's own "event", "frame" and "time": the SDK's type
+/// name moves to `typeKey` and its time to "sdkTime".
+nlohmann::json adFields(const nlohmann::ordered_json& record, const char* typeKey, const char* sdkTypeKey) {
+    nlohmann::json fields = nlohmann::json::object();
+    for (const auto& [key, value] : record.items()) {
+        if (key == sdkTypeKey) {
+            fields[typeKey] = nlohmann::json(value);
+        } else if (key == "time") {
+            fields["sdkTime"] = nlohmann::json(value);
+        } else {
+            fields[key] = nlohmann::json(value);
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
+EventLog::~EventLog() { close(); }
+
+bool EventLog::open(const std::string& path, std::string& error) {
+    close();
+    file_ = std::fopen(path.c_str(), "w");
+    if (file_ == nullptr) {
+        error = "cannot write the events file " + path;
+        return false;
+    }
+    failed_ = false;
+    return true;
+}
+
+void EventLog::attach(host::World& world) {
+    host::EventTrace& trace = world.trace();
+    trace.setSink([this](const nlohmann::json& line) { write(line); });
+    world.prefs().setObserver([&trace](const host::PreferencesStore::Change& change) {
+        if (change.what == "save") {
+            trace.emit("prefs_saved", {{"ok", change.saved}});
+            return;
+        }
+        nlohmann::json fields{{"key", std::string(change.key)}};
+        if (change.what == "set" && change.value != nullptr) {
+            std::visit([&fields](const auto& v) { fields["value"] = v; }, *change.value);
+            trace.emit("pref_set", std::move(fields));
+        } else {
+            trace.emit("pref_deleted", std::move(fields));
+        }
+    });
+    if (auto* sdk = dynamic_cast<host::ads::SimulatedAdsSdk*>(&world.ads())) {
+        sdk->setCallObserver([&trace](const host::ads::SdkCall& call) {
+            trace.emit("ad_call", adFields(host::ads::toJson(call), "call", "call"));
+        });
+        sdk->setEventObserver([&trace](const host::ads::SdkEvent& event) {
+            trace.emit("ad_event", adFields(host::ads::toJson(event), "kind", "event"));
+        });
+    }
+}
+
+void EventLog::write(const nlohmann::json& line) {
+    if (file_ == nullptr) return;
+    const std::string text = line.dump() + "\n";
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+}
+
+bool EventLog::close() {
+    if (file_ == nullptr) return !failed_;
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
+}

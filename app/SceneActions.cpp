@@ -1,0 +1,128 @@
+#include "app/SceneActions.h"
+
+#include <charconv>
+#include <cstdint>
+#include <sstream>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/prefs/PreferencesStore.h"
+
+namespace {
+
+bool parseInt(const std::string& text, std::int32_t& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool parseFloat(const std::string& text, float& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+void SceneActions::describe(host::TypeBuilder<SceneActions>& t) {
+    t.operation("SetPrefInt", &SceneActions::SetPrefInt)
+        .operation("SetPrefString", &SceneActions::SetPrefString)
+        .operation("SetGlobalInt", &SceneActions::SetGlobalInt)
+        .operation("SetGlobalFloat", &SceneActions::SetGlobalFloat)
+        .operation("LoadScene", &SceneActions::LoadScene)
+        .operation("Invoke", &SceneActions::Invoke);
+}
+
+bool SceneActions::split(const char* op, const std::string& text, std::string& key, std::string& value) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        log().warning(std::string("SceneActions.") + op + ": expected KEY=VALUE, got '" + text + "'");
+        return false;
+    }
+    key = text.substr(0, eq);
+    value = text.substr(eq + 1);
+    return true;
+}
+
+void SceneActions::SetPrefInt(const std::string& keyValue) {
+    std::string key, value;
+    if (!split("SetPrefInt", keyValue, key, value)) return;
+    std::int32_t number = 0;
+    if (!parseInt(value, number)) {
+        log().warning("SceneActions.SetPrefInt: '" + value + "' is not a 32-bit integer");
+        return;
+    }
+    prefs().setInt(key, number);
+}
+
+void SceneActions::SetPrefString(const std::string& keyValue) {
+    std::string key, value;
+    if (!split("SetPrefString", keyValue, key, value)) return;
+    prefs().setString(key, value);
+}
+
+void SceneActions::SetGlobalInt(const std::string& nameValue) {
+    std::string name, value;
+    if (!split("SetGlobalInt", nameValue, name, value)) return;
+    std::int32_t number = 0;
+    if (!parseInt(value, number)) {
+        log().warning("SceneActions.SetGlobalInt: '" + value + "' is not a 32-bit integer");
+        return;
+    }
+    globals().setInt(name, number);
+}
+
+void SceneActions::SetGlobalFloat(const std::string& nameValue) {
+    std::string name, value;
+    if (!split("SetGlobalFloat", nameValue, name, value)) return;
+    float number = 0.0f;
+    if (!parseFloat(value, number)) {
+        log().warning("SceneActions.SetGlobalFloat: '" + value + "' is not a number");
+        return;
+    }
+    globals().setFloat(name, number);
+}
+
+void SceneActions::LoadScene(const std::string& scene) { world().requestSceneLoad(scene); }
+
+void SceneActions::Invoke(const std::string& call) {
+    std::istringstream in(call);
+    std::string path, cls, op, arg;
+    in >> path >> cls >> op;
+    std::getline(in >> std::ws, arg);
+    if (op.empty()) {
+        log().warning("SceneActions.Invoke: expected PATH CLASS OPERATION [ARG], got '" + call + "'");
+        return;
+    }
+    host::GameObject* target = world().findByPath(path);
+    if (target == nullptr) {
+        log().warning("SceneActions.Invoke: no object at '" + path + "'");
+        return;
+    }
+    const host::TypeInfo* type = world().types().find(cls);
+    host::Component* component = nullptr;
+    if (type != nullptr) {
+        for (const auto& c : target->components()) {
+            if (c->isAlive() && world().types().typeOf(*c) == type) {
+                component = c.get();
+                break;
+            }
+        }
+    }
+    if (component == nullptr) {
+        log().warning("SceneActions.Invoke: '" + path + "' has no component " + cls);
+        return;
+    }
+    const host::OperationInfo* info = type->operation(op);
+    if (info == nullptr) {
+        log().warning("SceneActions.Invoke: " + cls + " has no operation '" + op + "'");
+        return;
+    }
+    host::OpArg value;
+    std::string error;
+    if (!host::opArgFromText(arg, info->arg, value, error)) {
+        log().warning("SceneActions.Invoke: " + cls + "." + op + ": " + error);
+        return;
+    }
+    world().invoke(*component, op, value);
+}

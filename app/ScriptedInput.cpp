@@ -1,0 +1,374 @@
+#include "app/ScriptedInput.h"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+
+#include "platform/core/SceneRegistry.h"
+#include "platform/core/World.h"
+#include "platform/gui/Gui.h"
+#include "platform/gui/TouchScreenKeyboard.h"
+#include "platform/prefs/PreferencesStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Toggle.h"
+
+namespace {
+
+using Kind = ScriptedInput::Action::Kind;
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+    std::size_t begin = 0;  // offset in the line
+};
+
+/// Splits a line at blanks; "..." is one token (with \" and \\ inside); "#" outside quotes ends
+/// the line. `end` is where the content (before any comment) ends.
+bool tokenize(std::string_view line, std::vector<Token>& tokens, std::size_t& end, std::string& error) {
+    tokens.clear();
+    std::size_t i = 0;
+    end = line.size();
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#') {
+            end = i;
+            break;
+        }
+        Token t;
+        t.begin = i;
+        if (c == '"') {
+            t.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+                    t.text += line[i++];
+                    continue;
+                }
+                t.text += d;
+            }
+            if (!closed) {
+                error = "a double quote is not closed";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#') {
+                t.text += line[i++];
+            }
+        }
+        tokens.push_back(std::move(t));
+    }
+    return true;
+}
+
+bool toInt(const std::string& s, std::int32_t& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+bool toFloat(const std::string& s, float& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+bool toDouble(const std::string& s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+/// The character a key types, 0 for keys that type none.
+char32_t typedBy(host::KeyCode key) {
+    const int code = static_cast<int>(key);
+    if ((code >= 'a' && code <= 'z') || (code >= '0' && code <= '9') || code == ' ') return static_cast<char32_t>(code);
+    return 0;
+}
+
+host::Component* componentOf(host::World& world, host::GameObject& object, const std::string& cls) {
+    const host::TypeInfo* type = world.types().find(cls);
+    for (const auto& c : object.components()) {
+        if (c->isAlive() && world.types().typeOf(*c) == type) return c.get();
+    }
+    return nullptr;
+}
+
+bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::size_t end,
+                 const host::TypeRegistry& types, const host::SceneRegistry& scenes, ScriptedInput::Action& a,
+                 std::string& error) {
+    const std::string& verb = tokens[2].text;
+    const std::size_t argc = tokens.size() - 3;
+    auto want = [&](std::size_t n, const char* usage) {
+        if (argc == n) return true;
+        error = std::string("expected \"") + usage + "\"";
+        return false;
+    };
+    auto arg = [&](std::size_t i) -> const std::string& { return tokens[3 + i].text; };
+
+    if (verb == "click") {
+        if (!want(1, "click PATH")) return false;
+        a.kind = Kind::Click;
+        a.path = arg(0);
+        return true;
+    }
+    if (verb == "tap") {
+        if (!want(2, "tap X Y")) return false;
+        a.kind = Kind::Tap;
+        if (!toFloat(arg(0), a.point.x) || !toFloat(arg(1), a.point.y)) {
+            error = "tap needs two numbers";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "key") {
+        if (!want(1, "key NAME")) return false;
+        a.kind = Kind::Key;
+        const auto key = host::keyCodeFromName(arg(0));
+        if (!key) {
+            error = "unknown key '" + arg(0) + "'";
+            return false;
+        }
+        a.key = *key;
+        return true;
+    }
+    if (verb == "type") {
+        a.kind = Kind::Type;
+        if (argc == 0) {
+            error = "expected \"type TEXT\"";
+            return false;
+        }
+        if (argc == 1 && tokens[3].quoted) {
+            a.name = arg(0);
+        } else {
+            std::string_view rest = line.substr(tokens[3].begin, end - tokens[3].begin);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+            a.name = std::string(rest);
+        }
+        return true;
+    }
+    if (verb == "keyboard-done") {
+        if (!want(0, "keyboard-done")) return false;
+        a.kind = Kind::KeyboardDone;
+        return true;
+    }
+    if (verb == "axis") {
+        if (!want(2, "axis NAME VALUE")) return false;
+        a.kind = Kind::Axis;
+        a.name = arg(0);
+        if (!toFloat(arg(1), a.axis) || a.axis < -1.0f || a.axis > 1.0f) {
+            error = "an axis value is a number from -1 to 1";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "call") {
+        if (argc != 3 && argc != 4) {
+            error = "expected \"call PATH CLASS OPERATION [ARG]\"";
+            return false;
+        }
+        a.kind = Kind::Call;
+        a.path = arg(0);
+        a.name = arg(1);
+        a.operation = arg(2);
+        const host::TypeInfo* type = types.find(a.name);
+        if (type == nullptr) {
+            error = "unknown class '" + a.name + "'";
+            return false;
+        }
+        const host::OperationInfo* op = type->operation(a.operation);
+        if (op == nullptr) {
+            error = a.name + " has no operation '" + a.operation + "'";
+            return false;
+        }
+        std::string why;
+        if (!host::opArgFromText(argc == 4 ? arg(3) : std::string(), op->arg, a.value, why)) {
+            error = a.name + "." + a.operation + ": " + why;
+            return false;
+        }
+        return true;
+    }
+    if (verb == "global") {
+        if (!want(2, "global NAME VALUE")) return false;
+        a.kind = Kind::Global;
+        a.name = arg(0);
+        std::int32_t i = 0;
+        float f = 0.0f;
+        if (toInt(arg(1), i)) {
+            a.value = i;
+        } else if (toFloat(arg(1), f)) {
+            a.value = f;
+        } else {
+            error = "a global variable takes a number";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "pref") {
+        if (!want(2, "pref KEY VALUE")) return false;
+        a.kind = Kind::Pref;
+        a.name = arg(0);
+        std::int32_t i = 0;
+        if (tokens[4].quoted) {
+            a.value = arg(1);
+        } else if (toInt(arg(1), i)) {
+            a.value = i;
+        } else {
+            error = "a preference value is a 32-bit integer or a string in double quotes";
+            return false;
+        }
+        return true;
+    }
+    if (verb == "load") {
+        if (!want(1, "load SCENE")) return false;
+        a.kind = Kind::Load;
+        a.name = arg(0);
+        if (!scenes.has(a.name)) {
+            error = "unknown scene '" + a.name + "'";
+            return false;
+        }
+        return true;
+    }
+    error = "unknown action '" + verb + "'";
+    return false;
+}
+
+}  // namespace
+
+bool ScriptedInput::parse(std::string_view text, const host::TypeRegistry& types, const host::SceneRegistry& scenes,
+                          std::vector<Action>& out, std::string& error) {
+    out.clear();
+    std::vector<Token> tokens;
+    int number = 0;
+    double last = 0.0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t eol = text.find('\n', pos);
+        if (eol == std::string_view::npos) eol = text.size();
+        const std::string_view line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        ++number;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(number) + ": " + why;
+            out.clear();
+            return false;
+        };
+        std::size_t end = 0;
+        std::string why;
+        if (!tokenize(line, tokens, end, why)) return fail(why);
+        if (tokens.empty()) continue;
+        if (tokens[0].text != "at" || tokens[0].quoted || tokens.size() < 3) return fail("expected \"at SECONDS ACTION\"");
+        Action a;
+        a.line = number;
+        if (!toDouble(tokens[1].text, a.at) || a.at < 0.0) return fail("'" + tokens[1].text + "' is not a time in seconds");
+        if (a.at < last) return fail("the lines are not in time order");
+        last = a.at;
+        if (!parseAction(tokens, line, end, types, scenes, a, why)) return fail(why);
+        out.push_back(std::move(a));
+    }
+    return true;
+}
+
+void ScriptedInput::applyDue(host::World& world, std::ostream& diag) {
+    // A little slack: sixty frames of 1/60 s add up to a hair under one second.
+    const double now = world.time().timeAsDouble() + 1e-6;
+    while (next_ < actions_.size() && actions_[next_].at <= now) {
+        const Action& a = actions_[next_++];
+        apply(world, a, diag);
+    }
+}
+
+void ScriptedInput::apply(host::World& world, const Action& a, std::ostream& diag) {
+    const std::string where = "input line " + std::to_string(a.line) + ": ";
+    switch (a.kind) {
+        case Kind::Click: {
+            host::GameObject* object = world.findByPath(a.path);
+            if (object == nullptr) {
+                diag << where << "no object at '" << a.path << "'\n";
+                return;
+            }
+            if (!object->activeInHierarchy()) {
+                diag << where << "'" << a.path << "' is inactive\n";
+                return;
+            }
+            if (auto* button = object->getComponent<host::Button>()) {
+                button->click();
+            } else if (auto* toggle = object->getComponent<host::Toggle>()) {
+                toggle->click();
+            } else if (auto* field = object->getComponent<host::InputField>()) {
+                field->activateInputField();
+            } else {
+                diag << where << "'" << a.path << "' has no button, toggle or input field\n";
+            }
+            return;
+        }
+        case Kind::Tap:
+            world.gui().queueClick(a.point);
+            return;
+        case Kind::Key:
+            world.input().pressKey(a.key);
+            world.gui().queueKey(a.key, typedBy(a.key));
+            return;
+        case Kind::Type: {
+            if (host::TouchScreenKeyboard* keyboard = world.gui().keyboard(); keyboard != nullptr && keyboard->active()) {
+                keyboard->type(a.name);
+                return;
+            }
+            for (host::GameObject* o : world.objects()) {
+                auto* field = o->getComponent<host::InputField>();
+                if (field != nullptr && field->isFocused() && o->activeInHierarchy()) {
+                    field->setText(field->text() + a.name);
+                    return;
+                }
+            }
+            world.gui().queueText(a.name);
+            return;
+        }
+        case Kind::KeyboardDone:
+            if (host::TouchScreenKeyboard* keyboard = world.gui().keyboard(); keyboard != nullptr && keyboard->active()) {
+                keyboard->finish();
+            } else {
+                diag << where << "no on-screen keyboard is open\n";
+            }
+            return;
+        case Kind::Axis:
+            world.input().setAxis(a.name, a.axis);
+            return;
+        case Kind::Call: {
+            host::GameObject* object = world.findByPath(a.path);
+            host::Component* component = object != nullptr ? componentOf(world, *object, a.name) : nullptr;
+            if (component == nullptr) {
+                diag << where << "no " << a.name << " at '" << a.path << "'\n";
+                return;
+            }
+            world.invoke(*component, a.operation, a.value);
+            return;
+        }
+        case Kind::Global:
+            // An integer is readable both ways, so "global Health 50" works for a float reader.
+            if (const auto* i = std::get_if<std::int32_t>(&a.value)) {
+                world.globals().setInt(a.name, *i);
+                world.globals().setFloat(a.name, static_cast<float>(*i));
+            } else {
+                world.globals().setFloat(a.name, std::get<float>(a.value));
+            }
+            return;
+        case Kind::Pref:
+            if (const auto* i = std::get_if<std::int32_t>(&a.value)) {
+                world.prefs().setInt(a.name, *i);
+            } else {
+                world.prefs().setString(a.name, std::get<std::string>(a.value));
+            }
+            return;
+        case Kind::Load:
+            world.requestSceneLoad(a.name);
+            return;
+    }
+}

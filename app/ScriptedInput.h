@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/KeyCode.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/math/Math.h"
+
+namespace host {
+class World;
+class SceneRegistry;
+}  // namespace host
+
+/// The player's input as a script: one action a line, "at SECONDS ACTION", in game time and in
+/// time order; "#" starts a comment outside double quotes.
+class ScriptedInput {
+public:
+    struct Action {
+        enum class Kind { Click, Tap, Key, Type, KeyboardDone, Axis, Call, Global, Pref, Load };
+        Kind kind = Kind::Click;
+        /// Game time in seconds at which the action applies.
+        double at = 0.0;
+        int line = 0;
+        /// Click, Call: object path. Axis, Global, Pref: the name. Call: the class.
+        /// Type: the text. Load: the scene.
+        std::string path;
+        std::string name;
+        std::string operation;
+        /// Call: the operation's argument. Global: an integer or a float. Pref: an integer or a
+        /// string.
+        host::OpArg value;
+        host::Vec2 point{0.0f};
+        host::KeyCode key = host::KeyCode::None;
+        float axis = 0.0f;
+    };
+
+    /// Parses a whole script; class and operation names of "call" and scene names of "load" are
+    /// checked against the registries. False with "line N: reason" in `error`.
+    static bool parse(std::string_view text, const host::TypeRegistry& types, const host::SceneRegistry& scenes,
+                      std::vector<Action>& out, std::string& error);
+
+    explicit ScriptedInput(std::vector<Action> actions) : actions_(std::move(actions)) {}
+
+    /// Applies, in order, every action due by the world's game time. What cannot be applied (no
+    /// object at a path, nothing to click there) is reported on `diag` and skipped.
+    void applyDue(host::World& world, std::ostream& diag);
+    bool finished() const { return next_ >= actions_.size(); }
+    const std::vector<Action>& actions() const { return actions_; }
+
+private:
+    void apply(host::World& world, const Action& action, std::ostream& diag);
+
+    std::vector<Action> actions_;
+    std::size_t next_ = 0;
+};
