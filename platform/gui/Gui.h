@@ -119,6 +119,10 @@ public:
     /// The on-screen keyboard opened last (see TouchScreenKeyboard::open), or nullptr.
     TouchScreenKeyboard* keyboard() const { return keyboard_.get(); }
     void setKeyboard(std::shared_ptr<TouchScreenKeyboard> keyboard);
+    /// Whether the device has an on-screen keyboard (true, as on a phone, until set); without
+    /// one, typing reaches the GUI as key events only.
+    bool touchScreenKeyboardSupported() const { return keyboardSupported_; }
+    void setTouchScreenKeyboardSupported(bool supported) { keyboardSupported_ = supported; }
 
 private:
     struct NamedControl {
@@ -158,6 +162,7 @@ private:
     std::size_t drawCount_ = 0;
 
     std::shared_ptr<TouchScreenKeyboard> keyboard_;
+    bool keyboardSupported_ = true;
 };
 
 }  // namespace host

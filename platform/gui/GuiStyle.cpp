@@ -68,6 +68,10 @@ std::optional<GuiStyle> GuiStyle::parse(std::string_view json, std::string& erro
         error = "not valid JSON";
         return std::nullopt;
     }
+    return fromJson(j, error);
+}
+
+std::optional<GuiStyle> GuiStyle::fromJson(const nlohmann::json& j, std::string& error) {
     if (!j.is_object()) {
         error = "a style must be a JSON object";
         return std::nullopt;

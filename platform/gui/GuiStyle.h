@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/math/Math.h"
 
 namespace host {
@@ -48,6 +50,8 @@ struct GuiStyle {
     /// "wordWrap": false, "padding": 0, "margin": 0}; every member optional, others ignored.
     /// Empty with a reason in `error` for malformed text or a member of the wrong kind.
     static std::optional<GuiStyle> parse(std::string_view json, std::string& error);
+    /// The same from an already parsed JSON value.
+    static std::optional<GuiStyle> fromJson(const nlohmann::json& j, std::string& error);
 
     bool operator==(const GuiStyle&) const = default;
 };

@@ -7,6 +7,7 @@ namespace host {
 TouchScreenKeyboard::TouchScreenKeyboard(std::string_view text, Options options) : options_(options) { setText(text); }
 
 std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::open(Gui& gui, std::string_view text, Options options) {
+    if (!gui.touchScreenKeyboardSupported()) return nullptr;
     auto keyboard = std::make_shared<TouchScreenKeyboard>(text, options);
     gui.setKeyboard(keyboard);
     return keyboard;

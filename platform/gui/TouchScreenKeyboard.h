@@ -23,7 +23,8 @@ public:
 
     TouchScreenKeyboard(std::string_view text, Options options);
 
-    /// Opens a keyboard with the text and makes it the Gui's current one (replacing any other).
+    /// Opens a keyboard with the text and makes it the Gui's current one (replacing any other);
+    /// nullptr on a device without an on-screen keyboard.
     static std::shared_ptr<TouchScreenKeyboard> open(Gui& gui, std::string_view text, Options options);
     static std::shared_ptr<TouchScreenKeyboard> open(Gui& gui, std::string_view text) { return open(gui, text, Options{}); }
 

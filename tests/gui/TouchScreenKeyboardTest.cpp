@@ -23,6 +23,13 @@ TEST(TouchScreenKeyboardTest, OpenMakesItTheGuisKeyboardWithTheDefaultOptions) {
     EXPECT_EQ(first->text(), "");  // the old one keeps its own text
 }
 
+TEST(TouchScreenKeyboardTest, NoneOnADeviceWithoutOne) {
+    host::Gui gui;
+    gui.setTouchScreenKeyboardSupported(false);
+    EXPECT_EQ(TouchScreenKeyboard::open(gui, "x"), nullptr);
+    EXPECT_EQ(gui.keyboard(), nullptr);
+}
+
 TEST(TouchScreenKeyboardTest, ScriptedTypingUntilDone) {
     host::Gui gui;
     auto kb = TouchScreenKeyboard::open(gui, "a\nb");

@@ -1,0 +1,171 @@
+#include "region/DisplayCountry.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/KeyCode.h"
+#include "platform/core/World.h"
+#include "platform/gui/Gui.h"
+#include "platform/gui/TouchScreenKeyboard.h"
+#include "platform/log/Log.h"
+#include "region/CountryDetection.h"
+#include "region/LoadingIndicator.h"
+#include "region/ScreenCtrl.h"
+#include "region/SingleGUIStyle.h"
+
+namespace {
+
+const host::Vec2 kDefaultFlagDimensions{56.0f, 42.0f};
+
+/// Byte length of the first `n` characters of UTF-8 text.
+std::size_t prefixBytes(const std::string& s, std::size_t n) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0u) == 0x80u) continue;
+        if (chars == n) return i;
+        ++chars;
+    }
+    return s.size();
+}
+
+std::size_t characterCount(const std::string& s) {
+    std::size_t n = 0;
+    for (char c : s) {
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++n;
+    }
+    return n;
+}
+
+std::string upperCased(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+}  // namespace
+
+void DisplayCountry::describe(host::TypeBuilder<DisplayCountry>& t) {
+    t.field("countryDetection", &DisplayCountry::countryDetection)
+        .field("labelStyle", &DisplayCountry::labelStyle)
+        .field("inputfieldStyle", &DisplayCountry::inputfieldStyle)
+        .field("loadingIndicator", &DisplayCountry::loadingIndicator)
+        .field("vignette", &DisplayCountry::vignette)
+        .field("offset", &DisplayCountry::offset)
+        .operation("ProcessManualInput", &DisplayCountry::ProcessManualInput);
+}
+
+ScreenCtrl* DisplayCountry::screen() {
+    if (!screen_) {
+        if (screenMissing_) {
+            screen_ = world().findObjectOfType<ScreenCtrl>();
+        } else {
+            screen_ = ScreenCtrl::instance(world());
+            screenMissing_ = !screen_;
+        }
+    }
+    return screen_.get();
+}
+
+host::Vec2 DisplayCountry::flagDimensions() const {
+    return countryDetection ? countryDetection->flagDimensions : kDefaultFlagDimensions;
+}
+
+host::Vec2 DisplayCountry::indicatorPosition() const { return offset + flagDimensions() * 0.5f; }
+
+const host::GuiStyle& DisplayCountry::styleOf(const host::Ref<SingleGUIStyle>& style,
+                                              const host::GuiStyle& fallback) const {
+    return style ? style->style : fallback;
+}
+
+void DisplayCountry::awake() {
+    if (LoadingIndicator* indicator = loadingIndicator.get()) indicator->Show(indicatorPosition());
+    if (CountryDetection* detector = countryDetection.get()) {
+        startTask(detector->Locate());
+    } else {
+        log().warning("DisplayCountry: countryDetection is not set; no country is shown");
+        warnedNoDetector_ = true;
+    }
+}
+
+host::Ref<SingleGUIStyle> DisplayCountry::densityVersion(const ScreenCtrl& sc, const host::Ref<SingleGUIStyle>& style) {
+    if (!style) return {};
+    return SingleGUIStyle::load(world(), sc.ResourcePath() + style->gameObject().name());
+}
+
+void DisplayCountry::start() {
+    ScreenCtrl* sc = screen();
+    if (sc == nullptr) return;  // no density folder: the scene's own styles stay
+    labelStyle = densityVersion(*sc, labelStyle);
+    inputfieldStyle = densityVersion(*sc, inputfieldStyle);
+}
+
+void DisplayCountry::onGui() {
+    ScreenCtrl* sc = screen();
+    if (sc == nullptr) return;
+    host::Gui& gui = world().gui();
+
+    gui.setMatrix(sc->matrix);
+    gui.drawTexture(sc->FullScreenRect(), vignette);
+
+    CountryDetection* detector = countryDetection.get();
+    if (detector == nullptr) {
+        if (!warnedNoDetector_) log().warning("DisplayCountry: countryDetection is not set; no country is shown");
+        warnedNoDetector_ = true;
+        return;
+    }
+    LoadingIndicator* indicator = loadingIndicator.get();
+    if (!detector->done) {
+        if (indicator != nullptr && !indicator->on) indicator->Show(host::Vec2(0.0f, -20.0f));
+        return;
+    }
+    if (indicator != nullptr && indicator->on) indicator->Hide();
+
+    const host::Vec2 dims = detector->flagDimensions;
+    const host::Rect F = sc->ScaledRectTopLeft(offset.x, offset.y, dims.x, dims.y);
+    const host::Rect L = sc->ScaledRectTopLeft(offset.x + dims.x + 5.0f, offset.y, 400.0f, dims.y);
+    const host::GuiStyle& labelLook = styleOf(labelStyle, gui.skin().label());
+
+    if (inputManually) {
+        if (keyboard) {
+            inputCC = keyboard->text();
+            if (keyboard->done()) {
+                inputCC = keyboard->text();
+                keyboard.reset();
+                ProcessManualInput();
+            }
+        }
+        // Also after the keyboard's done above: both paths process the input in that pass.
+        if (gui.keyCode() == host::KeyCode::Return) {
+            ProcessManualInput();
+            return;
+        }
+        gui.setNextControlName("CCField");
+        inputCC = gui.textField(F, inputCC, styleOf(inputfieldStyle, gui.skin().textField()));
+        if (characterCount(inputCC) >= 3) inputCC.resize(prefixBytes(inputCC, 2));
+        gui.focusControl("CCField");
+        gui.label(L, "Enter Country Code", labelLook);
+        return;
+    }
+
+    if (detector->flagTexture) gui.drawTexture(F, detector->flagTexture);
+    if (!detector->countryName.empty()) {
+        line_.assign(detector->countryName);
+        line_ += ", ";
+        line_ += detector->continentName;
+        gui.label(L, line_, labelLook);
+    } else {
+        gui.label(L, detector->statusMessage, labelLook);
+    }
+    if (gui.button(F)) {
+        inputManually = true;
+        inputCC.clear();
+        keyboard = host::TouchScreenKeyboard::open(gui, "", host::TouchScreenKeyboard::Options{});
+    }
+}
+
+void DisplayCountry::ProcessManualInput() {
+    log().info("ProcessManualInput");
+    if (LoadingIndicator* indicator = loadingIndicator.get()) indicator->Show(indicatorPosition());
+    const std::string code = characterCount(inputCC) >= 2 ? upperCased(inputCC.substr(0, prefixBytes(inputCC, 2))) : "XX";
+    if (CountryDetection* detector = countryDetection.get()) startTask(detector->Locate(code));
+    inputManually = false;
+}

@@ -1,0 +1,7 @@
+game_test(test_region_panels
+  SOURCES
+    DisplayCountryTest.cpp
+    LoadingIndicatorTest.cpp
+    PlaceLocatorOnGlobeTest.cpp
+    SingleGUIStyleTest.cpp
+  DEPS region host_core game_resource_dir)
