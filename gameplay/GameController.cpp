@@ -1,8 +1,14 @@
 #include "gameplay/GameController.h"
 
+#include <array>
+
+#include "platform/anim/AnimationPlayer.h"
+#include "platform/anim/SecondaryMotionBone.h"
 #include "platform/core/Input.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/gui/Gui.h"
 #include "platform/log/Log.h"
 #include "platform/math/Math.h"
 
@@ -28,4 +34,34 @@ void GameController::update() {
     player->transform().translate(T);
 }
 
-void GameController::onGui() {}
+void GameController::onGui() {
+    host::Gui& gui = world().gui();
+    host::GameObject* player = m_Player.get();
+
+    gui.label(host::Rect{50, 50, 200, 20}, "Press arrow key to move");
+
+    host::AnimationPlayer* animation = player != nullptr ? player->getComponentInChildren<host::AnimationPlayer>() : nullptr;
+    const bool play = gui.toggle(host::Rect{50, 70, 200, 20}, animation != nullptr && animation->enabled(), "Play Animation");
+    if (animation != nullptr) animation->setEnabled(play);
+
+    // The first three bones in component order; any further ones are left alone.
+    std::array<host::SecondaryMotionBone*, 3> bones{};
+    if (player != nullptr) {
+        std::size_t found = 0;
+        for (const auto& c : player->components()) {
+            if (found == bones.size()) break;
+            if (!c->isAlive()) continue;
+            if (auto* bone = dynamic_cast<host::SecondaryMotionBone*>(c.get())) bones[found++] = bone;
+        }
+    }
+
+    gui.label(host::Rect{50, 100, 200, 20}, "Choose dynamic bone:");
+
+    // Shows B0 and writes B1 then B0 on every pass, so the two stay in step.
+    const bool breasts = gui.toggle(host::Rect{50, 120, 100, 20}, bones[0] != nullptr && bones[0]->enabled(), "Breasts");
+    if (bones[1] != nullptr) bones[1]->setEnabled(breasts);
+    if (bones[0] != nullptr) bones[0]->setEnabled(breasts);
+
+    const bool tail = gui.toggle(host::Rect{50, 140, 100, 20}, bones[2] != nullptr && bones[2]->enabled(), "Tail");
+    if (bones[2] != nullptr) bones[2]->setEnabled(tail);
+}

@@ -1,0 +1,4 @@
+list(APPEND MODULE_SOURCES
+  demo.cpp
+  GameplayPanels.cpp
+)

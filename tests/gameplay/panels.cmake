@@ -1,0 +1,1 @@
+game_test(test_gameplay_panels SOURCES GameplayPanelsTest.cpp DEPS gameplay host_core)
