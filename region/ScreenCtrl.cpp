@@ -5,6 +5,7 @@
 #include "platform/core/Device.h"
 #include "platform/core/Input.h"
 #include "platform/core/World.h"
+#include "platform/gui/Gui.h"
 #include "platform/log/Format.h"
 #include "platform/log/Log.h"
 
@@ -119,7 +120,18 @@ void ScreenCtrl::update() {
 
 void ScreenCtrl::onGui() {
     if (!showDebugInfo) return;
-    // The GUI layer offers no label to draw into; DebugInfoRect and DebugInfoText hold what it would show.
+    const host::Screen& screen = world().screen();
+    const float density = input().dpi();
+    // Rebuilt only when what it shows changes, so passes do not format text.
+    if (debugText_.empty() || screen.width != debugWidth_ || screen.height != debugHeight_ || density != debugDpi_) {
+        debugText_ = DebugInfoText();
+        debugWidth_ = screen.width;
+        debugHeight_ = screen.height;
+        debugDpi_ = density;
+    }
+    host::Gui& gui = world().gui();
+    gui.setMatrix(matrix);
+    gui.label(DebugInfoRect(), debugText_);
 }
 
 host::Rect ScreenCtrl::DebugInfoRect() const { return ScaledRectBottomRight(5.0f, 5.0f, 200.0f, 40.0f); }

@@ -86,7 +86,7 @@ public:
     void awake() override;
     /// Keeps the matrix centre on the screen centre and the matrix in step with its parts.
     void update() override;
-    /// The density label when showDebugInfo is set.
+    /// Draws the density label under `matrix` when showDebugInfo is set.
     void onGui() override;
 
     static void describe(host::TypeBuilder<ScreenCtrl>& t);
@@ -104,6 +104,11 @@ private:
     host::Quat quat = host::kIdentityQuat;
     std::int32_t savedScreenWidth = 0;
     std::int32_t savedScreenHeight = 0;
+
+    std::string debugText_;
+    std::int32_t debugWidth_ = 0;
+    std::int32_t debugHeight_ = 0;
+    float debugDpi_ = 0.0f;
 
     static host::Ref<ScreenCtrl> s_Instance;
 };

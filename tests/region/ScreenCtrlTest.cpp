@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/Gui.h"
 #include "platform/math/Math.h"
 #include "region/RegionComponents.h"
 #include "tests/support/TestWorld.h"
@@ -251,11 +252,26 @@ TEST_F(ScreenCtrlTest, PlacementFamilyScalesFromCorners) {
     EXPECT_EQ(screen.ScaledVector2(3, -4), Vec2(6, -8));
 }
 
-TEST_F(ScreenCtrlTest, DebugLabelSitsInTheBottomRightCorner) {
+TEST_F(ScreenCtrlTest, DebugLabelIsDrawnUnderTheMatrixWhenAsked) {
     ScreenCtrl& screen = make(1280, 720, 420.0f);
+    t.frames(2);
+    EXPECT_TRUE(t.world.gui().drawList().empty());
+
+    screen.showDebugInfo = true;
     t.frames(1);
-    expectRect(screen.DebugInfoRect(), Rect{640 - 410, 360 - 90, 400, 80});
-    EXPECT_EQ(screen.DebugInfoText(), "1280x720px @ 420.00 dpi");
+    ASSERT_EQ(t.world.gui().drawList().size(), 1u);
+    const host::DrawCommand& label = t.world.gui().drawList()[0];
+    EXPECT_EQ(label.kind, host::DrawKind::Label);
+    EXPECT_EQ(label.text, "1280x720px @ 420.00 dpi");
+    // 200 by 40 units, 5 from the bottom-right corner, at factor 2, relative to the centre.
+    expectRect(label.rect, Rect{640 - 410, 360 - 90, 400, 80});
+    EXPECT_EQ(label.matrix, screen.matrix);
+
+    t.world.screen() = {720, 1280};
+    t.world.input().setDpi(300.5f);
+    t.frames(1);
+    ASSERT_EQ(t.world.gui().drawList().size(), 1u);
+    EXPECT_EQ(t.world.gui().drawList()[0].text, "720x1280px @ 300.50 dpi");
 }
 
 TEST_F(ScreenCtrlTest, InstanceIsLookedUpAndCached) {
