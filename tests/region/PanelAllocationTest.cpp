@@ -1,0 +1,82 @@
+// Replaces the global allocator in this test binary only, to count allocations in frames.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/gui/TouchScreenKeyboard.h"
+#include "platform/prefs/PreferencesStore.h"
+#include "region/CountryData.h"
+#include "region/CountryDetection.h"
+#include "region/DisplayCountry.h"
+#include "region/LoadingIndicator.h"
+#include "region/SingleGUIStyle.h"
+#include "tests/region/PanelWorld.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+/// Frames of the panel in each of its steady states, with a tap on empty screen in every frame.
+TEST(PanelAllocationTest, SteadyPanelFramesDoNotAllocate) {
+    panels_test::PanelWorld w;
+    host::World& world = w.world;
+    world.prefs().setString("CountryCode", "CZ");  // "Czech Republic, Europe" is past the small-string size
+
+    auto& detObj = world.createObject("CountryDetection");
+    detObj.addComponent<CountryData>();
+    auto& det = detObj.addComponent<CountryDetection>();
+    det.saveCountryCode = true;
+    det.GDPRPanel = &world.createObject("GDPRPanel", nullptr, false);
+
+    auto& spinner = world.createObject("Spinner").addComponent<LoadingIndicator>();
+    spinner.loadingIndicatorTex = panels_test::sceneTexture("loading", 32);
+    spinner.Show(host::Vec2(300, 300));
+
+    auto& ind = world.createObject("LoadingIndicator").addComponent<LoadingIndicator>();
+    ind.loadingIndicatorTex = panels_test::sceneTexture("loading", 32);
+    auto& label = world.createObject("LabelStyle").addComponent<SingleGUIStyle>();
+    auto& field = world.createObject("InputFieldStyle").addComponent<SingleGUIStyle>();
+    auto& panelObj = world.createObject("DisplayCountry", nullptr, false);
+    auto& panel = panelObj.addComponent<DisplayCountry>();
+    panel.countryDetection = &det;
+    panel.loadingIndicator = &ind;
+    panel.labelStyle = &label;
+    panel.inputfieldStyle = &field;
+    panel.vignette = world.resources().loadTexture("100percent/vignette");
+    panelObj.setActive(true);
+
+    auto measure = [&](const char* state) {
+        SCOPED_TRACE(state);
+        for (int i = 0; i < 60; ++i) {
+            w.gui().queueClick({900, 600});
+            w.frames(1);
+        }
+        const long before = g_allocations.load();
+        for (int i = 0; i < 300; ++i) {
+            w.gui().queueClick({900, 600});
+            w.frames(1);
+        }
+        EXPECT_EQ(g_allocations.load() - before, 0);
+    };
+
+    measure("result");
+    w.gui().queueClick({38, 31});
+    w.frames(1);
+    ASSERT_TRUE(panel.inputManually);
+    panel.keyboard->type("cz");
+    measure("manual entry");
+}
+
+}  // namespace
