@@ -188,6 +188,10 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
             error = a.name + " has no operation '" + a.operation + "'";
             return false;
         }
+        if (op->arg != host::ArgKind::None && argc == 3) {
+            error = a.name + "." + a.operation + " takes an argument";
+            return false;
+        }
         std::string why;
         if (!host::opArgFromText(argc == 4 ? arg(3) : std::string(), op->arg, a.value, why)) {
             error = a.name + "." + a.operation + ": " + why;

@@ -65,6 +65,12 @@ def call(target, operation, component=None, arg=None):
     return c
 
 
+def style(name):
+    """The 100 percent style file, as the scene's own copy of the style."""
+    path = SCENES.parent / "resources" / "styles" / "100percent" / (name + ".json")
+    return json.loads(path.read_text())
+
+
 def actions(scene):
     """The host actions object that on-click lists use for preference writes and scene loads."""
     return scene.add("actions", "SceneActions", components=[comp("SceneActions")])
@@ -120,6 +126,23 @@ def startup():
              ("close", "Close", "CloseAppNow", "Close")]
     for oid, name, op, caption in links:
         button(s, oid, name, "panel", [call("panel", op, "NewOpenURL")], caption)
+
+    # What the player sees meanwhile: the indicator, then the country and its flag.
+    s.add("loading", "LoadingIndicator", components=[
+        comp("LoadingIndicator", loadingIndicatorTex={"texture": "100percent/loading"}),
+    ])
+    # The panel swaps these for the files of the same name in the density folder.
+    s.add("labelStyle", "LabelStyle", components=[comp("SingleGUIStyle", style=style("LabelStyle"))])
+    s.add("inputStyle", "InputFieldStyle", components=[comp("SingleGUIStyle", style=style("InputFieldStyle"))])
+    s.add("display", "DisplayCountry", components=[
+        comp("DisplayCountry", countryDetection=ref("detector", "CountryDetection"),
+             labelStyle=ref("labelStyle", "SingleGUIStyle"), inputfieldStyle=ref("inputStyle", "SingleGUIStyle"),
+             loadingIndicator=ref("loading", "LoadingIndicator"), vignette={"texture": "100percent/vignette"}),
+    ])
+    s.add("globe", "Globe", position=[0, 0, 6])
+    s.add("locator", "Locator", parent="globe", components=[
+        comp("PlaceLocatorOnGlobe", countryDetection=ref("detector", "CountryDetection"), smoothMovement=True),
+    ])
     return s
 
 
@@ -137,11 +160,8 @@ def menu():
     button(s, "privacy", "PrivacyPolicy", "policy", [call("policy", "OpenURLNow", "openurl")], "Privacy policy")
     button(s, "paid", "PaidApp", "policy", [call("policy", "OpenPaidApp", "openurl")], "Full version")
     s.add("levels", "Levels")
-    for level, (oid, name, caption) in enumerate([("playHouse", "PlayHouse", "House"), ("playTown", "PlayTown", "Town"),
-                                                   ("playCastle", "PlayCastle", "Castle"),
-                                                   ("playIsland", "PlayIsland", "Island"),
-                                                   ("playBeach", "PlayBeach", "Beach")], start=1):
-        button(s, oid, name, "levels", [set_pref("LEVEL", level), set_pref("BANDERA", 0), load("AdBreak")], caption)
+    for level_no, (oid, name, caption) in enumerate(PLAY_BUTTONS, start=1):
+        button(s, oid, name, "levels", [set_pref("LEVEL", level_no), set_pref("BANDERA", 0), load("AdBreak")], caption)
     return s
 
 
@@ -151,8 +171,92 @@ def ad_break():
     return s
 
 
+# The animator contract of the locomotion: layer 0 states and their parameters.
+LOCOMOTION_STATES = ["Locomotion.Idle", "Locomotion.WalkRun", "Locomotion.TurnOnSpot",
+                     "Locomotion.PlantNTurnLeft", "Locomotion.PlantNTurnRight",
+                     "Demo.Movements", "Demo.Sports", "Demo.MartialArts"]
+LOCOMOTION_TRANSITIONS = [
+    {"from": "Locomotion.Idle", "to": "Locomotion.WalkRun", "duration": 0.25, "parameter": "Speed", "greater": 0.1},
+    {"from": "Locomotion.WalkRun", "to": "Locomotion.Idle", "duration": 0.25, "parameter": "Speed", "less": 0.1},
+    {"from": "Locomotion.Idle", "to": "Locomotion.PlantNTurnLeft", "duration": 0.2, "parameter": "Direction", "less": -100},
+    {"from": "Locomotion.Idle", "to": "Locomotion.PlantNTurnRight", "duration": 0.2, "parameter": "Direction", "greater": 100},
+    {"from": "Locomotion.PlantNTurnLeft", "to": "Locomotion.Idle", "duration": 0.4},
+    {"from": "Locomotion.PlantNTurnRight", "to": "Locomotion.Idle", "duration": 0.4},
+    {"from": "Locomotion.Idle", "to": "Demo.Movements", "duration": 0.1, "trigger": "movements"},
+    {"from": "Locomotion.Idle", "to": "Demo.Sports", "duration": 0.1, "trigger": "sports"},
+    {"from": "Locomotion.Idle", "to": "Demo.MartialArts", "duration": 0.1, "trigger": "martialarts"},
+    {"from": "Demo.Movements", "to": "Locomotion.Idle", "duration": 1.0},
+    {"from": "Demo.Sports", "to": "Locomotion.Idle", "duration": 1.0},
+    {"from": "Demo.MartialArts", "to": "Locomotion.Idle", "duration": 1.0},
+]
+
+LEVELS = [
+    # name, player start, sign positions, whether the level lists the others
+    ("MainMenuEvo", [0, 0, 0], [[4, 1, 6], [-4, 1, 6]], True),
+    ("BigHouseEvo", [2, 0, -3], [[5, 1, 2], [-3, 1, 8]], False),
+    ("BigTownEvo", [-10, 0, 4], [[0, 2, 20], [12, 2, -6], [-8, 2, 14]], False),
+    ("BigCastleEvo", [0, 0, -25], [[0, 4, 0], [15, 4, 10]], False),
+    ("BigIslandEvo", [30, 0, 30], [[20, 1, 25], [40, 1, 35]], False),
+    ("BigBeach", [-5, 0, 10], [[0, 1, 0], [-10, 1, 20]], False),
+]
+
+PLAY_BUTTONS = [("playHouse", "PlayHouse", "House"), ("playTown", "PlayTown", "Town"),
+                ("playCastle", "PlayCastle", "Castle"), ("playIsland", "PlayIsland", "Island"),
+                ("playBeach", "PlayBeach", "Beach")]
+
+
+def level(name, start, signs, lists_levels):
+    s = Scene(name)
+    actions(s)
+    # The ad manager survives from the menu; this asks it for the next interstitial.
+    s.add("adRequests", "AdRequests", components=[comp("MyAdRequests")])
+    s.add("age", "AgeCalculation", components=[comp("CalcularEdad")])
+
+    s.add("player", "Player", tag="Player", position=start, components=[
+        comp("Animator", states=LOCOMOTION_STATES, initialState="Locomotion.Idle", transitions=LOCOMOTION_TRANSITIONS),
+        comp("LocomotionPlayer"),
+        comp("locator"),
+        # Body parts that sway: the debug panel switches the first two together and the third.
+        comp("SecondaryMotionBone"), comp("SecondaryMotionBone"), comp("SecondaryMotionBone"),
+    ])
+    s.add("model", "Model", parent="player", components=[comp("AnimationPlayer")])
+    s.add("camera", "MainCamera", tag="MainCamera", position=[start[0], start[1] + 2, start[2] - 5])
+    s.add("controller", "GameController", components=[comp("GameController", m_Player=ref("player"))])
+    s.add("demo", "Demo", components=[comp("demo", animator=ref("player", "Animator"))])
+    s.add("mount", "Horse", position=[start[0] + 3, 0, start[2]], components=[comp("switchhorse")])
+    for i, pos in enumerate(signs, start=1):
+        s.add(f"sign{i}", f"Sign{i}", position=pos, components=[comp("LookAtCam")])
+
+    # Retained UI: health bar, spot and mount buttons, a small form the keyboard moves through.
+    s.add("ui", "UI")
+    s.add("healthBack", "HealthBar", parent="ui", components=[comp("Image", sizeDelta=[200, 20])])
+    s.add("healthFore", "Foreground", parent="healthBack", components=[comp("Image", sizeDelta=[200, 20])])
+    s.add("health", "HealthBarManager", components=[
+        comp("LifeBarManager", ForeGroundBarImage=ref("healthFore", "Image")),
+    ])
+    button(s, "seat", "Seat", "ui", [call("player", "Piso1Seat1", "locator")], "Sit")
+    button(s, "sleep", "Sleep", "ui", [call("player", "SleepP2", "locator")], "Sleep")
+    button(s, "cook", "Cook", "ui", [call("player", "Cook", "locator")], "Cook")
+    button(s, "ride", "Ride", "ui", [call("mount", "SwitchOn", "switchhorse")], "Ride")
+    button(s, "calcAge", "CalculateAge", "ui", [call("age", "CalcularEdadHoy")], "How old am I?")
+    s.add("form", "Form", parent="ui")
+    s.add("nameField", "Name", parent="form", components=[comp("InputField", selectOnDown=ref("yearField", "InputField"))])
+    s.add("yearField", "BirthYear", parent="form",
+          components=[comp("InputField", selectOnDown=ref("okButton", "Button"))])
+    button(s, "okButton", "Ok", "form", [call("age", "CalcularEdadHoy")], "Ok")
+    s.add("events", "EventSystem", components=[
+        comp("EventSystem", firstSelectedGameObject=ref("nameField")),
+        comp("InputNavigator", NavigationKeys=["Tab", "Return"]),
+    ])
+    if lists_levels:
+        for level_no, (oid, bname, caption) in enumerate(PLAY_BUTTONS, start=1):
+            button(s, oid, bname, "ui", [set_pref("LEVEL", level_no), set_pref("BANDERA", 0), load("AdBreak")], caption)
+    button(s, "back", "BackToMenu", "ui", [set_pref("BANDERA", 1), load("AdBreak")], "Menu")
+    return s
+
+
 def main():
-    scenes = [startup(), menu(), ad_break()]
+    scenes = [startup(), menu(), ad_break()] + [level(*args) for args in LEVELS]
     for scene in scenes:
         print(scene.write().relative_to(SCENES.parent))
     return 0

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/GameComponents.h"
+#include "app/SceneActions.h"
+#include "platform/core/World.h"
+#include "platform/prefs/PreferencesStore.h"
+#include "platform/ui/Toggle.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+class SceneActionsTest : public ::testing::Test {
+protected:
+    SceneActionsTest() {
+        registerAllComponents(t.world.types());
+        actions = &t.world.createObject("SceneActions").addComponent<SceneActions>();
+    }
+    testing_support::TestWorld t;
+    SceneActions* actions = nullptr;
+};
+
+TEST_F(SceneActionsTest, WritesValuesThatParseAndWarnsOtherwise) {
+    struct Case {
+        const char* op;
+        const char* arg;
+        const char* warning;  // "" when the write must happen
+    };
+    const Case cases[] = {
+        {"SetPrefInt", "LEVEL=3", ""},
+        {"SetPrefInt", "BANDERA=-1", ""},
+        {"SetPrefInt", "LEVEL", "SceneActions.SetPrefInt: expected KEY=VALUE, got 'LEVEL'"},
+        {"SetPrefInt", "=3", "SceneActions.SetPrefInt: expected KEY=VALUE, got '=3'"},
+        {"SetPrefInt", "LEVEL=3x", "SceneActions.SetPrefInt: '3x' is not a 32-bit integer"},
+        {"SetPrefInt", "LEVEL=", "SceneActions.SetPrefInt: '' is not a 32-bit integer"},
+        {"SetPrefString", "CountryCode=DE", ""},
+        {"SetPrefString", "Note=a=b", ""},
+        {"SetGlobalInt", "Global_Year=2010", ""},
+        {"SetGlobalInt", "Global_Year=20.5", "SceneActions.SetGlobalInt: '20.5' is not a 32-bit integer"},
+        {"SetGlobalFloat", "Health=42.5", ""},
+        {"SetGlobalFloat", "Health=full", "SceneActions.SetGlobalFloat: 'full' is not a number"},
+    };
+    for (const Case& c : cases) {
+        t.log->clear();
+        ASSERT_TRUE(t.world.invoke(*actions, c.op, std::string(c.arg)));
+        if (*c.warning == '\0') {
+            EXPECT_TRUE(t.log->lines().empty()) << c.op << " " << c.arg;
+        } else {
+            EXPECT_EQ(t.log->texts(), std::vector<std::string>{c.warning});
+        }
+    }
+    EXPECT_EQ(t.world.prefs().getInt("LEVEL"), 3) << "refused writes leave the earlier value";
+    EXPECT_EQ(t.world.prefs().getInt("BANDERA"), -1);
+    EXPECT_EQ(t.world.prefs().getString("CountryCode"), "DE");
+    EXPECT_EQ(t.world.prefs().getString("Note"), "a=b");
+    EXPECT_EQ(t.world.globals().getInt("Global_Year"), 2010);
+    EXPECT_EQ(t.world.globals().getFloat("Health"), 42.5f);
+}
+
+TEST_F(SceneActionsTest, LoadSceneWaitsForTheEndOfTheFrame) {
+    t.world.scenes().add("Next", nlohmann::json{{"objects", {{{"id", "marker"}}}}});
+    actions->LoadScene("Next");
+    EXPECT_EQ(t.world.findByPath("marker"), nullptr);
+    t.frames(1);
+    EXPECT_NE(t.world.findByPath("marker"), nullptr);
+    EXPECT_EQ(t.world.activeSceneName(), "Next");
+}
+
+TEST_F(SceneActionsTest, InvokeCallsTheOperationOfTheComponentAtThePath) {
+    host::GameObject& panel = t.world.createObject("Panel");
+    auto& toggle = t.world.createObject("Box", &panel).addComponent<host::Toggle>();
+    actions->Invoke("Panel/Box Toggle Toggle");
+    EXPECT_TRUE(toggle.isOn());
+    actions->Invoke("SceneActions SceneActions SetPrefInt LEVEL=5");
+    EXPECT_EQ(t.world.prefs().getInt("LEVEL"), 5) << "the argument is the rest of the text";
+
+    const struct {
+        const char* call;
+        const char* warning;
+    } bad[] = {
+        {"Panel/Box Toggle", "SceneActions.Invoke: expected PATH CLASS OPERATION [ARG], got 'Panel/Box Toggle'"},
+        {"Panel/Lid Toggle Toggle", "SceneActions.Invoke: no object at 'Panel/Lid'"},
+        {"Panel Toggle Toggle", "SceneActions.Invoke: 'Panel' has no component Toggle"},
+        {"Panel/Box Toggle Flip", "SceneActions.Invoke: Toggle has no operation 'Flip'"},
+        {"Panel/Box Toggle Toggle now", "SceneActions.Invoke: Toggle.Toggle: the operation takes no argument"},
+    };
+    for (const auto& b : bad) {
+        t.log->clear();
+        actions->Invoke(b.call);
+        EXPECT_EQ(t.log->texts(), std::vector<std::string>{b.warning});
+    }
+    EXPECT_TRUE(toggle.isOn()) << "no refused call flipped it";
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Every shipped scene goes through the loader with every component class registered.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/GameComponents.h"
+#include "platform/core/SceneBuilder.h"
+#include "platform/core/World.h"
+#include "platform/log/Log.h"
+#include "platform/resources/Resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> shippedScenes() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(GAME_SCENE_DIR)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SceneFiles, TheGameShipsEveryNamedScene) {
+    const auto names = shippedScenes();
+    const std::set<std::string> shipped(names.begin(), names.end());
+    for (const char* wanted : {"Startup", "Menu", "AdBreak", "MainMenuEvo", "BigHouseEvo", "BigTownEvo", "BigCastleEvo",
+                               "BigIslandEvo", "BigBeach"}) {
+        EXPECT_EQ(shipped.count(wanted), 1u) << wanted;
+    }
+}
+
+TEST(SceneFiles, EveryShippedSceneBuildsWithItsResources) {
+    for (const std::string& name : shippedScenes()) {
+        SCOPED_TRACE(name);
+        host::World world;
+        auto log = std::make_shared<host::CaptureLogSink>();
+        world.log().addSink(log);
+        registerAllComponents(world.types());
+        world.setResources(std::make_unique<host::Resources>(GAME_RESOURCE_DIR, world.log()));
+        world.scenes().setDirectory(GAME_SCENE_DIR);
+
+        std::string error;
+        auto found = world.scenes().find(name, error);
+        ASSERT_TRUE(found) << error;
+        std::vector<std::unique_ptr<host::GameObject>> objects;
+        EXPECT_TRUE(host::SceneBuilder::build(world, found->description, found->source, objects, error)) << error;
+        EXPECT_FALSE(objects.empty());
+        EXPECT_TRUE(log->lines().empty()) << "first: " << log->lines().front().text;
+    }
+}
+
+}  // namespace
