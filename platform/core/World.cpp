@@ -377,10 +377,17 @@ void World::runHook(std::vector<Component*>& list, void (Component::*hook)()) {
 
 void World::runGui() {
     Gui& gui = *gui_;
+    gui.setScreenSize(Vec2(static_cast<float>(screen_.width), static_cast<float>(screen_.height)));
     gui.beginFrame();
     for (std::size_t pass = 0; pass < gui.passCount(); ++pass) {
         gui.beginPass(pass);
-        runHook(guiList_, &Component::onGui);
+        for (std::size_t i = 0; i < guiList_.size(); ++i) {
+            Component* c = guiList_[i];
+            if (c == nullptr || !c->started_ || !c->isActiveAndEnabled()) continue;
+            // Each hook starts from the identity matrix, whatever the previous one set.
+            gui.beginHook();
+            c->onGui();
+        }
         gui.endPass();
     }
     gui.endFrame();
