@@ -4,22 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counts every allocation of this test binary; the frame-path test reads the count around update().
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/CountingAllocator.h"
 
 namespace host::ads {
 namespace {
@@ -44,13 +29,13 @@ TEST(SimulatedSdkFramePath, UpdateDoesNotAllocateWhenNothingIsDue) {
     sdk.setConfig({SimulatedAdsConfig::Served, "No fill", 1000.0f, 3.0f});
     slow->loadAd(request);  // pending, but far from due
 
-    const long before = g_allocations.load();
+    testing_support::startCountingAllocations();
     float t = 10.0f;
     for (int frame = 0; frame < 600; ++frame) {
         t += 1.0f / 60.0f;
         sdk.update(t);
     }
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(testing_support::stopCountingAllocations(), 0u);
     EXPECT_EQ(sdk.pendingCount(), 1u);
 }
 

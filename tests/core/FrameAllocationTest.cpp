@@ -1,23 +1,10 @@
-// Replaces the global allocator in this test binary only, to count allocations in frames.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <memory>
+
+#include "tests/support/CountingAllocator.h"
 
 #include "tests/support/TestWorld.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -33,6 +20,11 @@ public:
     int passes = 0;
 };
 
+TEST(FrameAllocationTest, TheCounterSeesAnAllocation) {
+    std::unique_ptr<int> p;
+    EXPECT_EQ(testing_support::allocationsDuring([&] { p = std::make_unique<int>(7); }), 1u);
+}
+
 TEST(FrameAllocationTest, SteadyStateFramesDoNotAllocate) {
     testing_support::TestWorld t;
     for (int i = 0; i < 50; ++i) {
@@ -40,9 +32,9 @@ TEST(FrameAllocationTest, SteadyStateFramesDoNotAllocate) {
         s.startTask(s.Poll());
     }
     t.frames(120);  // warm up: start hooks, first resumptions
-    const long before = g_allocations.load();
+    testing_support::startCountingAllocations();
     t.frames(600);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(testing_support::stopCountingAllocations(), 0u);
 }
 
 }  // namespace

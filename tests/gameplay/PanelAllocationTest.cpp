@@ -1,9 +1,6 @@
-// Replaces the global allocator in this test binary only, to count allocations in frames.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "tests/support/CountingAllocator.h"
 
 #include "gameplay/GameController.h"
 #include "gameplay/demo.h"
@@ -12,18 +9,6 @@
 #include "platform/anim/SecondaryMotionBone.h"
 #include "platform/gui/Gui.h"
 #include "tests/support/TestWorld.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -41,9 +26,9 @@ TEST(GameplayPanelAllocationTest, SteadyPanelFramesDoNotAllocate) {
         t.frames(1);
     };
     for (int i = 0; i < 60; ++i) frame();
-    const long before = g_allocations.load();
+    testing_support::startCountingAllocations();
     for (int i = 0; i < 300; ++i) frame();
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(testing_support::stopCountingAllocations(), 0u);
 }
 
 }  // namespace

@@ -6,4 +6,4 @@ game_test(test_gameplay
     PlacementTest.cpp
   DEPS gameplay)
 # Own executable: it replaces the global allocator to count allocations.
-game_test(test_gameplay_allocation SOURCES FrameAllocationTest.cpp DEPS gameplay)
+game_test(test_gameplay_allocation SOURCES FrameAllocationTest.cpp DEPS gameplay test_counting_allocator)

@@ -2,44 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CountingAllocator.h"
+
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
 #include "tests/http/TestServer.h"
 
-// Counts operator new on the thread that opted in; the server's threads are not counted.
-namespace {
-thread_local bool countAllocations = false;
-thread_local std::size_t allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (countAllocations) ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace host {
 namespace {
-
-template <class Step>
-std::size_t allocationsDuring(Step step) {
-    allocations = 0;
-    countAllocations = true;
-    step();
-    countAllocations = false;
-    return allocations;
-}
 
 // pump() runs every frame, so neither an idle client nor one waiting on a silent server may allocate.
 TEST(HttpClientPumpTest, PumpDoesNotAllocateWhileNothingArrives) {
     test::TestServer server;
     HttpClient client;
-    EXPECT_EQ(allocationsDuring([&] {
+    EXPECT_EQ(testing_support::allocationsDuring([&] {
                   for (int i = 0; i < 100; ++i) client.pump();
               }),
               0u);
@@ -51,7 +28,7 @@ TEST(HttpClientPumpTest, PumpDoesNotAllocateWhileNothingArrives) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(server.heldCount(), 1);
-    EXPECT_EQ(allocationsDuring([&] {
+    EXPECT_EQ(testing_support::allocationsDuring([&] {
                   for (int i = 0; i < 100; ++i) client.pump();
               }),
               0u);
@@ -64,7 +41,7 @@ TEST(HttpClientPumpTest, PumpDoesNotAllocateWhileScriptedAnswersWait) {
     client.script("http://geo.example/never", HttpScript::silence());
     const auto slow = client.get("http://geo.example/slow");
     const auto never = client.get("http://geo.example/never");
-    EXPECT_EQ(allocationsDuring([&] {
+    EXPECT_EQ(testing_support::allocationsDuring([&] {
                   for (int i = 0; i < 100; ++i) client.pump();
               }),
               0u);

@@ -1,25 +1,9 @@
-// Replaces the global allocator in this test binary only, to count allocations in frames.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
+#include "tests/support/CountingAllocator.h"
 
 #include "tests/region/DetectionStage.h"
 #include "tests/region/GeoServer.h"
-
-// Counts on the thread that opted in; the server's threads are not counted.
-namespace {
-thread_local bool countAllocations = false;
-thread_local std::size_t allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (countAllocations) ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -33,11 +17,8 @@ TEST(DetectionAllocationTest, FramesWhileTheRequestIsOutDoNotAllocate) {
     ASSERT_TRUE(stage.reach(server));
     stage.t.frames(5);
 
-    allocations = 0;
-    countAllocations = true;
-    stage.t.frames(120);  // two seconds of game time: ten polls
-    countAllocations = false;
-    EXPECT_EQ(allocations, 0u);
+    // Two seconds of game time: ten polls.
+    EXPECT_EQ(testing_support::allocationsDuring([&] { stage.t.frames(120); }), 0u);
     EXPECT_FALSE(d.done);
 }
 

@@ -1,9 +1,6 @@
-// Replaces the global allocator in this test binary only, to count allocations in frames.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "tests/support/CountingAllocator.h"
 
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/prefs/PreferencesStore.h"
@@ -13,18 +10,6 @@
 #include "region/LoadingIndicator.h"
 #include "region/SingleGUIStyle.h"
 #include "tests/region/PanelWorld.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -63,12 +48,12 @@ TEST(PanelAllocationTest, SteadyPanelFramesDoNotAllocate) {
             w.gui().queueClick({900, 600});
             w.frames(1);
         }
-        const long before = g_allocations.load();
+        testing_support::startCountingAllocations();
         for (int i = 0; i < 300; ++i) {
             w.gui().queueClick({900, 600});
             w.frames(1);
         }
-        EXPECT_EQ(g_allocations.load() - before, 0);
+        EXPECT_EQ(testing_support::stopCountingAllocations(), 0u);
     };
 
     measure("result");

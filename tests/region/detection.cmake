@@ -14,4 +14,4 @@ game_test(test_region_detection
 # Its own binary: it replaces the global allocator.
 game_test(test_region_detection_allocation
   SOURCES DetectionAllocationTest.cpp GeoServer.cpp
-  DEPS region host_core game_resource_dir PkgConfig::REGION_HTTPLIB Threads::Threads)
+  DEPS region host_core game_resource_dir PkgConfig::REGION_HTTPLIB Threads::Threads test_counting_allocator)
