@@ -258,11 +258,12 @@ int runGame(const RunOptions& opt) {
 int main(int argc, char** argv) {
     CLI::App app{"Plays the game headless from SCENE (default \"Startup\") at 60 frames per second of game time; "
                  "the debug log goes to standard output, one line each."};
-    app.option_defaults()->always_capture_default();
     RunOptions opt;
-    app.add_option("SCENE", opt.scene, "Scene to start from");
-    auto* seconds = app.add_option("--seconds", opt.seconds, "Game time to run, in seconds")->check(CLI::NonNegativeNumber);
-    app.add_option("--frames", opt.frames, "Frames to run instead")->check(CLI::NonNegativeNumber)->excludes(seconds);
+    app.add_option("SCENE", opt.scene, "Scene to start from")->capture_default_str();
+    auto* seconds = app.add_option("--seconds", opt.seconds, "How long to run: S x 60 frames of 1/60 s")
+                        ->check(CLI::NonNegativeNumber)
+                        ->capture_default_str();
+    app.add_option("--frames", opt.frames, "How many frames to run, instead")->check(CLI::NonNegativeNumber)->excludes(seconds);
     app.add_flag("--realtime", opt.realtime, "Pace frames by the wall clock");
     app.add_option("--prefs", opt.prefs, "Preferences store (SQLite file); default in the user's data folder");
     auto* geoUrl = app.add_option("--geo-url", opt.geoUrl, "IP-geolocation endpoint (plain HTTP)");
@@ -273,8 +274,8 @@ int main(int argc, char** argv) {
     app.add_option("--ads", opt.ads, "The simulated ad network's fill")->check(CLI::IsMember({"served", "failed", "silent"}));
     app.add_option("--input", opt.input, "Scripted input file");
     app.add_option("--events", opt.events, "Write every effect outside the log here, one JSON object a line");
-    app.add_option("--resources", opt.resources, "Resource folder");
-    app.add_option("--scenes", opt.scenes, "Scene folder");
+    app.add_option("--resources", opt.resources, "Resource folder")->capture_default_str();
+    app.add_option("--scenes", opt.scenes, "Scene folder")->capture_default_str();
 
     PrefsCommand prefsCmd;
     auto* prefs = app.add_subcommand("prefs", "Inspect and edit the preferences store");
