@@ -4,9 +4,10 @@
 # "16 or older" and accepts. Extra arguments go to sceneplay.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target sceneplay
+bash scripts/install-deps.sh >&2
+# Build output goes to stderr, so standard output carries the game's log alone.
+cmake --preset release >&2
+cmake --build --preset release -j "$(nproc)" --target sceneplay >&2
 store_dir="$(mktemp -d)"
 trap 'rm -rf "$store_dir"' EXIT
 build/release/app/sceneplay --prefs "$store_dir/prefs.db" --offline-geo DE \

@@ -58,7 +58,9 @@ bool SceneBuilder::build(World& world, const nlohmann::json& description, std::s
     // Objects first, so that any field can refer to any object of the file.
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const nlohmann::json& o = objects[i];
-        const std::string label = "#" + std::to_string(i);
+        // Appended rather than "#" + ...: GCC 12 warns falsely (-Wrestrict) on that form at -O2.
+        std::string label = "#";
+        label += std::to_string(i);
         if (!o.is_object()) return refuse(label, "", "expected an object");
         if (!o.contains("id") || !o["id"].is_string() || o["id"].get<std::string>().empty())
             return refuse(label, "id", "expected a non-empty string");
