@@ -1,6 +1,6 @@
 #pragma once
 
-#include <httplib.h>
+#include "tests/support/LoopbackServer.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -29,8 +29,8 @@ public:
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
-    std::string url(std::string_view path) const;
-    int port() const { return port_; }
+    std::string url(std::string_view path) const { return http_.url(path); }
+    int port() const { return http_.port(); }
 
     /// Lets every held and slow answer go on.
     void release();
@@ -45,9 +45,7 @@ public:
 private:
     bool waitReleased(std::chrono::milliseconds limit);
 
-    httplib::Server server_;
-    int port_ = -1;
-    std::thread thread_;
+    testing_support::LoopbackServer http_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool released_ = false;
@@ -56,18 +54,6 @@ private:
     bool endlessCut_ = false;
 };
 
-/// A local port with a bound socket that never listens: connecting to it is refused.
-class ClosedPort {
-public:
-    ClosedPort();
-    ~ClosedPort();
-    ClosedPort(const ClosedPort&) = delete;
-    ClosedPort& operator=(const ClosedPort&) = delete;
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = -1;
-};
+using ClosedPort = testing_support::RefusingPort;
 
 }  // namespace host::test

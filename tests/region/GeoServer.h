@@ -1,6 +1,6 @@
 #pragma once
 
-#include <httplib.h>
+#include "tests/support/LoopbackServer.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -27,9 +27,7 @@ public:
     int requests() const;
 
 private:
-    httplib::Server server_;
-    int port_ = -1;
-    std::thread thread_;
+    testing_support::LoopbackServer http_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::string body_;
@@ -38,18 +36,13 @@ private:
     int requests_ = 0;
 };
 
-/// A loopback port with a bound socket that never listens: connecting is refused.
+/// A port that refuses connections, with the URL of its geolocation path.
 class RefusingPort {
 public:
-    RefusingPort();
-    ~RefusingPort();
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-    std::string url() const;
+    std::string url() const { return port_.url("/geo"); }
 
 private:
-    int fd_ = -1;
-    int port_ = -1;
+    testing_support::RefusingPort port_;
 };
 
 } // namespace region_test
