@@ -53,18 +53,6 @@ void DisplayCountry::describe(host::TypeBuilder<DisplayCountry>& t) {
         .operation("ProcessManualInput", &DisplayCountry::ProcessManualInput);
 }
 
-ScreenCtrl* DisplayCountry::screen() {
-    if (!screen_) {
-        if (screenMissing_) {
-            screen_ = world().findObjectOfType<ScreenCtrl>();
-        } else {
-            screen_ = ScreenCtrl::instance(world());
-            screenMissing_ = !screen_;
-        }
-    }
-    return screen_.get();
-}
-
 host::Vec2 DisplayCountry::flagDimensions() const {
     return countryDetection ? countryDetection->flagDimensions : kDefaultFlagDimensions;
 }
@@ -92,14 +80,14 @@ host::Ref<SingleGUIStyle> DisplayCountry::densityVersion(const ScreenCtrl& sc, c
 }
 
 void DisplayCountry::start() {
-    ScreenCtrl* sc = screen();
+    ScreenCtrl* sc = screen_.get(world());
     if (sc == nullptr) return;  // no density folder: the scene's own styles stay
     labelStyle = densityVersion(*sc, labelStyle);
     inputfieldStyle = densityVersion(*sc, inputfieldStyle);
 }
 
 void DisplayCountry::onGui() {
-    ScreenCtrl* sc = screen();
+    ScreenCtrl* sc = screen_.get(world());
     if (sc == nullptr) return;
     host::Gui& gui = world().gui();
 

@@ -9,13 +9,13 @@
 #include "platform/gui/GuiStyle.h"
 #include "platform/math/Math.h"
 #include "platform/resources/Texture2D.h"
+#include "region/ScreenCtrl.h"
 
 namespace host {
 class TouchScreenKeyboard;
 }
 class CountryDetection;
 class LoadingIndicator;
-class ScreenCtrl;
 class SingleGUIStyle;
 
 /// Shows the detector's work: the loading indicator while a locate runs, then the flag with the
@@ -57,10 +57,8 @@ private:
     host::Vec2 flagDimensions() const;
     const host::GuiStyle& styleOf(const host::Ref<SingleGUIStyle>& style, const host::GuiStyle& fallback) const;
     host::Ref<SingleGUIStyle> densityVersion(const ScreenCtrl& screen, const host::Ref<SingleGUIStyle>& style);
-    ScreenCtrl* screen();
 
-    host::Ref<ScreenCtrl> screen_;
-    bool screenMissing_ = false;
+    ScreenCtrlLink screen_;
     bool warnedNoDetector_ = false;
     std::string line_;  // the country line, kept to reuse its buffer
 };

@@ -14,18 +14,6 @@ void LoadingIndicator::describe(host::TypeBuilder<LoadingIndicator>& t) {
         .operation("Hide", &LoadingIndicator::Hide);
 }
 
-ScreenCtrl* LoadingIndicator::screen() {
-    if (!screen_) {
-        if (screenMissing_) {
-            screen_ = world().findObjectOfType<ScreenCtrl>();
-        } else {
-            screen_ = ScreenCtrl::instance(world());
-            screenMissing_ = !screen_;
-        }
-    }
-    return screen_.get();
-}
-
 void LoadingIndicator::start() {
     if (!loadingIndicatorTex) {
         log().warning("LoadingIndicator: no loadingIndicatorTex is set; nothing is drawn");
@@ -33,7 +21,7 @@ void LoadingIndicator::start() {
     }
     texRect.width = static_cast<float>(loadingIndicatorTex->width());
     texRect.height = static_cast<float>(loadingIndicatorTex->height());
-    ScreenCtrl* sc = screen();
+    ScreenCtrl* sc = screen_.get(world());
     if (sc == nullptr) {
         loadingIndicatorTex.reset();  // no density folder to take it from
         return;
@@ -43,7 +31,7 @@ void LoadingIndicator::start() {
 
 void LoadingIndicator::onGui() {
     if (!on) return;
-    ScreenCtrl* sc = screen();
+    ScreenCtrl* sc = screen_.get(world());
     if (sc == nullptr) return;
 
     // The angle follows the clock, so it stands still while the time scale is 0.

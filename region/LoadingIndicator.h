@@ -7,8 +7,8 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/math/Math.h"
 #include "platform/resources/Texture2D.h"
+#include "region/ScreenCtrl.h"
 
-class ScreenCtrl;
 
 /// A texture spinning with the game clock in the GUI pass while something is in progress, sized
 /// and placed for the screen density.
@@ -43,8 +43,6 @@ public:
 
 private:
     /// The screen service, cached; a failed lookup warns once and is retried quietly.
-    ScreenCtrl* screen();
 
-    host::Ref<ScreenCtrl> screen_;
-    bool screenMissing_ = false;
+    ScreenCtrlLink screen_;
 };

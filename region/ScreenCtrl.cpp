@@ -61,6 +61,18 @@ ScreenCtrl* ScreenCtrl::instance(host::World& world) {
     return s_Instance.get();
 }
 
+ScreenCtrl* ScreenCtrlLink::get(host::World& world) {
+    if (!screen_) {
+        if (missing_) {
+            screen_ = world.findObjectOfType<ScreenCtrl>();
+        } else {
+            screen_ = ScreenCtrl::instance(world);
+            missing_ = !screen_;
+        }
+    }
+    return screen_.get();
+}
+
 std::ptrdiff_t ScreenCtrl::levelIndex(std::size_t size) const {
     if (size == 0) return -1;
     if (currentLevel < 0) return 0;

@@ -112,3 +112,14 @@ private:
 
     static host::Ref<ScreenCtrl> s_Instance;
 };
+
+/// A component's cached way to the service: the first miss warns (through `instance`), later
+/// misses keep looking without a warning per frame.
+class ScreenCtrlLink {
+public:
+    ScreenCtrl* get(host::World& world);
+
+private:
+    host::Ref<ScreenCtrl> screen_;
+    bool missing_ = false;
+};
