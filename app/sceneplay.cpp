@@ -169,6 +169,8 @@ int runGame(const RunOptions& opt) {
         return fail(kExitUsage, "--date: expected a date YYYY-MM-DD, got '" + opt.date + "'");
     if (!opt.offlineGeo.empty() && !isCountryCode(opt.offlineGeo))
         return fail(kExitUsage, "--offline-geo: expected a two-letter upper-case country code, got '" + opt.offlineGeo + "'");
+    if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
+        return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
     std::string prefsPath = opt.prefs;
     if (prefsPath.empty()) {
         auto path = defaultPrefsPath();

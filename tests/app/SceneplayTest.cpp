@@ -159,6 +159,17 @@ TEST_F(Sceneplay, CloseButtonQuitsTheRunEarlyAndTheStoreIsSaved) {
     EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "13AGEENABLED"}).out, "1\n");
 }
 
+TEST_F(Sceneplay, PlayerCorrectsTheCountryOnTheFlagWithTheOnScreenKeyboard) {
+    const auto r = play({"--offline-geo", "DE", "--input", "examples/correct-country.txt", "--seconds", "2", "Startup"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    expectInOrder(app_test::splitLines(r.out), {"CountryDetection.Locate: Located! - DE, Germany, Europe",
+                                                "ProcessManualInput", "Locate: DE, ignoring saved data",
+                                                "CountryDetection.Locate: Located! - NO, Norway, Europe"});
+    EXPECT_EQ(loadedScenes(), (std::vector<std::string>{"Startup", "Menu"}));
+    EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "CountryCode"}).out, "\"NO\"\n");
+}
+
 struct AdBreakCase {
     const char* how;
     const char* scene;
@@ -252,6 +263,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"SecondsAndFrames", {"--seconds", "1", "--frames", "5"}, 2, "--frames"},
         BadRun{"NegativeSeconds", {"--seconds", "-1"}, 2, "--seconds"},
         BadRun{"LowerCaseCountry", {"--offline-geo", "de"}, 2, "--offline-geo"},
+        BadRun{"GeoUrlNotHttp", {"--geo-url", "ftp://geo.example/json"}, 2, "--geo-url"},
+        BadRun{"BothGeoSources", {"--geo-url", "http://geo.example/json", "--offline-geo", "DE"}, 2, "--offline-geo"},
+        BadRun{"EventsFileUnwritable", {"--events", "/nonexistent-folder/events.jsonl"}, 1, "cannot write the events file"},
         BadRun{"UnknownScene", {"Credits"}, 1, "Unknown scene 'Credits'"},
         BadRun{"MissingScript", {"--input", "no/such/script.txt"}, 1, "no/such/script.txt"},
         BadRun{"MalformedScriptLine", {"--input", "@badline"}, 1, "line 3: unknown action 'jump'"},
