@@ -170,6 +170,37 @@ TEST_F(Sceneplay, PlayerCorrectsTheCountryOnTheFlagWithTheOnScreenKeyboard) {
     EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "CountryCode"}).out, "\"NO\"\n");
 }
 
+TEST_F(Sceneplay, DeviceAndAdNetworkOptionsReachTheGame) {
+    const std::string age = write("age.txt", "at 0 global Global_Year 2010\nat 0 global Global_Months 7\n"
+                                             "at 0.1 click UI/CalculateAge\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> lines;
+        const char* absent;
+    } cases[] = {
+        {"default device", {"--frames", "1", "Startup"}, {"ScreenCtrl: 1280x720 @ 96 dpi"}, ""},
+        {"dense screen", {"--dpi", "320", "--screen", "2560x1440", "--frames", "1", "Startup"},
+         {"ScreenCtrl: 2560x1440 @ 320 dpi"}, ""},
+        {"date", {"--date", "2024-06-15", "--input", age, "--seconds", "0.5", "BigBeach"},
+         {"EDAD ANNOS: 14", "EDAD MESES: -1", "EDAD FINAL: 13", "Age group 3"}, ""},
+        {"served", {"--seconds", "1", "Menu"}, {"HandleInterstitialLoaded event received"}, ""},
+        {"failed", {"--ads", "failed", "--seconds", "1", "Menu"},
+         {"HandleInterstitialFailedToLoad event received with message: No fill"}, ""},
+        {"silent", {"--ads", "silent", "--seconds", "3", "Menu"}, {}, "HandleInterstitial"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(prefs());
+        const auto r = play(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        expectInOrder(app_test::splitLines(r.out), c.lines);
+        if (*c.absent != '\0') {
+            EXPECT_THAT(r.out, Not(HasSubstr(c.absent)));
+        }
+    }
+}
+
 struct AdBreakCase {
     const char* how;
     const char* scene;
