@@ -17,11 +17,11 @@
 #include <CLI/CLI.hpp>
 
 #include "app/EventLog.h"
-#include "app/FrameDriver.h"
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
 #include "app/ScriptedInput.h"
 #include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/core/FrameDriver.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
@@ -242,7 +242,9 @@ int runGame(const RunOptions& opt) {
 
     if (!world.loadScene(opt.scene)) return fail(kExitFailure, world.lastSceneError());
 
-    const long long frames = opt.frames >= 0 ? opt.frames : std::llround(opt.seconds / static_cast<double>(FrameDriver::kFrameSeconds));
+    using host::FrameDriver;
+    const long long frames =
+        opt.frames >= 0 ? opt.frames : std::llround(opt.seconds / static_cast<double>(FrameDriver::kFrameSeconds));
     FrameDriver driver(world, opt.realtime ? FrameDriver::Pacing::Realtime : FrameDriver::Pacing::Deterministic);
     while (driver.framesRun() < frames && !world.app().quitRequested()) {
         if (script) script->applyDue(world, std::cerr);

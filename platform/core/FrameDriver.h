@@ -3,10 +3,10 @@
 #include <chrono>
 
 namespace host {
-class World;
-}
 
-/// Runs the world's frames at a fixed 60 frames per second of game input.
+class World;
+
+/// Drives the world's frames at a fixed 60 frames per second of game input.
 class FrameDriver {
 public:
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
@@ -34,3 +34,5 @@ private:
     Clock::time_point next_{};
     long long frames_ = 0;
 };
+
+}  // namespace host

@@ -1,9 +1,11 @@
-#include "app/FrameDriver.h"
+#include "platform/core/FrameDriver.h"
 
 #include <thread>
 
 #include "platform/core/World.h"
 #include "platform/http/HttpClient.h"
+
+namespace host {
 
 void FrameDriver::step() {
     const auto slot = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
@@ -20,3 +22,5 @@ void FrameDriver::step() {
     world_.frame(kFrameSeconds);
     ++frames_;
 }
+
+}  // namespace host
