@@ -86,7 +86,7 @@ Quat fromToRotation(Vec3 from, Vec3 to) {
     const Vec3 a = glm::normalize(from);
     const Vec3 b = glm::normalize(to);
     const float d = glm::dot(a, b);
-    if (d >= 1.0f - 1e-6f) return kIdentityQuat;
+    // No shortcut near d = 1: the half-way formula below stays exact for tiny arcs.
     if (d <= -1.0f + 1e-6f) {
         // Half turn: about world up when possible, else about up's part perpendicular to a,
         // else (a along up) about world right.

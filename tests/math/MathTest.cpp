@@ -188,6 +188,18 @@ TEST(FromToRotation, MinimalArcAndDegenerateCases) {
     EXPECT_TRUE(quatNear(fromToRotation(kForward, kRight), angleAxis(90, kUp)));
 }
 
+TEST(FromToRotation, TinyArcsAreNotRoundedToIdentity) {
+    // A camera a few hundredths of a degree off world forward still turns the stick with it.
+    const float degrees[] = {0.01f, 0.05f, 0.08f, 0.5f};
+    for (float deg : degrees) {
+        const float r = glm::radians(deg);
+        const Vec3 to(std::sin(r), 0.0f, std::cos(r));
+        const Quat q = fromToRotation(kForward, to * 3.0f);
+        EXPECT_TRUE(vecNear(rotate(q, kForward), to, 1e-7f)) << deg;
+        EXPECT_TRUE(vecNear(rotate(q, kRight), Vec3(std::cos(r), 0.0f, -std::sin(r)), 1e-7f)) << deg;
+    }
+}
+
 TEST(FromToRotation, OppositeTiltedVectorsMapOntoEachOther) {
     const Vec3 a = glm::normalize(Vec3(1, 2, 3));
     const Quat q = fromToRotation(a, -a);
