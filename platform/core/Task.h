@@ -129,7 +129,8 @@ struct TaskPromise {
     struct TaskAwaiter {
         std::shared_ptr<TaskState> state;
         std::shared_ptr<TaskState> other;
-        bool await_ready() const noexcept { return !other || other->finished(); }
+        /// A dropped task never finishes: its waiter suspends and is dropped too.
+        bool await_ready() const noexcept { return !other || other->status == TaskStatus::Done; }
         void await_suspend(std::coroutine_handle<>) const;
         void await_resume() const noexcept {}
     };

@@ -42,6 +42,10 @@ void TaskPromise::FrameAwaiter::await_suspend(std::coroutine_handle<>) const {
 
 void TaskPromise::TaskAwaiter::await_suspend(std::coroutine_handle<>) const {
     if (state->status == TaskStatus::Dropped) return;
+    if (other->status == TaskStatus::Dropped) {
+        state->status = TaskStatus::Dropped;
+        return;
+    }
     state->status = TaskStatus::WaitingTask;
     state->waitingOn = other;
     other->waiters.push_back(state);

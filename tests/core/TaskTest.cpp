@@ -128,15 +128,19 @@ TEST(TaskTest, TaskIsDroppedWithItsOwner) {
 }
 
 TEST(TaskTest, WaiterOfADroppedTaskIsDropped) {
-    TestWorld t;
-    auto& a = t.world.createObject("a").addComponent<Worker>();
-    auto& b = t.world.createObject("b").addComponent<Worker>();
-    TaskRef inner = b.startTask(b.Waits(1.0f));
-    TaskRef outer = a.startTask(a.WaitsOn(inner));
-    t.world.destroy(b.gameObject());
-    t.frames(2);
-    EXPECT_TRUE(outer.dropped());
-    EXPECT_TRUE(a.steps.empty());
+    // The inner task is dropped while the outer one waits on it, or before the outer one starts.
+    for (const bool dropFirst : {false, true}) {
+        TestWorld t;
+        auto& a = t.world.createObject("a").addComponent<Worker>();
+        auto& b = t.world.createObject("b").addComponent<Worker>();
+        TaskRef inner = b.startTask(b.Waits(1.0f));
+        if (dropFirst) t.world.destroy(b.gameObject());
+        TaskRef outer = a.startTask(a.WaitsOn(inner));
+        if (!dropFirst) t.world.destroy(b.gameObject());
+        t.frames(2);
+        EXPECT_TRUE(outer.dropped()) << dropFirst;
+        EXPECT_TRUE(a.steps.empty()) << dropFirst;
+    }
 }
 
 TEST(TaskTest, ExceptionEndsTheTaskWithAWarning) {
