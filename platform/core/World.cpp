@@ -96,14 +96,22 @@ void World::wakeComponent(Component& c) {
     --hookDepth_;
 }
 
+void World::wakeComponentsOf(GameObject& object) {
+    auto& list = object.components_;
+    std::size_t i = 0;
+    while (object.isAlive() && object.activeInHierarchy() && i < list.size()) {
+        Component* c = list[i].get();
+        wakeComponent(*c);
+        // An awake hook that destroyed a component shifted the rest down: stay at this slot.
+        if (i < list.size() && list[i].get() == c) ++i;
+    }
+}
+
 void World::wake(GameObject& object) {
     if (!object.isAlive() || !object.activeInHierarchy()) return;
     // Index loops: a hook may add components or children while we walk.
-    for (std::size_t i = 0; i < object.components_.size(); ++i) {
-        Component& c = *object.components_[i];
-        if (!object.isAlive() || !object.activeInHierarchy()) return;
-        wakeComponent(c);
-    }
+    wakeComponentsOf(object);
+    if (!object.isAlive()) return;
     std::vector<Ref<GameObject>> children;
     children.reserve(object.transform().children().size());
     for (Transform* t : object.transform().children()) children.emplace_back(&t->gameObject());
@@ -266,10 +274,7 @@ bool World::loadScene(std::string_view name, const nlohmann::json& description, 
         created.emplace_back(&ref);
     }
     for (auto& r : created) {
-        if (!r || !r->activeInHierarchy()) continue;
-        for (std::size_t i = 0; r && r->activeInHierarchy() && i < r->components_.size(); ++i) {
-            wakeComponent(*r->components_[i]);
-        }
+        if (r) wakeComponentsOf(*r);
     }
     --hookDepth_;
     return true;

@@ -139,6 +139,8 @@ private:
     void registerObject(GameObject& object);
     void scheduleComponent(Component& c);
     void wake(GameObject& object);
+    /// Wakes the object's components in order while it stays alive and active.
+    void wakeComponentsOf(GameObject& object);
     void wakeComponent(Component& c);
     void destroyRecursive(GameObject& object);
     void releaseComponent(Component& c);

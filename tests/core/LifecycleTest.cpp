@@ -18,11 +18,13 @@ class Recorder : public Component {
 public:
     std::string label = "r";
     bool destroyOwnObjectInAwake = false;
+    bool destroySelfInAwake = false;
     std::string loadSceneInUpdate;
 
     void awake() override {
         g_events->push_back(label + ".awake");
         if (destroyOwnObjectInAwake) world().destroy(gameObject());
+        if (destroySelfInAwake) world().destroy(*this);
     }
     void start() override { g_events->push_back(label + ".start"); }
     void update() override {
@@ -37,6 +39,7 @@ public:
     static void describe(host::TypeBuilder<Recorder>& t) {
         t.field("label", &Recorder::label)
             .field("destroyOwnObjectInAwake", &Recorder::destroyOwnObjectInAwake)
+            .field("destroySelfInAwake", &Recorder::destroySelfInAwake)
             .field("loadSceneInUpdate", &Recorder::loadSceneInUpdate)
             .field("other", &Recorder::other)
             .operation("Ping", &Recorder::Ping)
@@ -187,6 +190,22 @@ TEST_F(LifecycleTest, DuplicateDestroyingItsOwnObjectInAwakeIsSafe) {
     EXPECT_EQ(events, (std::vector<std::string>{"d.awake", "f.awake"}));
     EXPECT_EQ(t.world.findByPath("d"), nullptr);
     t.frames(2);
+}
+
+TEST_F(LifecycleTest, ComponentDestroyingItselfInAwakeDoesNotSkipItsNeighbour) {
+    // Woken by the scene load, or later by activating the object.
+    for (const bool activeAtLoad : {true, false}) {
+        SCOPED_TRACE(activeAtLoad);
+        events.clear();
+        nlohmann::json o = object("o", "first", activeAtLoad);
+        o["components"][0]["fields"]["destroySelfInAwake"] = true;
+        o["components"].push_back({{"class", "Recorder"}, {"fields", {{"label", "second"}}}});
+        t.world.scenes().add("A", {{"objects", {o}}});
+        ASSERT_TRUE(t.world.loadScene("A"));
+        if (!activeAtLoad) t.world.findByPath("o")->setActive(true);
+        t.frames(1);
+        EXPECT_EQ(events, (std::vector<std::string>{"first.awake", "second.awake", "second.start", "second.update"}));
+    }
 }
 
 TEST_F(LifecycleTest, ReferencesReadEmptyAfterDestroy) {
