@@ -1,6 +1,7 @@
 // sceneplay: runs the game headless from a scene, with scripted input, and writes the debug log
 // to standard output, one line per log line and nothing else.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -51,6 +52,13 @@ std::optional<std::string> defaultPrefsPath() {
     return std::nullopt;
 }
 
+/// The store is one file: a folder at its path would be taken for a damaged store and moved aside.
+std::string prefsFolderError(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) return {};
+    return "the preferences store " + path + " is a folder, not a file (give --prefs FILE)";
+}
+
 bool readInt(std::string_view s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && p == s.data() + s.size();
@@ -67,18 +75,53 @@ bool parseScreen(const std::string& text, host::Screen& out) {
     return true;
 }
 
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool parseDate(const std::string& text, host::LocalDate& out) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
     int y = 0, m = 0, d = 0;
     const std::string_view s(text);
+    // Digits only: from_chars alone would take "-001" as a year.
+    if (!allDigits(s.substr(0, 4)) || !allDigits(s.substr(5, 2)) || !allDigits(s.substr(8, 2))) return false;
     if (!readInt(s.substr(0, 4), y) || !readInt(s.substr(5, 2), m) || !readInt(s.substr(8, 2), d)) return false;
-    if (m < 1 || m > 12 || d < 1) return false;
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     const int days = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
     if (d > days) return false;
     out = host::LocalDate{y, m, d};
     return true;
+}
+
+// Longer runs are not what the fixed 1/60 s step of a float game clock is good for.
+constexpr double kMaxSeconds = 1e6;
+constexpr long long kMaxFrames = 60'000'000;
+constexpr double kMaxDpi = 10000.0;
+
+/// A finite decimal number in (low, high], or [low, high] when `lowIncluded`.
+CLI::Validator numberIn(double low, bool lowIncluded, double high, const std::string& what) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            double v = 0.0;
+            const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            const bool ok = !text.empty() && ec == std::errc() && p == text.data() + text.size() && std::isfinite(v) &&
+                            (v > low || (lowIncluded && v == low)) && v <= high;
+            return ok ? std::string() : "expected " + what + ", got '" + text + "'";
+        },
+        what);
+}
+
+CLI::Validator frameCount() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            long long v = 0;
+            const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            const bool ok = !text.empty() && ec == std::errc() && p == text.data() + text.size() && v >= 0 && v <= kMaxFrames;
+            return ok ? std::string() : "expected a whole number of frames from 0 to " + std::to_string(kMaxFrames) + ", got '" + text + "'";
+        },
+        "FRAMES");
 }
 
 bool isCountryCode(const std::string& cc) {
@@ -177,6 +220,7 @@ int runGame(const RunOptions& opt) {
         if (!path) return fail(kExitUsage, "no data folder (neither XDG_DATA_HOME nor HOME is set): give --prefs FILE");
         prefsPath = *path;
     }
+    if (const std::string error = prefsFolderError(prefsPath); !error.empty()) return fail(kExitUsage, error);
     std::error_code ec;
     if (!std::filesystem::is_directory(opt.scenes, ec)) return fail(kExitFailure, "no scene folder " + opt.scenes);
     if (!std::filesystem::is_directory(opt.resources, ec)) return fail(kExitFailure, "no resource folder " + opt.resources);
@@ -265,14 +309,14 @@ int main(int argc, char** argv) {
     RunOptions opt;
     app.add_option("SCENE", opt.scene, "Scene to start from")->capture_default_str();
     auto* seconds = app.add_option("--seconds", opt.seconds, "How long to run: S x 60 frames of 1/60 s")
-                        ->check(CLI::NonNegativeNumber)
+                        ->check(numberIn(0.0, true, kMaxSeconds, "a number of seconds from 0 to 1000000"))
                         ->capture_default_str();
-    app.add_option("--frames", opt.frames, "How many frames to run, instead")->check(CLI::NonNegativeNumber)->excludes(seconds);
+    app.add_option("--frames", opt.frames, "How many frames to run, instead")->check(frameCount())->excludes(seconds);
     app.add_flag("--realtime", opt.realtime, "Pace frames by the wall clock");
     app.add_option("--prefs", opt.prefs, "Preferences store (SQLite file); default in the user's data folder");
     auto* geoUrl = app.add_option("--geo-url", opt.geoUrl, "IP-geolocation endpoint (plain HTTP)");
     app.add_option("--offline-geo", opt.offlineGeo, "Answer geolocation on loopback with this country code")->excludes(geoUrl);
-    app.add_option("--dpi", opt.dpi, "Screen density in dots per inch")->check(CLI::PositiveNumber);
+    app.add_option("--dpi", opt.dpi, "Screen density in dots per inch")->check(numberIn(0.0, false, kMaxDpi, "a density above 0 and at most 10000 dots per inch"));
     app.add_option("--screen", opt.screen, "Screen size WIDTHxHEIGHT in pixels");
     app.add_option("--date", opt.date, "The device's date YYYY-MM-DD");
     app.add_option("--ads", opt.ads, "The simulated ad network's fill")->check(CLI::IsMember({"served", "failed", "silent"}));
@@ -309,6 +353,7 @@ int main(int argc, char** argv) {
                 if (!found) return fail(kExitUsage, "no data folder (neither XDG_DATA_HOME nor HOME is set): give --prefs FILE");
                 path = *found;
             }
+            if (const std::string error = prefsFolderError(path); !error.empty()) return fail(kExitUsage, error);
             return runPrefs(path, prefsCmd);
         }
         return runGame(opt);

@@ -270,16 +270,22 @@ TEST_P(BadInput, IsRefusedOnStandardErrorBeforeTheRun) {
             write("scenes/Startup.json", "{\"objects\": [ {\"id\": \"a\"");
             write("scenes/Menu.json", R"({"objects": [{"id": "ads", "components": [{"class": "NoSuchThing"}]}]})");
             args.push_back(path("scenes"));
+        } else if (a == "@folder") {
+            fs::create_directory(dir_ / "store");
+            args.push_back(path("store"));
         } else {
             args.push_back(a);
         }
     }
-    args.insert(args.begin(), {"--prefs", prefs()});
+    if (std::find(args.begin(), args.end(), "--prefs") == args.end()) args.insert(args.begin(), {"--prefs", prefs()});
     const auto r = run(args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, "") << "standard output carries log lines only";
     EXPECT_THAT(r.err, HasSubstr(c.message));
     EXPECT_FALSE(fs::exists(prefs())) << "nothing ran";
+    if (fs::exists(dir_ / "store")) {
+        EXPECT_TRUE(fs::is_directory(dir_ / "store")) << "a folder given as the store stays";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -293,6 +299,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"AdsFillUnknown", {"--ads", "sometimes"}, 2, "--ads"},
         BadRun{"SecondsAndFrames", {"--seconds", "1", "--frames", "5"}, 2, "--frames"},
         BadRun{"NegativeSeconds", {"--seconds", "-1"}, 2, "--seconds"},
+        BadRun{"SecondsNotANumber", {"--seconds", "nan"}, 2, "--seconds: expected a number of seconds"},
+        BadRun{"SecondsBeyondTheFrameCount", {"--seconds", "1e300"}, 2, "--seconds: expected a number of seconds"},
+        BadRun{"FramesBeyondTheRange", {"--frames", "99999999999999999999"}, 2, "--frames: expected a whole number"},
+        BadRun{"DpiNotANumber", {"--dpi", "nan"}, 2, "--dpi: expected a density"},
+        BadRun{"DpiZero", {"--dpi", "0"}, 2, "--dpi: expected a density"},
+        BadRun{"DateNegativeYear", {"--date", "-001-01-01"}, 2, "--date"},
+        BadRun{"StoreIsAFolder", {"--prefs", "@folder"}, 2, "is a folder"},
         BadRun{"LowerCaseCountry", {"--offline-geo", "de"}, 2, "--offline-geo"},
         BadRun{"GeoUrlNotHttp", {"--geo-url", "ftp://geo.example/json"}, 2, "--geo-url"},
         BadRun{"BothGeoSources", {"--geo-url", "http://geo.example/json", "--offline-geo", "DE"}, 2, "--offline-geo"},
