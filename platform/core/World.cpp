@@ -217,13 +217,17 @@ bool World::invoke(Component& component, std::string_view op, const OpArg& arg) 
 
 bool World::sendMessage(GameObject& object, std::string_view op, const OpArg& arg) {
     bool any = false;
-    for (std::size_t i = 0; i < object.components_.size() && object.isAlive(); ++i) {
-        Component& c = *object.components_[i];
+    auto& list = object.components_;
+    std::size_t i = 0;
+    while (object.isAlive() && i < list.size()) {
+        Component& c = *list[i];
         const TypeInfo* info = types_.typeOf(c);
         if (c.isAlive() && info != nullptr && info->operation(op) != nullptr) {
             any = true;
             invoke(c, op, arg);
         }
+        // An operation that destroyed a component shifted the rest down: stay at this slot.
+        if (i < list.size() && list[i].get() == &c) ++i;
     }
     if (!any) log_.warning("No component of '" + object.name() + "' has an operation '" + std::string(op) + "'");
     return any;

@@ -34,6 +34,10 @@ public:
     void fixedUpdate() override { ++fixedSteps; }
     void onGui() override { ++guiPasses; }
     void Ping() { g_events->push_back(label + ".Ping"); }
+    void Leave() {
+        g_events->push_back(label + ".Leave");
+        world().destroy(*this);
+    }
     void Add(std::int32_t n) { total += n; }
 
     static void describe(host::TypeBuilder<Recorder>& t) {
@@ -43,6 +47,7 @@ public:
             .field("loadSceneInUpdate", &Recorder::loadSceneInUpdate)
             .field("other", &Recorder::other)
             .operation("Ping", &Recorder::Ping)
+            .operation("Leave", &Recorder::Leave)
             .operation("Add", &Recorder::Add);
     }
 
@@ -276,6 +281,15 @@ TEST_F(LifecycleTest, OperationsByName) {
     EXPECT_FALSE(t.world.sendMessage(o, "Nope"));
     EXPECT_EQ(r.total, 5);
     EXPECT_EQ(events, (std::vector<std::string>{"r.awake", "r.Ping"}));
+}
+
+TEST_F(LifecycleTest, MessageReachesEveryComponentEvenWhenOneDestroysItself) {
+    GameObject& o = t.world.createObject("o");
+    for (const char* label : {"a", "b", "c"}) o.addComponent<Recorder>().label = label;
+    events.clear();
+    EXPECT_TRUE(t.world.sendMessage(o, "Leave"));
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Leave", "b.Leave", "c.Leave"}));
+    EXPECT_EQ(o.getComponent<Recorder>(), nullptr);
 }
 
 TEST_F(LifecycleTest, SceneFieldsResolveReferencesBetweenObjects) {
