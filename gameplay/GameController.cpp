@@ -17,7 +17,7 @@ void GameController::update() {
     if (player == nullptr) {
         if (!warnedNoPlayer_) {
             warnedNoPlayer_ = true;
-            log().warning("GameController: m_Player is not set; nothing is moved");
+            log().warning("GameController: m_Player is not set or no longer exists; nothing is moved");
         }
         return;
     }

@@ -56,7 +56,7 @@ public:
     /// Re-parents; with `worldPositionStays` the world position and rotation are kept.
     void setParent(Transform* newParent, bool worldPositionStays = true);
     const std::vector<Transform*>& children() const { return children_; }
-    /// Depth-first search of the descendants by object name.
+    /// Descendant by object name: direct children first, then their descendants.
     Transform* find(std::string_view name) const;
 
 private:
