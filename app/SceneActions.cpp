@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/ui/InputField.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void SceneActions::describe(host::TypeBuilder<SceneActions>& t) {
         .operation("SetPrefString", &SceneActions::SetPrefString)
         .operation("SetGlobalInt", &SceneActions::SetGlobalInt)
         .operation("SetGlobalFloat", &SceneActions::SetGlobalFloat)
+        .operation("SetGlobalIntFromField", &SceneActions::SetGlobalIntFromField)
         .operation("LoadScene", &SceneActions::LoadScene)
         .operation("Invoke", &SceneActions::Invoke);
 }
@@ -81,6 +83,24 @@ void SceneActions::SetGlobalFloat(const std::string& nameValue) {
         return;
     }
     globals().setFloat(name, number);
+}
+
+void SceneActions::SetGlobalIntFromField(const std::string& namePath) {
+    std::string name, path;
+    if (!split("SetGlobalIntFromField", namePath, name, path)) return;
+    host::GameObject* object = world().findByPath(path);
+    auto* field = object != nullptr ? object->getComponent<host::InputField>() : nullptr;
+    if (field == nullptr) {
+        log().warning("SceneActions.SetGlobalIntFromField: no input field at '" + path + "'");
+        return;
+    }
+    std::int32_t number = 0;
+    if (!parseInt(field->text(), number)) {
+        log().warning("SceneActions.SetGlobalIntFromField: '" + field->text() + "' in '" + path +
+                      "' is not a 32-bit integer");
+        return;
+    }
+    globals().setInt(name, number);
 }
 
 void SceneActions::LoadScene(const std::string& scene) { world().requestSceneLoad(scene); }

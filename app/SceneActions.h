@@ -18,6 +18,8 @@ public:
     void SetGlobalInt(const std::string& nameValue);
     /// "NAME=VALUE" with a number value.
     void SetGlobalFloat(const std::string& nameValue);
+    /// "NAME=PATH": the integer typed into the input field of the object at PATH, e.g. a birth year.
+    void SetGlobalIntFromField(const std::string& namePath);
     /// Loads the scene when the frame ends.
     void LoadScene(const std::string& scene);
     /// "PATH CLASS OPERATION [ARG]": the operation of the first CLASS component of the object at

@@ -84,6 +84,10 @@ def set_pref(key, value):
     return call("actions", "SetPrefInt", "SceneActions", f"{key}={value}")
 
 
+def field_to_global(name, path):
+    return call("actions", "SetGlobalIntFromField", "SceneActions", f"{name}={path}")
+
+
 def button(scene, oid, name, parent, on_click, caption=None):
     scene.add(oid, name, parent=parent, components=[comp("Button", onClick=on_click)])
     if caption is not None:
@@ -239,13 +243,17 @@ def level(name, start, signs, lists_levels):
     button(s, "cook", "Cook", "ui", [call("player", "Cook", "locator")], "Cook")
     button(s, "ride", "Ride", "ui", [call("mount", "SwitchOn", "switchhorse")], "Ride")
     button(s, "calcAge", "CalculateAge", "ui", [call("age", "CalcularEdadHoy")], "How old am I?")
+    # The birth date the age calculation reads: typed in, taken into its globals on "Ok".
     s.add("form", "Form", parent="ui")
-    s.add("nameField", "Name", parent="form", components=[comp("InputField", selectOnDown=ref("yearField", "InputField"))])
     s.add("yearField", "BirthYear", parent="form",
+          components=[comp("InputField", selectOnDown=ref("monthField", "InputField"))])
+    s.add("monthField", "BirthMonth", parent="form",
           components=[comp("InputField", selectOnDown=ref("okButton", "Button"))])
-    button(s, "okButton", "Ok", "form", [call("age", "CalcularEdadHoy")], "Ok")
+    button(s, "okButton", "Ok", "form", [field_to_global("Global_Year", "UI/Form/BirthYear"),
+                                         field_to_global("Global_Months", "UI/Form/BirthMonth"),
+                                         call("age", "CalcularEdadHoy")], "Ok")
     s.add("events", "EventSystem", components=[
-        comp("EventSystem", firstSelectedGameObject=ref("nameField")),
+        comp("EventSystem", firstSelectedGameObject=ref("yearField")),
         comp("InputNavigator", NavigationKeys=["Tab", "Return"]),
     ])
     if lists_levels:

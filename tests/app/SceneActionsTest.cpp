@@ -6,6 +6,7 @@
 #include "app/SceneActions.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Toggle.h"
 #include "tests/support/TestWorld.h"
 
@@ -56,6 +57,37 @@ TEST_F(SceneActionsTest, WritesValuesThatParseAndWarnsOtherwise) {
     EXPECT_EQ(t.world.prefs().getString("Note"), "a=b");
     EXPECT_EQ(t.world.globals().getInt("Global_Year"), 2010);
     EXPECT_EQ(t.world.globals().getFloat("Health"), 42.5f);
+}
+
+TEST_F(SceneActionsTest, SetGlobalIntFromFieldTakesTheTypedNumber) {
+    host::GameObject& form = t.world.createObject("Form");
+    auto& year = t.world.createObject("BirthYear", &form).addComponent<host::InputField>();
+    t.world.createObject("Label", &form);
+    const struct {
+        const char* typed;
+        const char* arg;
+        int expected;  // Global_Year afterwards
+        const char* warning;
+    } cases[] = {
+        {"2010", "Global_Year=Form/BirthYear", 2010, ""},
+        {"", "Global_Year=Form/BirthYear", 2010, "SceneActions.SetGlobalIntFromField: '' in 'Form/BirthYear' is not a 32-bit integer"},
+        {"20x", "Global_Year=Form/BirthYear", 2010, "SceneActions.SetGlobalIntFromField: '20x' in 'Form/BirthYear' is not a 32-bit integer"},
+        {"1999", "Global_Year=Form/Label", 2010, "SceneActions.SetGlobalIntFromField: no input field at 'Form/Label'"},
+        {"1999", "Global_Year=Form/Nothing", 2010, "SceneActions.SetGlobalIntFromField: no input field at 'Form/Nothing'"},
+        {"1999", "Form/BirthYear", 2010, "SceneActions.SetGlobalIntFromField: expected KEY=VALUE, got 'Form/BirthYear'"},
+        {"-5", "Global_Year=Form/BirthYear", -5, ""},
+    };
+    for (const auto& c : cases) {
+        t.log->clear();
+        year.setText(c.typed);
+        ASSERT_TRUE(t.world.invoke(*actions, "SetGlobalIntFromField", std::string(c.arg)));
+        EXPECT_EQ(t.world.globals().getInt("Global_Year"), c.expected) << c.typed << " " << c.arg;
+        if (*c.warning == '\0') {
+            EXPECT_TRUE(t.log->lines().empty()) << c.typed << " " << c.arg;
+        } else {
+            EXPECT_EQ(t.log->texts(), std::vector<std::string>{c.warning});
+        }
+    }
 }
 
 TEST_F(SceneActionsTest, LoadSceneWaitsForTheEndOfTheFrame) {

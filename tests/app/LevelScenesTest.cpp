@@ -1,0 +1,177 @@
+// The shipped level scenes, played in-process: each of their components does its job with the
+// objects the scene gives it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/GameComponents.h"
+#include "platform/anim/AnimationPlayer.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/World.h"
+#include "platform/gui/Gui.h"
+#include "platform/math/Math.h"
+#include "platform/prefs/PreferencesStore.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+class LevelScene : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        registerAllComponents(t.world.types());
+        t.world.setResources(std::make_unique<host::Resources>(GAME_RESOURCE_DIR, t.world.log()));
+        t.world.scenes().setDirectory(GAME_SCENE_DIR);
+        ASSERT_TRUE(t.world.loadScene(GetParam())) << t.world.lastSceneError();
+        t.frames(2);
+        player = t.world.findByPath("Player");
+        ASSERT_NE(player, nullptr);
+        animator = player->getComponent<host::Animator>();
+        ASSERT_NE(animator, nullptr);
+    }
+    void click(const char* path) {
+        host::GameObject* object = t.world.findByPath(path);
+        ASSERT_NE(object, nullptr) << path;
+        ASSERT_NE(object->getComponent<host::Button>(), nullptr) << path;
+        object->getComponent<host::Button>()->click();
+    }
+    /// No line of the run was a warning.
+    void expectNoWarnings() {
+        for (const auto& line : t.log->lines()) EXPECT_NE(line.level, host::LogLevel::Warning) << line.text;
+    }
+
+    testing_support::TestWorld t;
+    host::GameObject* player = nullptr;
+    host::Animator* animator = nullptr;
+};
+
+TEST_P(LevelScene, TheStickTurnsAndMovesThePlayerAndDrivesItsLocomotion) {
+    const host::Vec3 start = player->transform().position();
+    t.world.input().setAxis("Vertical", 1.0f);
+    t.runFor(1.0f);
+    const host::Vec3 moved = player->transform().position() - start;
+    EXPECT_NEAR(moved.z, 4.0f, 0.1f) << "4 units a second along the player's forward axis";
+    EXPECT_NEAR(moved.x, 0.0f, 1e-3f);
+    EXPECT_EQ(animator->currentStateName(), "Locomotion.WalkRun");
+    EXPECT_NEAR(animator->getFloat("Speed"), 6.0f, 0.05f);
+
+    t.world.input().setAxis("Vertical", 0.0f);
+    t.world.input().setAxis("Horizontal", 1.0f);
+    t.runFor(0.5f);
+    EXPECT_NEAR(player->transform().localEulerAngles().y, 100.0f, 1.0f) << "200 degrees a second";
+    t.world.input().setAxis("Horizontal", 0.0f);
+    t.runFor(1.0f);
+    EXPECT_EQ(animator->currentStateName(), "Locomotion.Idle");
+    expectNoWarnings();
+}
+
+TEST_P(LevelScene, SignsFaceTheCamera) {
+    const host::GameObject* camera = t.world.mainCamera();
+    ASSERT_NE(camera, nullptr);
+    int signs = 0;
+    for (host::GameObject* object : t.world.objects()) {
+        if (object->name().rfind("Sign", 0) != 0) continue;
+        ++signs;
+        const host::Vec3 toCamera = camera->transform().position() - object->transform().position();
+        EXPECT_LT(host::angleBetween(object->transform().forward(), toCamera), 0.5f) << object->name();
+    }
+    EXPECT_GE(signs, 2);
+}
+
+TEST_P(LevelScene, HealthBarFollowsTheGlobalHealth) {
+    host::GameObject* bar = t.world.findByPath("UI/HealthBar/Foreground");
+    ASSERT_NE(bar, nullptr);
+    auto* image = bar->getComponent<host::Image>();
+    ASSERT_NE(image, nullptr);
+    for (float health : {100.0f, 50.0f, 0.0f}) {
+        t.world.globals().setFloat("Health", health);
+        t.frames(3);
+        EXPECT_FLOAT_EQ(image->sizeDelta().x, 200.0f * health / 100.0f) << health;
+        EXPECT_FLOAT_EQ(image->sizeDelta().y, 20.0f);
+    }
+}
+
+TEST_P(LevelScene, TabMovesThroughTheFormAndActivatesItsFields) {
+    host::GameObject* events = t.world.findByPath("EventSystem");
+    ASSERT_NE(events, nullptr);
+    auto* system = events->getComponent<host::EventSystem>();
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(system->currentSelectedGameObject()->name(), "BirthYear");
+
+    const char* expected[] = {"BirthMonth", "Ok", "BirthYear"};
+    for (const char* name : expected) {
+        t.world.input().pressKey(host::KeyCode::Tab);
+        t.frames(1);
+        ASSERT_NE(system->currentSelectedGameObject(), nullptr);
+        EXPECT_EQ(system->currentSelectedGameObject()->name(), name);
+    }
+    t.world.input().pressKey(host::KeyCode::Return);
+    t.frames(1);
+    EXPECT_EQ(system->currentSelectedGameObject()->name(), "BirthMonth");
+    EXPECT_TRUE(t.world.findByPath("UI/Form/BirthMonth")->getComponent<host::InputField>()->isFocused());
+}
+
+TEST_P(LevelScene, SpotButtonsPlaceThePlayer) {
+    struct Spot {
+        const char* button;
+        host::Vec3 position;
+        float yaw;
+    };
+    const Spot spots[] = {{"UI/Seat", {2.972015f, -0.76f, 23.731f}, 0.0f},
+                          {"UI/Sleep", {-11.85f, 6.275482f, 19.08318f}, 90.0f},
+                          {"UI/Cook", {-11.71318f, -0.7805176f, 14.69918f}, 90.0f}};
+    for (const Spot& spot : spots) {
+        click(spot.button);
+        EXPECT_TRUE(host::approxEqual(player->transform().position(), spot.position)) << spot.button;
+        EXPECT_NEAR(player->transform().localEulerAngles().y, spot.yaw, 1e-3f) << spot.button;
+    }
+}
+
+TEST_P(LevelScene, RideRemovesThePlayerAndTheCamera) {
+    click("UI/Ride");
+    EXPECT_EQ(t.world.findWithTag("Player"), nullptr);
+    EXPECT_EQ(t.world.mainCamera(), nullptr);
+    t.frames(3);  // the components that needed them carry on safely
+}
+
+TEST_P(LevelScene, DebugPanelTogglesThePlayersAnimation) {
+    host::GameObject* model = t.world.findByPath("Player/Model");
+    ASSERT_NE(model, nullptr);
+    auto* animation = model->getComponent<host::AnimationPlayer>();
+    ASSERT_NE(animation, nullptr);
+    ASSERT_TRUE(animation->enabled());
+    t.world.gui().queueClick({60.0f, 80.0f});  // "Play Animation"
+    t.frames(1);
+    EXPECT_FALSE(animation->enabled());
+    EXPECT_TRUE(animator->triggerHistory().empty()) << "the demo panel's buttons lie elsewhere";
+}
+
+TEST_P(LevelScene, TheBirthDateOfTheFormOrOfTheGlobalsGivesTheAgeGroup) {
+    t.world.clock().setDate({2024, 3, 15});
+    t.world.globals().setInt("Global_Year", 2014);
+    t.world.globals().setInt("Global_Months", 3);
+    click("UI/CalculateAge");
+    EXPECT_EQ(t.world.prefs().getInt("AGEGROUP"), 2);
+
+    t.world.findByPath("UI/Form/BirthYear")->getComponent<host::InputField>()->setText("2000");
+    t.world.findByPath("UI/Form/BirthMonth")->getComponent<host::InputField>()->setText("4");
+    click("UI/Form/Ok");
+    EXPECT_EQ(t.world.globals().getInt("Global_Year"), 2000);
+    EXPECT_EQ(t.world.globals().getInt("Global_Months"), 4);
+    EXPECT_EQ(t.world.prefs().getInt("AGEGROUP"), 4);
+    expectNoWarnings();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelScene,
+                         ::testing::Values("MainMenuEvo", "BigHouseEvo", "BigTownEvo", "BigCastleEvo", "BigIslandEvo",
+                                           "BigBeach"));
+
+}  // namespace
