@@ -162,7 +162,8 @@ def menu():
         button(s, oid, name, "moreGames", [call("moreGames", op, "moregamesurl")])
     s.add("policy", "Policy", components=[comp("openurl")])
     button(s, "privacy", "PrivacyPolicy", "policy", [call("policy", "OpenURLNow", "openurl")], "Privacy policy")
-    button(s, "paid", "PaidApp", "policy", [call("policy", "OpenPaidApp", "openurl")], "Full version")
+    # OpenPaidApp quits the game and opens nothing, so the button says what it does.
+    button(s, "quit", "Quit", "policy", [call("policy", "OpenPaidApp", "openurl")], "Quit")
     s.add("levels", "Levels")
     for level_no, (oid, name, caption) in enumerate(PLAY_BUTTONS, start=1):
         button(s, oid, name, "levels", [set_pref("LEVEL", level_no), set_pref("BANDERA", 0), load("AdBreak")], caption)

@@ -159,6 +159,21 @@ TEST_F(Sceneplay, CloseButtonQuitsTheRunEarlyAndTheStoreIsSaved) {
     EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "13AGEENABLED"}).out, "1\n");
 }
 
+TEST_F(Sceneplay, MenuLinksOpenTheirPagesAndItsQuitButtonEndsTheRun) {
+    const std::string script = write("menu.txt", "at 0.2 click Policy/PrivacyPolicy\nat 0.3 click MoreGames/TovelWorld\n"
+                                                 "at 0.3 click MoreGames/Brunda\nat 0.3 click MoreGames/Morven\n"
+                                                 "at 0.3 click MoreGames/TovelHouse\nat 0.5 click Policy/Quit\n");
+    const auto r = play({"--input", script, "--seconds", "30", "Menu"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "every path of the script exists";
+    std::vector<std::string> effects;
+    for (const auto& e : readEvents()) {
+        if (e["event"] == "url_opened" || e["event"] == "quit") effects.push_back(e["event"]);
+    }
+    EXPECT_EQ(effects, (std::vector<std::string>{"url_opened", "url_opened", "url_opened", "url_opened", "url_opened", "quit"}));
+    EXPECT_LT(readEvents().back()["frame"].get<int>(), 60);
+}
+
 TEST_F(Sceneplay, PlayerCorrectsTheCountryOnTheFlagWithTheOnScreenKeyboard) {
     const auto r = play({"--offline-geo", "DE", "--input", "examples/correct-country.txt", "--seconds", "2", "Startup"});
     ASSERT_EQ(r.status, 0) << r.err;
