@@ -1,29 +1,13 @@
 #include "app/SceneActions.h"
 
-#include <charconv>
 #include <cstdint>
 #include <sstream>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/log/Format.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/ui/InputField.h"
-
-namespace {
-
-bool parseInt(const std::string& text, std::int32_t& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
-
-bool parseFloat(const std::string& text, float& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
-
-}  // namespace
 
 void SceneActions::describe(host::TypeBuilder<SceneActions>& t) {
     t.operation("SetPrefInt", &SceneActions::SetPrefInt)
@@ -50,7 +34,7 @@ void SceneActions::SetPrefInt(const std::string& keyValue) {
     std::string key, value;
     if (!split("SetPrefInt", keyValue, key, value)) return;
     std::int32_t number = 0;
-    if (!parseInt(value, number)) {
+    if (!host::parseWhole(value, number)) {
         log().warning("SceneActions.SetPrefInt: '" + value + "' is not a 32-bit integer");
         return;
     }
@@ -67,7 +51,7 @@ void SceneActions::SetGlobalInt(const std::string& nameValue) {
     std::string name, value;
     if (!split("SetGlobalInt", nameValue, name, value)) return;
     std::int32_t number = 0;
-    if (!parseInt(value, number)) {
+    if (!host::parseWhole(value, number)) {
         log().warning("SceneActions.SetGlobalInt: '" + value + "' is not a 32-bit integer");
         return;
     }
@@ -78,7 +62,7 @@ void SceneActions::SetGlobalFloat(const std::string& nameValue) {
     std::string name, value;
     if (!split("SetGlobalFloat", nameValue, name, value)) return;
     float number = 0.0f;
-    if (!parseFloat(value, number)) {
+    if (!host::parseWhole(value, number)) {
         log().warning("SceneActions.SetGlobalFloat: '" + value + "' is not a number");
         return;
     }
@@ -95,7 +79,7 @@ void SceneActions::SetGlobalIntFromField(const std::string& namePath) {
         return;
     }
     std::int32_t number = 0;
-    if (!parseInt(field->text(), number)) {
+    if (!host::parseWhole(field->text(), number)) {
         log().warning("SceneActions.SetGlobalIntFromField: '" + field->text() + "' in '" + path +
                       "' is not a 32-bit integer");
         return;

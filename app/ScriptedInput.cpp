@@ -1,11 +1,10 @@
 #include "app/ScriptedInput.h"
 
-#include <charconv>
-#include <cmath>
 #include <ostream>
 
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/World.h"
+#include "platform/log/Format.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/prefs/PreferencesStore.h"
@@ -71,21 +70,6 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::size_t& en
     return true;
 }
 
-bool toInt(const std::string& s, std::int32_t& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
-}
-
-bool toFloat(const std::string& s, float& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
-}
-
-bool toDouble(const std::string& s, double& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
-}
-
 /// The character a key types, 0 for keys that type none.
 char32_t typedBy(host::KeyCode key) {
     const int code = static_cast<int>(key);
@@ -122,7 +106,7 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
     if (verb == "tap") {
         if (!want(2, "tap X Y")) return false;
         a.kind = Kind::Tap;
-        if (!toFloat(arg(0), a.point.x) || !toFloat(arg(1), a.point.y)) {
+        if (!host::parseWhole(arg(0), a.point.x) || !host::parseWhole(arg(1), a.point.y)) {
             error = "tap needs two numbers";
             return false;
         }
@@ -163,7 +147,7 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
         if (!want(2, "axis NAME VALUE")) return false;
         a.kind = Kind::Axis;
         a.name = arg(0);
-        if (!toFloat(arg(1), a.axis) || a.axis < -1.0f || a.axis > 1.0f) {
+        if (!host::parseWhole(arg(1), a.axis) || a.axis < -1.0f || a.axis > 1.0f) {
             error = "an axis value is a number from -1 to 1";
             return false;
         }
@@ -205,9 +189,9 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
         a.name = arg(0);
         std::int32_t i = 0;
         float f = 0.0f;
-        if (toInt(arg(1), i)) {
+        if (host::parseWhole(arg(1), i)) {
             a.value = i;
-        } else if (toFloat(arg(1), f)) {
+        } else if (host::parseWhole(arg(1), f)) {
             a.value = f;
         } else {
             error = "a global variable takes a number";
@@ -222,7 +206,7 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
         std::int32_t i = 0;
         if (tokens[4].quoted) {
             a.value = arg(1);
-        } else if (toInt(arg(1), i)) {
+        } else if (host::parseWhole(arg(1), i)) {
             a.value = i;
         } else {
             error = "a preference value is a 32-bit integer or a string in double quotes";
@@ -271,7 +255,7 @@ bool ScriptedInput::parse(std::string_view text, const host::TypeRegistry& types
         if (tokens[0].text != "at" || tokens[0].quoted || tokens.size() < 3) return fail("expected \"at SECONDS ACTION\"");
         Action a;
         a.line = number;
-        if (!toDouble(tokens[1].text, a.at) || a.at < 0.0) return fail("'" + tokens[1].text + "' is not a time in seconds");
+        if (!host::parseWhole(tokens[1].text, a.at) || a.at < 0.0) return fail("'" + tokens[1].text + "' is not a time in seconds");
         if (a.at < last) return fail("the lines are not in time order");
         last = a.at;
         if (!parseAction(tokens, line, end, types, scenes, a, why)) return fail(why);

@@ -2,7 +2,6 @@
 // to standard output, one line per log line and nothing else.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
+#include "platform/log/Format.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
@@ -59,16 +59,11 @@ std::string prefsFolderError(const std::string& path) {
     return "the preferences store " + path + " is a folder, not a file (give --prefs FILE)";
 }
 
-bool readInt(std::string_view s, int& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
-}
-
 bool parseScreen(const std::string& text, host::Screen& out) {
     const auto x = text.find('x');
     if (x == std::string::npos) return false;
     int w = 0, h = 0;
-    if (!readInt(std::string_view(text).substr(0, x), w) || !readInt(std::string_view(text).substr(x + 1), h)) return false;
+    if (!host::parseWhole(std::string_view(text).substr(0, x), w) || !host::parseWhole(std::string_view(text).substr(x + 1), h)) return false;
     if (w <= 0 || h <= 0 || w > 100000 || h > 100000) return false;
     out.width = w;
     out.height = h;
@@ -83,9 +78,9 @@ bool parseDate(const std::string& text, host::LocalDate& out) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
     int y = 0, m = 0, d = 0;
     const std::string_view s(text);
-    // Digits only: from_chars alone would take "-001" as a year.
+    // Digits only: a plain number parse would take "-001" as a year.
     if (!allDigits(s.substr(0, 4)) || !allDigits(s.substr(5, 2)) || !allDigits(s.substr(8, 2))) return false;
-    if (!readInt(s.substr(0, 4), y) || !readInt(s.substr(5, 2), m) || !readInt(s.substr(8, 2), d)) return false;
+    if (!host::parseWhole(s.substr(0, 4), y) || !host::parseWhole(s.substr(5, 2), m) || !host::parseWhole(s.substr(8, 2), d)) return false;
     if (y < 1 || m < 1 || m > 12 || d < 1) return false;
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -105,9 +100,7 @@ CLI::Validator numberIn(double low, bool lowIncluded, double high, const std::st
     return CLI::Validator(
         [=](std::string& text) -> std::string {
             double v = 0.0;
-            const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-            const bool ok = !text.empty() && ec == std::errc() && p == text.data() + text.size() && std::isfinite(v) &&
-                            (v > low || (lowIncluded && v == low)) && v <= high;
+            const bool ok = host::parseWhole(text, v) && (v > low || (lowIncluded && v == low)) && v <= high;
             return ok ? std::string() : "expected " + what + ", got '" + text + "'";
         },
         what);
@@ -117,8 +110,7 @@ CLI::Validator frameCount() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             long long v = 0;
-            const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-            const bool ok = !text.empty() && ec == std::errc() && p == text.data() + text.size() && v >= 0 && v <= kMaxFrames;
+            const bool ok = host::parseWhole(text, v) && v >= 0 && v <= kMaxFrames;
             return ok ? std::string() : "expected a whole number of frames from 0 to " + std::to_string(kMaxFrames) + ", got '" + text + "'";
         },
         "FRAMES");
@@ -175,7 +167,7 @@ int runPrefs(const std::string& path, const PrefsCommand& cmd) {
     const std::string& v = cmd.value;
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
         store.setString(cmd.key, v.substr(1, v.size() - 2));
-    } else if (readInt(v, number)) {
+    } else if (host::parseWhole(v, number)) {
         store.setInt(cmd.key, number);
     } else {
         store.setString(cmd.key, v);

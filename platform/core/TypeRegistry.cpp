@@ -1,10 +1,10 @@
 #include "platform/core/TypeRegistry.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "platform/core/World.h"
+#include "platform/log/Format.h"
 #include "platform/resources/Resources.h"
 
 namespace host {
@@ -325,8 +325,7 @@ bool opArgFromText(std::string_view text, ArgKind kind, OpArg& out, std::string&
             return true;
         case ArgKind::Int: {
             std::int32_t v = 0;
-            auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (ec != std::errc() || p != text.data() + text.size() || text.empty()) {
+            if (!parseWhole(text, v)) {
                 error = "the operation takes a 32-bit integer";
                 return false;
             }
@@ -335,8 +334,7 @@ bool opArgFromText(std::string_view text, ArgKind kind, OpArg& out, std::string&
         }
         case ArgKind::Float: {
             float v = 0;
-            auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (ec != std::errc() || p != text.data() + text.size() || text.empty() || !std::isfinite(v)) {
+            if (!parseWhole(text, v)) {
                 error = "the operation takes a number";
                 return false;
             }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <charconv>
+#include <cmath>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace host {
 
@@ -10,5 +14,20 @@ std::string formatPlain(float v);
 
 /// Fixed notation with exactly two decimals: 420.00.
 std::string formatFixed2(float v);
+
+/// Reads the whole of `text` as a number (no blanks, nothing left over; integers in range,
+/// floating-point values finite). `out` is untouched when it fails.
+template <class T>
+bool parseWhole(std::string_view text, T& out) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || p != end) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) return false;
+    }
+    out = value;
+    return true;
+}
 
 }  // namespace host
