@@ -16,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/DataPaths.h"
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
@@ -190,11 +191,11 @@ struct RunOptions {
     std::string ads;
     std::string input;
     std::string events;
-    std::string resources = GAME_RESOURCE_DIR;
-    std::string scenes = GAME_SCENE_DIR;
+    std::string resources;  // empty: found by findDataPaths
+    std::string scenes;
 };
 
-int runGame(const RunOptions& opt) {
+int runGame(RunOptions opt) {
     // Checked before anything runs, so that a bad argument never produces half a run.
     host::Screen screen;
     if (!opt.screen.empty() && !parseScreen(opt.screen, screen))
@@ -213,6 +214,17 @@ int runGame(const RunOptions& opt) {
         prefsPath = *path;
     }
     if (const std::string error = prefsFolderError(prefsPath); !error.empty()) return fail(kExitUsage, error);
+    if (opt.scenes.empty() || opt.resources.empty()) {
+        const DataPaths found = findDataPaths();
+        if (found.scenes.empty()) {
+            std::string where;
+            for (const std::string& t : found.tried) where += "\n  " + t;
+            return fail(kExitFailure, "cannot find the game's data (scenes and resources); looked in:" + where +
+                                          "\ngive --scenes DIR and --resources DIR");
+        }
+        if (opt.scenes.empty()) opt.scenes = found.scenes;
+        if (opt.resources.empty()) opt.resources = found.resources;
+    }
     std::error_code ec;
     if (!std::filesystem::is_directory(opt.scenes, ec)) return fail(kExitFailure, "no scene folder " + opt.scenes);
     if (!std::filesystem::is_directory(opt.resources, ec)) return fail(kExitFailure, "no resource folder " + opt.resources);
@@ -314,8 +326,8 @@ int main(int argc, char** argv) {
     app.add_option("--ads", opt.ads, "The simulated ad network's fill")->check(CLI::IsMember({"served", "failed", "silent"}));
     app.add_option("--input", opt.input, "Scripted input file");
     app.add_option("--events", opt.events, "Write every effect outside the log here, one JSON object a line");
-    app.add_option("--resources", opt.resources, "Resource folder")->capture_default_str();
-    app.add_option("--scenes", opt.scenes, "Scene folder")->capture_default_str();
+    app.add_option("--resources", opt.resources, "Resource folder (default: the game's data beside the program, else in XDG_DATA_DIRS)");
+    app.add_option("--scenes", opt.scenes, "Scene folder (default: found as the resources are)");
 
     PrefsCommand prefsCmd;
     auto* prefs = app.add_subcommand("prefs", "Inspect and edit the preferences store");
