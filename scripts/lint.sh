@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Checks the code's habits: `format` (the tree as .clang-format writes it), `tidy` (clang-tidy
+# with .clang-tidy reports nothing), or both when no argument is given. `format --fix` rewrites
+# the files instead of checking them. tidy needs the test preset's build (compile_commands.json).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what="${1:-all}"
+
+sources() { git ls-files '*.cpp' '*.h' | grep -v '^tests/tcf/node_modules/'; }
+
+check_format() {
+  if [ "${1:-}" = "--fix" ]; then
+    sources | xargs clang-format -i
+    return
+  fi
+  # --Werror makes every file that would change an error, with the lines that differ.
+  sources | xargs clang-format --dry-run --Werror
+  echo "format: ok"
+}
+
+check_tidy() {
+  [ -f build/test/compile_commands.json ] || cmake --preset test >/dev/null
+  # Generated sources (flag tables, resource folders) come from the build; make sure they exist.
+  cmake --build --preset test --target game_resources >/dev/null
+  local files
+  files=$(git ls-files '*.cpp' | grep -E '^(platform|region|consent|ads|gameplay|app|resources)/')
+  run-clang-tidy -p build/test -quiet -j "$(nproc)" $files >build/test/clang-tidy.log 2>&1 || {
+    grep -E 'warning:|error:' build/test/clang-tidy.log | sed 's/\x1b\[[0-9;]*m//g' | sort -u
+    echo "tidy: clang-tidy reported the lines above (full log: build/test/clang-tidy.log)"
+    return 1
+  }
+  echo "tidy: ok"
+}
+
+case "$what" in
+  format) check_format "${2:-}" ;;
+  tidy) check_tidy ;;
+  all) check_format && check_tidy ;;
+  *) echo "usage: scripts/lint.sh [format [--fix] | tidy]" >&2; exit 2 ;;
+esac
