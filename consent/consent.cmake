@@ -1,5 +1,6 @@
 list(APPEND MODULE_SOURCES
   AcceptButton.cpp
+  BirthDateForm.cpp
   CalcularEdad.cpp
   ChangeAgeTo13.cpp
   ChangeAgeTo16.cpp
