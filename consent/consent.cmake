@@ -7,6 +7,7 @@ list(APPEND MODULE_SOURCES
   ChangeSettings.cpp
   ConsentComponents.cpp
   ConsentToggle.cpp
+  GameLinks.cpp
   NewOpenURL.cpp
   moregamesurl.cpp
   openurl.cpp

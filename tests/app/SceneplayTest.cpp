@@ -87,9 +87,13 @@ TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     const auto r = play(kFirstStart);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const auto lines = app_test::splitLines(r.out);
-    expectInOrder(lines, {"Locate: Current Location, allowed to load saved location", "CountryCode from IP: DE",
-                          "CountryDetection.Locate: Located! - DE, Germany, Europe", "AGEGROUP4", "NAP0"});
+    // The story's lines once each: one locate, one request, one result.
+    EXPECT_EQ(app_test::splitLines(r.out),
+              (std::vector<std::string>{"ScreenCtrl: 1280x720 @ 96 dpi",
+                                        "Locate: Current Location, allowed to load saved location",
+                                        "CountryCode from IP: DE", "CountryDetection.Locate: Located! - DE, Germany, Europe",
+                                        "PlaceLocator: Country Detected, Rotating Locator!", "AGEGROUP4", "NAP0",
+                                        "HandleInterstitialLoaded event received"}));
 
     const auto ev = readEvents();
     EXPECT_EQ(loadedScenes(), (std::vector<std::string>{"Startup", "Menu"}));
