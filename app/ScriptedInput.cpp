@@ -8,6 +8,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/text/Utf8.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Toggle.h"
@@ -83,6 +84,31 @@ host::Component* componentOf(host::World& world, host::GameObject& object, const
         if (c->isAlive() && world.types().typeOf(*c) == type) return c.get();
     }
     return nullptr;
+}
+
+/// Gives the text to whatever has the typing: an open on-screen keyboard, else the input field
+/// or GUI text field that took it last. False when nothing takes it.
+bool typeText(host::World& world, const std::string& text) {
+    host::Gui& gui = world.gui();
+    if (host::TouchScreenKeyboard* keyboard = gui.keyboard(); keyboard != nullptr && keyboard->active()) {
+        keyboard->type(text);  // script lines are valid UTF-8, so the keyboard takes it
+        return true;
+    }
+    host::InputField* field = nullptr;
+    for (host::GameObject* o : world.objects()) {
+        auto* f = o->getComponent<host::InputField>();
+        if (f != nullptr && f->isFocused() && o->activeInHierarchy()) {
+            field = f;
+            break;
+        }
+    }
+    if (gui.textFieldFocused() && (field == nullptr || gui.textFieldClaim() > field->typingClaim())) {
+        gui.queueText(text);
+        return true;
+    }
+    if (field == nullptr) return false;
+    field->setText(field->text() + text);
+    return true;
 }
 
 bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::size_t end,
@@ -250,6 +276,7 @@ bool ScriptedInput::parse(std::string_view text, const host::TypeRegistry& types
         };
         std::size_t end = 0;
         std::string why;
+        if (const std::string bad = host::utf8::invalidReason(line); !bad.empty()) return fail("the line is " + bad);
         if (!tokenize(line, tokens, end, why)) return fail(why);
         if (tokens.empty()) continue;
         if (tokens[0].text != "at" || tokens[0].quoted || tokens.size() < 3) return fail("expected \"at SECONDS ACTION\"");
@@ -304,21 +331,11 @@ void ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
             world.input().pressKey(a.key);
             world.gui().queueKey(a.key, typedBy(a.key));
             return;
-        case Kind::Type: {
-            if (host::TouchScreenKeyboard* keyboard = world.gui().keyboard(); keyboard != nullptr && keyboard->active()) {
-                keyboard->type(a.name);
-                return;
+        case Kind::Type:
+            if (!typeText(world, a.name)) {
+                diag << where << "the typed text reaches nothing: no on-screen keyboard is open and no text field has the focus\n";
             }
-            for (host::GameObject* o : world.objects()) {
-                auto* field = o->getComponent<host::InputField>();
-                if (field != nullptr && field->isFocused() && o->activeInHierarchy()) {
-                    field->setText(field->text() + a.name);
-                    return;
-                }
-            }
-            world.gui().queueText(a.name);
             return;
-        }
         case Kind::KeyboardDone:
             if (host::TouchScreenKeyboard* keyboard = world.gui().keyboard(); keyboard != nullptr && keyboard->active()) {
                 keyboard->finish();

@@ -31,6 +31,7 @@
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/Utf8.h"
 
 namespace {
 
@@ -342,6 +343,11 @@ int main(int argc, char** argv) {
     set->add_option("VALUE", prefsCmd.value)->required();
     set->callback([&] { prefsCmd.set = true; });
 
+    // Text that is not UTF-8 would reach the store, the log and the events file: refused here.
+    for (int i = 1; i < argc; ++i) {
+        if (const std::string bad = host::utf8::invalidReason(argv[i]); !bad.empty())
+            return fail(kExitUsage, "argument " + std::to_string(i) + " '" + host::utf8::escapedForMessage(argv[i]) + "' is " + bad);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

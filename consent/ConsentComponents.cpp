@@ -1,6 +1,7 @@
 #include "consent/ConsentComponents.h"
 
 #include "consent/AcceptButton.h"
+#include "consent/BirthDateForm.h"
 #include "consent/CalcularEdad.h"
 #include "consent/ChangeAgeTo13.h"
 #include "consent/ChangeAgeTo16.h"
@@ -15,6 +16,7 @@ void registerConsentComponents(host::TypeRegistry& registry) {
     registry.add<ChangeSettings>("ChangeSettings");
     registry.add<AcceptButton>("AcceptButton");
     registry.add<CalcularEdad>("CalcularEdad");
+    registry.add<BirthDateForm>("BirthDateForm");
     registry.add<NewOpenURL>("NewOpenURL");
     registry.add<moregamesurl>("moregamesurl");
     registry.add<openurl>("openurl");

@@ -3,12 +3,19 @@
 #include "platform/core/Device.h"
 #include "platform/core/World.h"
 
-void NewOpenURL::OpenPPURLNow() { world().app().openURL(privacyPolicyURL); }
+void NewOpenURL::awake() { links(); }
 
-void NewOpenURL::OpenEulaURLNow() { world().app().openURL(termsURL); }
+const GameLinks& NewOpenURL::links() {
+    if (!links_) links_ = GameLinks::load(resources(), log());
+    return *links_;
+}
 
-void NewOpenURL::GooglePPURLNow() { world().app().openURL(adNetworkPrivacyURL); }
+void NewOpenURL::OpenPPURLNow() { world().app().openURL(links().privacyPolicy); }
 
-void NewOpenURL::VantorPPURLNow() { world().app().openURL(engineVendorPrivacyURL); }
+void NewOpenURL::OpenEulaURLNow() { world().app().openURL(links().terms); }
+
+void NewOpenURL::GooglePPURLNow() { world().app().openURL(links().adNetworkPrivacy); }
+
+void NewOpenURL::VantorPPURLNow() { world().app().openURL(links().engineVendorPrivacy); }
 
 void NewOpenURL::CloseAppNow() { world().app().quit(); }

@@ -1,22 +1,17 @@
 #pragma once
 
-#include <string>
+#include <optional>
 
-#include "consent/DefaultAddresses.h"
+#include "consent/GameLinks.h"
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 
-/// The policy links beside the consent controls, and a button that closes the game.
+/// The policy links beside the consent controls, and a button that closes the game. The
+/// addresses are the game's link settings (GameLinks).
 class NewOpenURL : public host::Component {
 public:
-    /// The game's privacy policy page.
-    std::string privacyPolicyURL = default_addresses::kPrivacyPolicy;
-    /// The game's terms of use.
-    std::string termsURL = default_addresses::kTerms;
-    /// The ad network operator's privacy policy.
-    std::string adNetworkPrivacyURL = default_addresses::kAdNetworkPrivacy;
-    /// The game engine vendor's privacy policy.
-    std::string engineVendorPrivacyURL = default_addresses::kEngineVendorPrivacy;
+    /// Reads the link settings, so that no press waits on a file.
+    void awake() override;
 
     void OpenPPURLNow();
     void OpenEulaURLNow();
@@ -26,14 +21,14 @@ public:
     void CloseAppNow();
 
     static void describe(host::TypeBuilder<NewOpenURL>& t) {
-        t.field("privacyPolicyURL", &NewOpenURL::privacyPolicyURL)
-            .field("termsURL", &NewOpenURL::termsURL)
-            .field("adNetworkPrivacyURL", &NewOpenURL::adNetworkPrivacyURL)
-            .field("engineVendorPrivacyURL", &NewOpenURL::engineVendorPrivacyURL)
-            .operation("OpenPPURLNow", &NewOpenURL::OpenPPURLNow)
+        t.operation("OpenPPURLNow", &NewOpenURL::OpenPPURLNow)
             .operation("OpenEulaURLNow", &NewOpenURL::OpenEulaURLNow)
             .operation("GooglePPURLNow", &NewOpenURL::GooglePPURLNow)
             .operation("VantorPPURLNow", &NewOpenURL::VantorPPURLNow)
             .operation("CloseAppNow", &NewOpenURL::CloseAppNow);
     }
+
+private:
+    const GameLinks& links();
+    std::optional<GameLinks> links_;
 };

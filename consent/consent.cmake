@@ -1,11 +1,13 @@
 list(APPEND MODULE_SOURCES
   AcceptButton.cpp
+  BirthDateForm.cpp
   CalcularEdad.cpp
   ChangeAgeTo13.cpp
   ChangeAgeTo16.cpp
   ChangeSettings.cpp
   ConsentComponents.cpp
   ConsentToggle.cpp
+  GameLinks.cpp
   NewOpenURL.cpp
   moregamesurl.cpp
   openurl.cpp

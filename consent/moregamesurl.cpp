@@ -3,10 +3,17 @@
 #include "platform/core/Device.h"
 #include "platform/core/World.h"
 
-void moregamesurl::OpenTovelWorldURL() { world().app().openURL(tovelWorldURL); }
+void moregamesurl::awake() { links(); }
 
-void moregamesurl::OpenBrundaURL() { world().app().openURL(brundaURL); }
+const GameLinks& moregamesurl::links() {
+    if (!links_) links_ = GameLinks::load(resources(), log());
+    return *links_;
+}
 
-void moregamesurl::OpenMorvenURL() { world().app().openURL(morvenURL); }
+void moregamesurl::OpenTovelWorldURL() { world().app().openURL(links().tovelWorldStore); }
 
-void moregamesurl::OpenTovelHouseURL() { world().app().openURL(tovelHouseURL); }
+void moregamesurl::OpenBrundaURL() { world().app().openURL(links().brundaStore); }
+
+void moregamesurl::OpenMorvenURL() { world().app().openURL(links().morvenStore); }
+
+void moregamesurl::OpenTovelHouseURL() { world().app().openURL(links().tovelHouseStore); }

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <string>
+#include <optional>
 
-#include "consent/DefaultAddresses.h"
+#include "consent/GameLinks.h"
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 
-/// Cross-promotion buttons: each opens the store listing of another game by the same maker.
+/// Cross-promotion buttons: each opens the store listing of another game by the same maker, as
+/// the game's link settings (GameLinks) give it.
 class moregamesurl : public host::Component {
 public:
-    std::string tovelWorldURL = default_addresses::kTovelWorldStore;
-    std::string brundaURL = default_addresses::kBrundaStore;
-    std::string morvenURL = default_addresses::kMorvenStore;
-    std::string tovelHouseURL = default_addresses::kTovelHouseStore;
+    /// Reads the link settings, so that no press waits on a file.
+    void awake() override;
 
     void OpenTovelWorldURL();
     void OpenBrundaURL();
@@ -20,13 +19,13 @@ public:
     void OpenTovelHouseURL();
 
     static void describe(host::TypeBuilder<moregamesurl>& t) {
-        t.field("tovelWorldURL", &moregamesurl::tovelWorldURL)
-            .field("brundaURL", &moregamesurl::brundaURL)
-            .field("morvenURL", &moregamesurl::morvenURL)
-            .field("tovelHouseURL", &moregamesurl::tovelHouseURL)
-            .operation("OpenTovelWorldURL", &moregamesurl::OpenTovelWorldURL)
+        t.operation("OpenTovelWorldURL", &moregamesurl::OpenTovelWorldURL)
             .operation("OpenBrundaURL", &moregamesurl::OpenBrundaURL)
             .operation("OpenMorvenURL", &moregamesurl::OpenMorvenURL)
             .operation("OpenTovelHouseURL", &moregamesurl::OpenTovelHouseURL);
     }
+
+private:
+    const GameLinks& links();
+    std::optional<GameLinks> links_;
 };

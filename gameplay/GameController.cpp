@@ -55,7 +55,7 @@ void GameController::onGui() {
         }
     }
 
-    gui.label(host::Rect{50, 100, 200, 20}, "Choose dynamic bone:");
+    gui.label(host::Rect{50, 100, 200, 20}, "Choose secondary motion bone:");
 
     // Shows B0 and writes B1 then B0 on every pass, so the two stay in step.
     const bool breasts = gui.toggle(host::Rect{50, 120, 100, 20}, bones[0] != nullptr && bones[0]->enabled(), "Breasts");

@@ -6,6 +6,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/log/Log.h"
+#include "platform/text/Utf8.h"
 #include "region/CountryDetection.h"
 #include "region/LoadingIndicator.h"
 #include "region/ScreenCtrl.h"
@@ -15,24 +16,9 @@ namespace {
 
 const host::Vec2 kDefaultFlagDimensions{56.0f, 42.0f};
 
-/// Byte length of the first `n` characters of UTF-8 text.
-std::size_t prefixBytes(const std::string& s, std::size_t n) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0u) == 0x80u) continue;
-        if (chars == n) return i;
-        ++chars;
-    }
-    return s.size();
-}
+std::size_t prefixBytes(const std::string& s, std::size_t n) { return host::utf8::prefixBytes(s, n); }
 
-std::size_t characterCount(const std::string& s) {
-    std::size_t n = 0;
-    for (char c : s) {
-        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++n;
-    }
-    return n;
-}
+std::size_t characterCount(const std::string& s) { return host::utf8::length(s); }
 
 std::string upperCased(std::string s) {
     for (char& c : s) {
@@ -113,6 +99,7 @@ void DisplayCountry::onGui() {
     const host::GuiStyle& labelLook = styleOf(labelStyle, gui.skin().label());
 
     if (inputManually) {
+        if (keyboard && keyboard->closed()) keyboard.reset();  // typing went elsewhere
         if (keyboard) {
             inputCC = keyboard->text();
             if (keyboard->done()) {
@@ -152,6 +139,11 @@ void DisplayCountry::onGui() {
 
 void DisplayCountry::ProcessManualInput() {
     log().info("ProcessManualInput");
+    // Manual entry ends here, on Return too: a keyboard left open would take all later typing.
+    if (keyboard) {
+        keyboard->close();
+        keyboard.reset();
+    }
     if (LoadingIndicator* indicator = loadingIndicator.get()) indicator->Show(indicatorPosition());
     const std::string code = characterCount(inputCC) >= 2 ? upperCased(inputCC.substr(0, prefixBytes(inputCC, 2))) : "XX";
     if (CountryDetection* detector = countryDetection.get()) startTask(detector->Locate(code));

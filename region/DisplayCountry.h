@@ -37,7 +37,7 @@ public:
     std::string inputCC;
     /// Top-left corner of the flag in unscaled units from the top-left corner of the screen.
     host::Vec2 offset{10.0f, 10.0f};
-    /// The keyboard opened for manual entry, until it reports done.
+    /// The keyboard opened for manual entry, until manual entry ends.
     std::shared_ptr<host::TouchScreenKeyboard> keyboard;
 
     /// Shows the indicator and starts a locate that may use the stored code.

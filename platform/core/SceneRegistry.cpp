@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text/Utf8.h"
+
 namespace host {
 
 void SceneRegistry::add(std::string name, nlohmann::json description) {
@@ -44,6 +46,11 @@ std::optional<SceneRegistry::Found> SceneRegistry::find(std::string_view name, s
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
+    // Checked first: the parser's own message would quote the malformed bytes.
+    if (const std::string bad = utf8::invalidReason(buffer.view()); !bad.empty()) {
+        error = "Scene file " + path.string() + ": " + bad;
+        return std::nullopt;
+    }
     nlohmann::json description;
     try {
         description = nlohmann::json::parse(buffer.str());

@@ -31,7 +31,12 @@ void Transform::setRotation(Quat worldRotation) {
 
 void Transform::rotate(Vec3 eulerDegrees) { localRotation_ = glm::normalize(localRotation_ * eulerToQuat(eulerDegrees)); }
 
-void Transform::translate(Vec3 v) { setPosition(position() + host::rotate(rotation(), v)); }
+void Transform::translate(Vec3 v) {
+    // Only the step goes through the parent's space: a round trip of the whole position would
+    // move a parented object by rounding even for a zero step.
+    const Vec3 step = host::rotate(rotation(), v);
+    localPosition_ += parent_ != nullptr ? transformDirection(parent_->worldToLocalMatrix(), step) : step;
+}
 
 void Transform::lookAt(Vec3 worldTarget, Vec3 worldUp) {
     const Vec3 direction = worldTarget - position();

@@ -266,6 +266,7 @@ bool World::loadScene(std::string_view name, const nlohmann::json& description, 
     for (auto& r : roots) {
         if (r) destroy(*r);
     }
+    gui_->closeKeyboard();  // nothing of the old scene reads it any more
     sceneName_ = std::string(name);
     if (trace_.enabled()) trace_.emit("scene_loaded", {{"scene", sceneName_}});
 

@@ -4,38 +4,13 @@
 
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/resources/Texture2D.h"
+#include "platform/text/Utf8.h"
 
 namespace host {
 
 namespace {
 
 const GuiStyle kNoStyle{};
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-void popUtf8(std::string& s) {
-    while (!s.empty()) {
-        const auto c = static_cast<unsigned char>(s.back());
-        s.pop_back();
-        if ((c & 0xC0u) != 0x80u) return;  // removed the lead byte
-    }
-}
 
 /// A character a one-line field accepts: printable, not a surrogate, in range.
 bool typeable(char32_t cp) {
@@ -65,34 +40,12 @@ void Gui::queueKey(KeyCode key, char32_t character) {
     queueEvent(GuiEvent{GuiEventType::KeyDown, Vec2(0.0f), key, character});
 }
 
-void Gui::queueText(std::string_view utf8) {
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        int extra = 0;
-        char32_t cp = lead;
-        if (lead >= 0xF0) {
-            extra = 3;
-            cp = lead & 0x07u;
-        } else if (lead >= 0xE0) {
-            extra = 2;
-            cp = lead & 0x0Fu;
-        } else if (lead >= 0xC0) {
-            extra = 1;
-            cp = lead & 0x1Fu;
-        } else if (lead >= 0x80) {
-            cp = 0xFFFD;  // stray continuation byte
-        }
-        ++i;
-        for (int k = 0; k < extra; ++k) {
-            if (i >= utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0u) != 0x80u) {
-                cp = 0xFFFD;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3Fu);
-            ++i;
-        }
-        queueKey(KeyCode::None, cp);
+void Gui::queueText(std::string_view text) {
+    // Strict decoding: an overlong form or a surrogate types U+FFFD, never the character it imitates.
+    for (std::size_t i = 0; i < text.size();) {
+        const utf8::Decoded d = utf8::decode(text, i);
+        queueKey(KeyCode::None, d.codePoint);
+        i += d.length;
     }
 }
 
@@ -114,6 +67,7 @@ void Gui::beginPass(std::size_t index) {
     nameCount_ = 0;
     nextName_.clear();
     focusDrawn_ = false;
+    focusedTextFieldDrawn_ = false;
     layout_.beginPass(current_.type == GuiEventType::Layout);
     if (current_.type == GuiEventType::MouseDown) hotControl_ = 0;  // a new press starts afresh
     if (current_.type == GuiEventType::Repaint) drawCount_ = 0;
@@ -126,6 +80,7 @@ void Gui::endPass() {
     if (current_.type == GuiEventType::MouseUp) hotControl_ = 0;
     // A focused control that is no longer drawn loses the focus, so its id cannot pass it on.
     if (!focusDrawn_) keyboardControl_ = 0;
+    textFieldFocused_ = keyboardControl_ != 0 && focusedTextFieldDrawn_;
 }
 
 void Gui::endFrame() { current_ = GuiEvent{}; }
@@ -243,15 +198,21 @@ std::string Gui::textField(const Rect& rect, std::string_view text, const GuiSty
     const int id = takeControlId();
     std::string result(text);
     if (current_.type == GuiEventType::MouseDown && pointerOver(rect)) {
+        // The player's tap on a field takes the typing from whatever had it.
+        if (keyboardControl_ != id) {
+            closeKeyboard();
+            textFieldClaim_ = ++typingClaims_;
+        }
         keyboardControl_ = id;
         focusDrawn_ = true;
     } else if (current_.type == GuiEventType::KeyDown && keyboardControl_ == id) {
         if (current_.keyCode == KeyCode::Backspace) {
-            popUtf8(result);
+            utf8::popBack(result);
         } else if (typeable(current_.character)) {
-            appendUtf8(result, current_.character);
+            utf8::append(result, current_.character);
         }
     }
+    if (keyboardControl_ == id) focusedTextFieldDrawn_ = true;
     if (DrawCommand* cmd = emit(DrawKind::TextField, rect, result, style)) cmd->on = keyboardControl_ == id;
     return result;
 }
@@ -296,6 +257,24 @@ void Gui::flexibleSpace() { layout_.flexibleSpace(); }
 
 void Gui::endVertical() { layout_.endVertical(); }
 
-void Gui::setKeyboard(std::shared_ptr<TouchScreenKeyboard> keyboard) { keyboard_ = std::move(keyboard); }
+TouchScreenKeyboard* Gui::keyboard() const {
+    TouchScreenKeyboard* k = keyboard_.lock().get();  // the owner keeps it alive
+    return k != nullptr && !k->closed() ? k : nullptr;
+}
+
+void Gui::setKeyboard(const std::shared_ptr<TouchScreenKeyboard>& keyboard) {
+    if (auto old = keyboard_.lock(); old && old != keyboard) old->close();
+    keyboard_ = keyboard;
+}
+
+void Gui::closeKeyboard() {
+    if (auto k = keyboard_.lock()) k->close();
+    keyboard_.reset();
+}
+
+std::uint64_t Gui::claimTyping() {
+    closeKeyboard();
+    return ++typingClaims_;
+}
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,9 +117,22 @@ public:
     /// What the last repaint pass drew, in drawing order.
     const std::vector<DrawCommand>& drawList() const { return drawList_; }
 
-    /// The on-screen keyboard opened last (see TouchScreenKeyboard::open), or nullptr.
-    TouchScreenKeyboard* keyboard() const { return keyboard_.get(); }
-    void setKeyboard(std::shared_ptr<TouchScreenKeyboard> keyboard);
+    /// The on-screen keyboard opened last (see TouchScreenKeyboard::open) while its owner holds
+    /// it and it was not closed, or nullptr.
+    TouchScreenKeyboard* keyboard() const;
+    /// Makes the keyboard the current one; an open one it replaces is closed.
+    void setKeyboard(const std::shared_ptr<TouchScreenKeyboard>& keyboard);
+    /// Closes the current keyboard, if any (typing went elsewhere, or the scene changed).
+    void closeKeyboard();
+
+    // Where typing goes when several could take it: the last to claim it.
+    /// A retained input field that activates claims the typing: the keyboard closes, and the
+    /// number returned orders the claim against those of GUI text fields.
+    std::uint64_t claimTyping();
+    /// The claim of the last GUI text field the player focused with the pointer (0: none).
+    std::uint64_t textFieldClaim() const { return textFieldClaim_; }
+    /// Whether the control with the keyboard focus in the last pass was a text field.
+    bool textFieldFocused() const { return textFieldFocused_; }
     /// Whether the device has an on-screen keyboard (true, as on a phone, until set); without
     /// one, typing reaches the GUI as key events only.
     bool touchScreenKeyboardSupported() const { return keyboardSupported_; }
@@ -161,8 +175,12 @@ private:
     std::vector<DrawCommand> drawList_;
     std::size_t drawCount_ = 0;
 
-    std::shared_ptr<TouchScreenKeyboard> keyboard_;
+    std::weak_ptr<TouchScreenKeyboard> keyboard_;
     bool keyboardSupported_ = true;
+    std::uint64_t typingClaims_ = 0;
+    std::uint64_t textFieldClaim_ = 0;
+    bool textFieldFocused_ = false;
+    bool focusedTextFieldDrawn_ = false;  // in the pass in progress
 };
 
 }  // namespace host

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/text/Utf8.h"
+
 namespace host {
 
 namespace {
@@ -21,13 +23,7 @@ constexpr std::array<std::pair<TextAnchor, std::string_view>, 9> kAnchorNames{{
     {TextAnchor::LowerRight, "LowerRight"},
 }};
 
-std::size_t codePointCount(std::string_view utf8) {
-    std::size_t n = 0;
-    for (char c : utf8) {
-        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++n;
-    }
-    return n;
-}
+std::size_t codePointCount(std::string_view text) { return host::utf8::length(text); }
 
 bool readNumber(const nlohmann::json& j, const char* key, float& out, std::string& error) {
     const auto it = j.find(key);

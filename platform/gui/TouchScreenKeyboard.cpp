@@ -1,6 +1,7 @@
 #include "platform/gui/TouchScreenKeyboard.h"
 
 #include "platform/gui/Gui.h"
+#include "platform/text/Utf8.h"
 
 namespace host {
 
@@ -13,29 +14,29 @@ std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::open(Gui& gui, std::st
     return keyboard;
 }
 
-void TouchScreenKeyboard::type(std::string_view utf8) {
-    if (done_) return;
-    for (char c : utf8) {
-        if ((c == '\n' || c == '\r') && !options_.multiline) continue;
-        text_.push_back(c);
+bool TouchScreenKeyboard::type(std::string_view text) {
+    if (!active() || !utf8::isValid(text)) return false;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n' && options_.multiline) {
+            text_.push_back(c);
+        } else if (byte >= 0x20u && byte != 0x7Fu) {
+            text_.push_back(c);
+        }
     }
+    return true;
 }
 
 void TouchScreenKeyboard::backspace() {
-    if (done_) return;
-    while (!text_.empty()) {
-        const auto c = static_cast<unsigned char>(text_.back());
-        text_.pop_back();
-        if ((c & 0xC0u) != 0x80u) return;
-    }
+    if (active()) utf8::popBack(text_);
 }
 
 void TouchScreenKeyboard::setText(std::string_view text) {
     text_.clear();
-    const bool wasDone = done_;
-    done_ = false;
-    type(text);
-    done_ = wasDone;
+    const Status was = status_;
+    status_ = Status::Visible;
+    type(utf8::sanitized(text));
+    status_ = was;
 }
 
 }  // namespace host

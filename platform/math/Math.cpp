@@ -72,9 +72,14 @@ Vec3 quatToEuler(Quat q) {
 Quat lookRotation(Vec3 forward, Vec3 up) {
     if (glm::dot(forward, forward) < kTinyLengthSq) return kIdentityQuat;
     const Vec3 zAxis = glm::normalize(forward);
-    const Vec3 side = glm::cross(up, zAxis);
-    // Up parallel to forward (or zero): no side axis; tilt forward onto the direction instead.
-    if (glm::dot(side, side) < 1e-10f) return fromToRotation(kForward, zAxis);
+    // Up scaled to a largest component of 1: the parallel test below must not depend on its
+    // length, and very short or very long ups must neither underflow nor overflow.
+    const float upMax = std::max({std::fabs(up.x), std::fabs(up.y), std::fabs(up.z)});
+    if (!(upMax > 0.0f) || !std::isfinite(upMax)) return fromToRotation(kForward, zAxis);
+    const Vec3 u = up / upMax;
+    const Vec3 side = glm::cross(u, zAxis);
+    // Up parallel to forward: no side axis; tilt forward onto the direction instead.
+    if (glm::dot(side, side) < 1e-10f * glm::dot(u, u)) return fromToRotation(kForward, zAxis);
     const Vec3 xAxis = glm::normalize(side);
     const Vec3 yAxis = glm::cross(zAxis, xAxis);
     const glm::mat3 basis(xAxis, yAxis, zAxis);

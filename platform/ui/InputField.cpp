@@ -1,8 +1,19 @@
 #include "platform/ui/InputField.h"
 
+#include "platform/core/World.h"
+#include "platform/gui/Gui.h"
+#include "platform/text/Utf8.h"
 #include "platform/ui/PointerEventData.h"
 
 namespace host {
+
+void InputField::setText(std::string text) {
+    if (utf8::isValid(text)) {
+        text_ = std::move(text);
+    } else {
+        text_ = utf8::sanitized(text);
+    }
+}
 
 void InputField::onPointerClick(PointerEventData& data) {
     if (data.button != PointerEventData::InputButton::Left) return;
@@ -12,6 +23,7 @@ void InputField::onPointerClick(PointerEventData& data) {
 void InputField::activateInputField() {
     if (!isActiveAndEnabled()) return;
     focused_ = true;
+    typingClaim_ = world().gui().claimTyping();
 }
 
 void InputField::onDeselect(const BaseEventData& data) {

@@ -35,10 +35,15 @@ class Scene:
         self.objects.append(obj)
         return oid
 
+    def path(self):
+        return SCENES / (self.name + ".json")
+
+    def text(self):
+        return json.dumps({"name": self.name, "objects": self.objects}, indent=2) + "\n"
+
     def write(self):
-        path = SCENES / (self.name + ".json")
-        text = json.dumps({"name": self.name, "objects": self.objects}, indent=2) + "\n"
-        path.write_text(text)
+        path = self.path()
+        path.write_text(self.text())
         return path
 
 
@@ -84,10 +89,6 @@ def set_pref(key, value):
     return call("actions", "SetPrefInt", "SceneActions", f"{key}={value}")
 
 
-def field_to_global(name, path):
-    return call("actions", "SetGlobalIntFromField", "SceneActions", f"{name}={path}")
-
-
 def button(scene, oid, name, parent, on_click, caption=None):
     scene.add(oid, name, parent=parent, components=[comp("Button", onClick=on_click)])
     if caption is not None:
@@ -101,7 +102,8 @@ def startup():
     actions(s)
     s.add("detector", "CountryDetection", components=[
         comp("CountryData"),
-        comp("CountryDetection", countryData=ref("detector", "CountryData"), autoStart=True,
+        # autoStart off: the country panel's wake-up starts the one locate of the first start.
+        comp("CountryDetection", countryData=ref("detector", "CountryData"), autoStart=False,
              saveCountryCode=True, GDPRPanel=ref("panel")),
     ])
     s.add("events", "EventSystem", components=[comp("EventSystem")])
@@ -131,10 +133,6 @@ def startup():
     for oid, name, op, caption in links:
         button(s, oid, name, "panel", [call("panel", op, "NewOpenURL")], caption)
 
-    # What the player sees meanwhile: the indicator, then the country and its flag.
-    s.add("loading", "LoadingIndicator", components=[
-        comp("LoadingIndicator", loadingIndicatorTex={"texture": "100percent/loading"}),
-    ])
     # The panel swaps these for the files of the same name in the density folder.
     s.add("labelStyle", "LabelStyle", components=[comp("SingleGUIStyle", style=style("LabelStyle"))])
     s.add("inputStyle", "InputFieldStyle", components=[comp("SingleGUIStyle", style=style("InputFieldStyle"))])
@@ -142,6 +140,10 @@ def startup():
         comp("DisplayCountry", countryDetection=ref("detector", "CountryDetection"),
              labelStyle=ref("labelStyle", "SingleGUIStyle"), inputfieldStyle=ref("inputStyle", "SingleGUIStyle"),
              loadingIndicator=ref("loading", "LoadingIndicator"), vignette={"texture": "100percent/vignette"}),
+    ])
+    # After the panel: GUI hooks run in scene order, so the ring is drawn over the vignette.
+    s.add("loading", "LoadingIndicator", components=[
+        comp("LoadingIndicator", loadingIndicatorTex={"texture": "100percent/loading"}),
     ])
     s.add("globe", "Globe", position=[0, 0, 6])
     s.add("locator", "Locator", parent="globe", components=[
@@ -227,7 +229,6 @@ def level(name, start, signs, lists_levels):
     s.add("model", "Model", parent="player", components=[comp("AnimationPlayer")])
     s.add("camera", "MainCamera", tag="MainCamera", position=[start[0], start[1] + 2, start[2] - 5])
     s.add("controller", "GameController", components=[comp("GameController", m_Player=ref("player"))])
-    s.add("demo", "Demo", components=[comp("demo", animator=ref("player", "Animator"))])
     s.add("mount", "Horse", position=[start[0] + 3, 0, start[2]], components=[comp("switchhorse")])
     for i, pos in enumerate(signs, start=1):
         s.add(f"sign{i}", f"Sign{i}", position=pos, components=[comp("LookAtCam")])
@@ -243,16 +244,18 @@ def level(name, start, signs, lists_levels):
     button(s, "sleep", "Sleep", "ui", [call("player", "SleepP2", "locator")], "Sleep")
     button(s, "cook", "Cook", "ui", [call("player", "Cook", "locator")], "Cook")
     button(s, "ride", "Ride", "ui", [call("mount", "SwitchOn", "switchhorse")], "Ride")
-    button(s, "calcAge", "CalculateAge", "ui", [call("age", "CalcularEdadHoy")], "How old am I?")
-    # The birth date the age calculation reads: typed in, taken into its globals on "Ok".
-    s.add("form", "Form", parent="ui")
+    # The birth date the age calculation reads: typed in and checked on "Ok"; only a valid date
+    # reaches the calculation, otherwise the form's message says what is wrong.
+    s.add("form", "Form", parent="ui", components=[
+        comp("BirthDateForm", yearField=ref("yearField", "InputField"), monthField=ref("monthField", "InputField"),
+             message=ref("formMessage", "Text"), ageCalculation=ref("age", "CalcularEdad")),
+    ])
     s.add("yearField", "BirthYear", parent="form",
           components=[comp("InputField", selectOnDown=ref("monthField", "InputField"))])
     s.add("monthField", "BirthMonth", parent="form",
           components=[comp("InputField", selectOnDown=ref("okButton", "Button"))])
-    button(s, "okButton", "Ok", "form", [field_to_global("Global_Year", "UI/Form/BirthYear"),
-                                         field_to_global("Global_Months", "UI/Form/BirthMonth"),
-                                         call("age", "CalcularEdadHoy")], "Ok")
+    button(s, "okButton", "Ok", "form", [call("form", "Submit", "BirthDateForm")], "Ok")
+    s.add("formMessage", "Message", parent="form", components=[comp("Text")])
     s.add("events", "EventSystem", components=[
         comp("EventSystem", firstSelectedGameObject=ref("yearField")),
         comp("InputNavigator", NavigationKeys=["Tab", "Return"]),
@@ -260,16 +263,46 @@ def level(name, start, signs, lists_levels):
     if lists_levels:
         for level_no, (oid, bname, caption) in enumerate(PLAY_BUTTONS, start=1):
             button(s, oid, bname, "ui", [set_pref("LEVEL", level_no), set_pref("BANDERA", 0), load("AdBreak")], caption)
+        button(s, "animations", "Animations", "ui", [load("AnimationDemo")], "Animations")
     button(s, "back", "BackToMenu", "ui", [set_pref("BANDERA", 1), load("AdBreak")], "Menu")
     return s
 
 
-def main():
-    scenes = [startup(), menu(), ad_break()] + [level(*args) for args in LEVELS]
+def animation_demo():
+    """The demo panel fills the screen from the top-left corner, so it has a scene to itself."""
+    s = Scene("AnimationDemo")
+    actions(s)
+    s.add("player", "Player", tag="Player", components=[
+        comp("Animator", states=LOCOMOTION_STATES, initialState="Locomotion.Idle", transitions=LOCOMOTION_TRANSITIONS),
+    ])
+    s.add("camera", "MainCamera", tag="MainCamera", position=[0, 2, -5])
+    s.add("demo", "Demo", components=[comp("demo", animator=ref("player", "Animator"))])
+    s.add("ui", "UI")
+    button(s, "back", "Back", "ui", [load("MainMenuEvo")], "Back")
+    return s
+
+
+def all_scenes():
+    return [startup(), menu(), ad_break()] + [level(*args) for args in LEVELS] + [animation_demo()]
+
+
+def main(argv):
+    import argparse
+    parser = argparse.ArgumentParser(description="Writes the game's scene files (scenes/<Name>.json).")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; fail when a committed scene file differs from what would be written")
+    args = parser.parse_args(argv)
+    scenes = all_scenes()
+    if args.check:
+        stale = [scene.path().name for scene in scenes if not scene.path().is_file()
+                 or scene.path().read_text() != scene.text()]
+        for name in stale:
+            print(f"scenes/{name} is out of date: run scenes/tools/make_scenes.py and commit it", file=sys.stderr)
+        return 1 if stale else 0
     for scene in scenes:
         print(scene.write().relative_to(SCENES.parent))
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

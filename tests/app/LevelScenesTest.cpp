@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameComponents.h"
 #include "platform/anim/AnimationPlayer.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -158,7 +161,7 @@ TEST_P(LevelScene, TheBirthDateOfTheFormOrOfTheGlobalsGivesTheAgeGroup) {
     t.world.clock().setDate({2024, 3, 15});
     t.world.globals().setInt("Global_Year", 2014);
     t.world.globals().setInt("Global_Months", 3);
-    click("UI/CalculateAge");
+    ASSERT_TRUE(t.world.sendMessage(*t.world.findByPath("AgeCalculation"), "CalcularEdadHoy"));
     EXPECT_EQ(t.world.prefs().getInt("AGEGROUP"), 2);
 
     t.world.findByPath("UI/Form/BirthYear")->getComponent<host::InputField>()->setText("2000");
@@ -168,6 +171,121 @@ TEST_P(LevelScene, TheBirthDateOfTheFormOrOfTheGlobalsGivesTheAgeGroup) {
     EXPECT_EQ(t.world.globals().getInt("Global_Months"), 4);
     EXPECT_EQ(t.world.prefs().getInt("AGEGROUP"), 4);
     expectNoWarnings();
+}
+
+TEST_P(LevelScene, TheFormCalculatesNothingUntilTheBirthDateIsCompleteAndValid) {
+    t.world.clock().setDate({2024, 3, 15});
+    t.world.prefs().setInt("AGEGROUP", 1);  // a child's group from an earlier answer
+    auto* year = t.world.findByPath("UI/Form/BirthYear")->getComponent<host::InputField>();
+    auto* month = t.world.findByPath("UI/Form/BirthMonth")->getComponent<host::InputField>();
+    host::GameObject* messageObject = t.world.findByPath("UI/Form/Message");
+    ASSERT_NE(messageObject, nullptr);
+    auto* message = messageObject->getComponent<host::Text>();
+    ASSERT_NE(message, nullptr);
+    const struct {
+        const char* year;
+        const char* month;
+        const char* says;
+    } refused[] = {
+        {"", "", "Enter the year you were born."},
+        {"", "7", "Enter the year you were born."},
+        {"2010", "", "Enter the month you were born, 1 to 12."},
+        {"abc", "7", "The birth year must be a whole number, such as 2010."},
+        {"2010.5", "7", "The birth year must be a whole number, such as 2010."},
+        {"2025", "1", "The birth year cannot be after 2024."},
+        {"0", "1", "The birth year cannot be before 1904."},
+        {"2010", "0", "The birth month must be a whole number from 1 to 12."},
+        {"2010", "13", "The birth month must be a whole number from 1 to 12."},
+        {"2010", "x", "The birth month must be a whole number from 1 to 12."},
+        {"2024", "4", "The birth date cannot be in the future."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.year) + "/" + c.month);
+        t.world.globals().setInt("Global_Year", 0);
+        year->setText(c.year);
+        month->setText(c.month);
+        const std::size_t before = t.lines().size();
+        click("UI/Form/Ok");
+        EXPECT_EQ(message->text(), c.says);
+        EXPECT_EQ(t.world.prefs().getInt("AGEGROUP"), 1) << "nothing stored";
+        EXPECT_EQ(t.lines().size(), before) << "nothing calculated";
+        EXPECT_EQ(t.world.globals().getInt("Global_Year"), 0);
+    }
+    year->setText("2024");
+    month->setText("3");
+    click("UI/Form/Ok");
+    EXPECT_EQ(message->text(), "");
+    EXPECT_EQ(t.world.prefs().getInt("AGEGROUP"), 1) << "born this month: age 0";
+    EXPECT_EQ(t.lines().back(), "Age group 1");
+    expectNoWarnings();
+}
+
+/// The screen rectangle of a drawn control.
+host::Rect onScreen(const host::DrawCommand& cmd) {
+    const host::Vec3 a = host::transformPoint(cmd.matrix, host::Vec3(cmd.rect.x, cmd.rect.y, 0.0f));
+    const host::Vec3 b = host::transformPoint(cmd.matrix, host::Vec3(cmd.rect.x + cmd.rect.width, cmd.rect.y + cmd.rect.height, 0.0f));
+    return host::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+bool interactive(const host::DrawCommand& cmd) {
+    return cmd.kind == host::DrawKind::Button || cmd.kind == host::DrawKind::Toggle || cmd.kind == host::DrawKind::TextField;
+}
+
+/// No drawn control lies under another or off the screen, and a tap on each reaches it.
+void expectEveryControlCanBeTapped(testing_support::TestWorld& t, host::Animator* animator) {
+    const std::vector<host::DrawCommand> drawn = t.world.gui().drawList();
+    const host::Vec2 screen = t.world.gui().screenSize();
+    std::vector<std::size_t> controls;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        if (interactive(drawn[i])) controls.push_back(i);
+    }
+    ASSERT_FALSE(controls.empty());
+    for (std::size_t i : controls) {
+        const host::Rect r = onScreen(drawn[i]);
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= screen.x && r.y + r.height <= screen.y) << drawn[i].text;
+        for (std::size_t j : controls) {
+            if (j <= i) continue;
+            const host::Rect q = onScreen(drawn[j]);
+            const bool overlap = r.x < q.x + q.width && q.x < r.x + r.width && r.y < q.y + q.height && q.y < r.y + r.height;
+            EXPECT_FALSE(overlap) << "'" << drawn[i].text << "' and '" << drawn[j].text << "' overlap";
+        }
+    }
+    for (std::size_t i : controls) {
+        const host::DrawCommand before = drawn[i];
+        const host::Rect r = onScreen(before);
+        const std::size_t triggers = animator != nullptr ? animator->triggerHistory().size() : 0;
+        t.world.gui().queueClick({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+        t.frames(1);
+        ASSERT_GT(t.world.gui().drawList().size(), i);
+        const host::DrawCommand& after = t.world.gui().drawList()[i];
+        if (before.kind == host::DrawKind::Button) {
+            ASSERT_NE(animator, nullptr);
+            EXPECT_EQ(animator->triggerHistory().size(), triggers + 1) << before.text;
+        } else {
+            EXPECT_NE(after.on, before.on) << before.text;
+        }
+    }
+}
+
+TEST_P(LevelScene, EveryControlOfItsPanelCanBeTapped) { expectEveryControlCanBeTapped(t, nullptr); }
+
+TEST(AnimationDemoScene, EveryButtonOfTheDemoPanelCanBeTappedAndTheWayBackLeadsToTheLevel) {
+    testing_support::TestWorld t;
+    registerAllComponents(t.world.types());
+    t.world.setResources(std::make_unique<host::Resources>(GAME_RESOURCE_DIR, t.world.log()));
+    t.world.scenes().setDirectory(GAME_SCENE_DIR);
+    ASSERT_TRUE(t.world.loadScene("MainMenuEvo")) << t.world.lastSceneError();
+    t.world.findByPath("UI/Animations")->getComponent<host::Button>()->click();
+    t.frames(2);
+    ASSERT_EQ(t.world.activeSceneName(), "AnimationDemo");
+    auto* animator = t.world.findByPath("Player")->getComponent<host::Animator>();
+    expectEveryControlCanBeTapped(t, animator);
+    EXPECT_EQ(animator->triggerHistory(), (std::vector<std::string>{"movements", "sports", "martialarts"}));
+
+    t.world.findByPath("UI/Back")->getComponent<host::Button>()->click();
+    t.frames(1);
+    EXPECT_EQ(t.world.activeSceneName(), "MainMenuEvo");
+    for (const auto& line : t.log->lines()) EXPECT_NE(line.level, host::LogLevel::Warning) << line.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelScene,

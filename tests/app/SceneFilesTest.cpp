@@ -12,6 +12,8 @@
 #include "app/GameComponents.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/World.h"
+#include "platform/gui/Gui.h"
+#include "platform/http/HttpClient.h"
 #include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
 
@@ -32,7 +34,7 @@ TEST(SceneFiles, TheGameShipsEveryNamedScene) {
     const auto names = shippedScenes();
     const std::set<std::string> shipped(names.begin(), names.end());
     for (const char* wanted : {"Startup", "Menu", "AdBreak", "MainMenuEvo", "BigHouseEvo", "BigTownEvo", "BigCastleEvo",
-                               "BigIslandEvo", "BigBeach"}) {
+                               "BigIslandEvo", "BigBeach", "AnimationDemo"}) {
         EXPECT_EQ(shipped.count(wanted), 1u) << wanted;
     }
 }
@@ -55,6 +57,24 @@ TEST(SceneFiles, EveryShippedSceneBuildsWithItsResources) {
         EXPECT_FALSE(objects.empty());
         EXPECT_TRUE(log->lines().empty()) << "first: " << log->lines().front().text;
     }
+}
+
+TEST(SceneFiles, StartupDrawsTheLoadingRingOverThePanelsVignette) {
+    host::World world;
+    registerAllComponents(world.types());
+    world.setResources(std::make_unique<host::Resources>(GAME_RESOURCE_DIR, world.log()));
+    world.scenes().setDirectory(GAME_SCENE_DIR);
+    const std::string url = "http://127.0.0.1:9/geo";
+    world.http().script(url, host::HttpScript::silence());  // the locate stays in progress
+    world.setFieldOverride("CountryDetection", "geoLocationUrl", url);
+    ASSERT_TRUE(world.loadScene("Startup")) << world.lastSceneError();
+    for (int i = 0; i < 3; ++i) world.frame(1.0f / 60.0f);
+
+    std::vector<std::string> textures;
+    for (const host::DrawCommand& cmd : world.gui().drawList()) {
+        if (cmd.kind == host::DrawKind::Texture) textures.push_back(cmd.texture->name());
+    }
+    EXPECT_EQ(textures, (std::vector<std::string>{"vignette", "loading"}));
 }
 
 }  // namespace

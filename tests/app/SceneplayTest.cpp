@@ -87,9 +87,13 @@ TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     const auto r = play(kFirstStart);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const auto lines = app_test::splitLines(r.out);
-    expectInOrder(lines, {"Locate: Current Location, allowed to load saved location", "CountryCode from IP: DE",
-                          "CountryDetection.Locate: Located! - DE, Germany, Europe", "AGEGROUP4", "NAP0"});
+    // The story's lines once each: one locate, one request, one result.
+    EXPECT_EQ(app_test::splitLines(r.out),
+              (std::vector<std::string>{"ScreenCtrl: 1280x720 @ 96 dpi",
+                                        "Locate: Current Location, allowed to load saved location",
+                                        "CountryCode from IP: DE", "CountryDetection.Locate: Located! - DE, Germany, Europe",
+                                        "PlaceLocator: Country Detected, Rotating Locator!", "AGEGROUP4", "NAP0",
+                                        "HandleInterstitialLoaded event received"}));
 
     const auto ev = readEvents();
     EXPECT_EQ(loadedScenes(), (std::vector<std::string>{"Startup", "Menu"}));
@@ -185,9 +189,31 @@ TEST_F(Sceneplay, PlayerCorrectsTheCountryOnTheFlagWithTheOnScreenKeyboard) {
     EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "CountryCode"}).out, "\"NO\"\n");
 }
 
+TEST_F(Sceneplay, AKeyboardLeftByReturnDoesNotTakeTheTypingOfALaterForm) {
+    // The country is corrected with Return (the keyboard's done key is never pressed), then a
+    // level's birth-date form is filled in.
+    const std::string script = write("lifecycle.txt",
+                                     "at 0.5 tap 30 30\nat 0.7 type no\nat 0.8 key Return\n"
+                                     "at 1.5 load BigBeach\n"
+                                     "at 2.0 click UI/Form/BirthYear\nat 2.1 type 2010\nat 2.2 key Tab\n"
+                                     "at 2.3 type 7\nat 2.4 click UI/Form/Ok\n");
+    const auto r = play({"--offline-geo", "DE", "--date", "2024-06-15", "--input", script, "--seconds", "3", "Startup"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    expectInOrder(app_test::splitLines(r.out), {"ProcessManualInput", "CountryDetection.Locate: Located! - NO, Norway, Europe",
+                                                "EDAD ANNOS: 14", "EDAD MESES: -1", "EDAD FINAL: 13", "Age group 3"});
+}
+
+TEST_F(Sceneplay, TypingThatReachesNothingIsReported) {
+    const std::string script = write("nowhere.txt", "at 0.1 type hello\n");
+    const auto r = play({"--input", script, "--seconds", "0.5", "BigBeach"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("input line 1: the typed text reaches nothing"));
+}
+
 TEST_F(Sceneplay, DeviceAndAdNetworkOptionsReachTheGame) {
     const std::string age = write("age.txt", "at 0 global Global_Year 2010\nat 0 global Global_Months 7\n"
-                                             "at 0.1 click UI/CalculateAge\n");
+                                             "at 0.1 call AgeCalculation CalcularEdad CalcularEdadHoy\n");
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -288,6 +314,12 @@ TEST_P(BadInput, IsRefusedOnStandardErrorBeforeTheRun) {
             write("scenes/Startup.json", "{\"objects\": [ {\"id\": \"a\"");
             write("scenes/Menu.json", R"({"objects": [{"id": "ads", "components": [{"class": "NoSuchThing"}]}]})");
             args.push_back(path("scenes"));
+        } else if (a == "@overlong") {
+            args.push_back(write("overlong.txt", "at 0 type ok\nat 1 type \xC0\xAF\n"));
+        } else if (a == "@utf8scenes") {
+            fs::create_directory(dir_ / "scenes");
+            write("scenes/Startup.json", "{\"objects\": [{\"id\": \"a\xED\xA0\x80\"}]}");
+            args.push_back(path("scenes"));
         } else if (a == "@folder") {
             fs::create_directory(dir_ / "store");
             args.push_back(path("store"));
@@ -333,6 +365,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"MalformedScriptLine", {"--input", "@badline"}, 1, "line 3: unknown action 'jump'"},
         BadRun{"ScriptOutOfOrder", {"--input", "@disorder"}, 1, "line 2: the lines are not in time order"},
         BadRun{"MalformedSceneFile", {"--scenes", "@badscenes"}, 1, "Startup.json: not valid JSON"},
+        BadRun{"ArgumentNotUtf8", {"--screen", "12\xFFx4"}, 2, "argument 4 '12\\xFFx4' is not valid UTF-8 (byte 3)"},
+        BadRun{"ScriptNotUtf8", {"--input", "@overlong"}, 1, "line 2: the line is not valid UTF-8 (byte 11)"},
+        BadRun{"SceneFileNotUtf8", {"--scenes", "@utf8scenes"}, 1, "Startup.json: not valid UTF-8 (byte 23)"},
         BadRun{"SceneWithUnknownClass", {"--scenes", "@badscenes", "Menu"}, 1,
                "Menu.json: object 'ads' field 'components': unknown class 'NoSuchThing'"}),
     [](const auto& param) { return std::string(param.param.what); });

@@ -185,6 +185,39 @@ TEST_F(ScriptedInputTest, TypingGoesToTheOpenKeyboardElseTheFocusedField) {
     EXPECT_EQ(field.text(), "DE");
 }
 
+/// A GUI text field in the top-left corner.
+class GuiFieldPanel : public host::Component {
+public:
+    std::string text;
+    void onGui() override { text = world().gui().textField(host::Rect{0, 0, 100, 20}, text); }
+};
+
+TEST_F(ScriptedInputTest, TypingGoesToWhatTookItLastAndIsReportedWhenNothingDid) {
+    auto& field = t.world.createObject("Field").addComponent<host::InputField>();
+    auto& panel = t.world.createObject("Panel").addComponent<GuiFieldPanel>();
+    ASSERT_TRUE(parse("at 0 type lost\n"
+                      "at 1 click Field\nat 1 type a\n"
+                      "at 2 tap 10 10\nat 3 type b\n"
+                      "at 4 click Field\nat 4 type c\n"))
+        << error;
+    ScriptedInput input(actions);
+    std::ostringstream diag;
+    auto keyboard = host::TouchScreenKeyboard::open(t.world.gui(), "");
+    keyboard->close();  // e.g. its owner finished with it
+    while (!input.finished()) {
+        input.applyDue(t.world, diag);
+        t.frames(1);
+        if (t.world.time().time() > 5.0f) break;
+    }
+    EXPECT_EQ(diag.str(), "input line 1: the typed text reaches nothing: no on-screen keyboard is open and no text field has the focus\n");
+    EXPECT_EQ(field.text(), "ac");
+    EXPECT_EQ(panel.text, "b");
+
+    auto another = host::TouchScreenKeyboard::open(t.world.gui(), "");
+    t.world.findByPath("Field")->getComponent<host::InputField>()->activateInputField();
+    EXPECT_TRUE(another->closed()) << "an input field that activates takes the typing from the keyboard";
+}
+
 TEST_F(ScriptedInputTest, CallReachesTheNamedComponentOfTheObject) {
     t.world.createObject("Actions").addComponent<SceneActions>();
     ASSERT_TRUE(parse("at 0 call Actions SceneActions SetPrefInt BANDERA=1\nat 0 call Missing SceneActions SetPrefInt A=1\n"))

@@ -30,6 +30,25 @@ TEST(TransformTest, RotateAndTranslateUseTheObjectsOwnAxes) {
     EXPECT_TRUE(host::approxEqual(o.transform().localEulerAngles(), Vec3(0, 90, 0), 1e-3f));
 }
 
+TEST(TransformTest, TranslatingByZeroUnderAParentChangesNothing) {
+    TestWorld t;
+    auto& parent = t.world.createObject("parent");
+    parent.transform().setPosition({0.1f, 3.7f, -12.3f});
+    parent.transform().setLocalEulerAngles({10, 33, 5});
+    parent.transform().setLocalScale({1.3f, 0.7f, 2.1f});
+    auto& child = t.world.createObject("child", &parent);
+    child.transform().setLocalPosition({2.972015f, -0.76f, 23.731f});
+    const Vec3 before = child.transform().localPosition();
+    for (int i = 0; i < 100; ++i) child.transform().translate({0, 0, 0});
+    EXPECT_EQ(child.transform().localPosition(), before);
+
+    child.transform().translate({0, 0, 1});
+    const Vec3 expected = parent.transform().position() +
+                          host::rotate(parent.transform().rotation(), before * Vec3(1.3f, 0.7f, 2.1f)) +
+                          child.transform().forward();
+    EXPECT_TRUE(host::approxEqual(child.transform().position(), expected, 1e-4f));
+}
+
 TEST(TransformTest, LookAtItsOwnPositionKeepsTheRotation) {
     TestWorld t;
     auto& o = t.world.createObject("o");

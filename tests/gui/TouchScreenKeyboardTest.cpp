@@ -48,4 +48,45 @@ TEST(TouchScreenKeyboardTest, ScriptedTypingUntilDone) {
     EXPECT_EQ(multi.text(), "x\ny");
 }
 
+TEST(TouchScreenKeyboardTest, TypeRefusesMalformedUtf8AndDropsControlCharacters) {
+    host::Gui gui;
+    auto kb = TouchScreenKeyboard::open(gui, "");
+    const struct {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"\xC0\xAF", false},          // overlong "/"
+        {"\xED\xA0\x80", false},      // surrogate
+        {"d\xE2\x82", false},          // truncated
+        {"\xFF", false},
+        {"e\t\x01\x7F\xC3\xA9", true},  // controls dropped, the rest kept
+    };
+    for (const auto& c : cases) EXPECT_EQ(kb->type(c.text), c.taken) << c.text;
+    EXPECT_EQ(kb->text(), "e\xC3\xA9");
+    kb->backspace();
+    EXPECT_EQ(kb->text(), "e");
+}
+
+TEST(TouchScreenKeyboardTest, AKeyboardIsGoneOnceClosedReplacedOrNoLongerHeld) {
+    host::Gui gui;
+    auto first = TouchScreenKeyboard::open(gui, "");
+    auto second = TouchScreenKeyboard::open(gui, "");
+    EXPECT_TRUE(first->closed()) << "opening another closes the old one";
+    EXPECT_FALSE(first->type("x"));
+
+    gui.closeKeyboard();
+    EXPECT_TRUE(second->closed());
+    EXPECT_FALSE(second->done());
+    EXPECT_EQ(gui.keyboard(), nullptr);
+
+    auto third = TouchScreenKeyboard::open(gui, "");
+    EXPECT_EQ(gui.keyboard(), third.get());
+    third.reset();  // its owner let go
+    EXPECT_EQ(gui.keyboard(), nullptr);
+
+    auto claimed = TouchScreenKeyboard::open(gui, "");
+    EXPECT_GT(gui.claimTyping(), 0u);
+    EXPECT_TRUE(claimed->closed()) << "typing claimed elsewhere";
+}
+
 }  // namespace

@@ -138,6 +138,23 @@ TEST(LookRotation, BuildsLeftHandedBasis) {
     }
 }
 
+TEST(LookRotation, TheUpsLengthDoesNotMatter) {
+    struct Case {
+        Vec3 forward;
+        Vec3 up;
+    };
+    const Case cases[] = {
+        {kForward, kUp}, {kRight, kUp}, {kForward, kRight}, {Vec3(1, 2, 3), Vec3(0, 1, 0.2f)}, {Vec3(0, -1, 1), kUp},
+    };
+    for (const Case& c : cases) {
+        const Quat unit = lookRotation(c.forward, c.up);
+        for (float length : {1e-5f, 1e-20f, 1e20f}) {
+            EXPECT_TRUE(quatNear(lookRotation(c.forward, c.up * length), unit))
+                << str(c.forward) << " up " << str(c.up) << " x " << length;
+        }
+    }
+}
+
 TEST(LookRotation, ObjectFacingCameraOnItsRightWithForwardAsUp) {
     const Vec3 object(0, 0, 0);
     const Vec3 camera(7, 0, 0);

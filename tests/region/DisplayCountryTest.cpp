@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/core/KeyCode.h"
@@ -252,6 +253,34 @@ TEST_F(DisplayCountryTest, KeyboardDoneInAReturnPassProcessesTwice) {
     EXPECT_EQ(w.count("CountryDetection.Locate: Located! - DE, Germany, Europe"), 2);
     EXPECT_EQ(w.count("Locate: DE, ignoring saved data"), 1);  // the second locate follows the first
     EXPECT_FALSE(panel->keyboard);
+}
+
+TEST(DisplayCountryKeyboard, ManualEntryThatEndsLeavesNoKeyboardOpen) {
+    const struct {
+        const char* how;
+        void (*end)(PanelScene&);
+    } cases[] = {
+        {"Return", [](PanelScene& t) { t.w.gui().queueKey(KeyCode::Return); }},
+        {"the panel is destroyed", [](PanelScene& t) { t.w.world.destroy(t.panel->gameObject()); }},
+        {"the scene changes", [](PanelScene& t) { t.w.world.requestSceneLoad("Elsewhere"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        PanelScene t;
+        t.build();
+        t.w.world.scenes().add("Elsewhere", nlohmann::json{{"objects", nlohmann::json::array()}});
+        t.w.frames(1);
+        t.tapFlag();
+        std::weak_ptr<host::TouchScreenKeyboard> kb = t.panel->keyboard;
+        ASSERT_NE(t.w.gui().keyboard(), nullptr);
+        t.w.gui().keyboard()->type("de");
+        c.end(t);
+        t.w.frames(2);
+        EXPECT_EQ(t.w.gui().keyboard(), nullptr);
+        if (auto still = kb.lock()) {
+            EXPECT_FALSE(still->active());
+        }
+    }
 }
 
 TEST_F(DisplayCountryTest, KeyboardDoneAloneProcessesOnce) {

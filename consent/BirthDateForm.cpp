@@ -1,0 +1,43 @@
+#include "consent/BirthDateForm.h"
+
+#include "platform/core/Device.h"
+#include "platform/core/GlobalVariables.h"
+#include "platform/core/World.h"
+#include "platform/log/Format.h"
+#include "platform/log/Log.h"
+
+std::string BirthDateForm::check(const std::string& yearText, const std::string& monthText, int currentYear,
+                                 int currentMonth, std::int32_t& year, std::int32_t& month) {
+    if (yearText.empty()) return "Enter the year you were born.";
+    if (!host::parseWhole(yearText, year)) return "The birth year must be a whole number, such as 2010.";
+    if (year > currentYear) return "The birth year cannot be after " + std::to_string(currentYear) + ".";
+    if (year < currentYear - kOldestAge)
+        return "The birth year cannot be before " + std::to_string(currentYear - kOldestAge) + ".";
+    if (monthText.empty()) return "Enter the month you were born, 1 to 12.";
+    if (!host::parseWhole(monthText, month) || month < 1 || month > 12)
+        return "The birth month must be a whole number from 1 to 12.";
+    if (year == currentYear && month > currentMonth) return "The birth date cannot be in the future.";
+    return {};
+}
+
+void BirthDateForm::Submit() {
+    host::InputField* yearInput = yearField.get();
+    host::InputField* monthInput = monthField.get();
+    CalcularEdad* age = ageCalculation.get();
+    if (yearInput == nullptr || monthInput == nullptr || age == nullptr) {
+        log().warning("BirthDateForm: yearField, monthField and ageCalculation must be set; nothing is calculated");
+        return;
+    }
+    const host::LocalDate today = world().clock().today();
+    std::int32_t year = 0, month = 0;
+    const std::string problem = check(yearInput->text(), monthInput->text(), today.year, today.month, year, month);
+    show(problem);
+    if (!problem.empty()) return;
+    globals().setInt("Global_Year", year);
+    globals().setInt("Global_Months", month);
+    world().invoke(*age, "CalcularEdadHoy");
+}
+
+void BirthDateForm::show(const std::string& text) {
+    if (host::Text* label = message.get()) label->setText(text);
+}
