@@ -20,6 +20,7 @@
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
+#include "app/PrefsCommand.h"
 #include "app/ScriptedInput.h"
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/core/FrameDriver.h"
@@ -37,28 +38,10 @@ namespace {
 
 constexpr int kExitFailure = 1;  // bad files or scenes
 constexpr int kExitUsage = 2;    // bad arguments
-constexpr const char* kGameFolder = "gdpr_game";
 
 int fail(int status, const std::string& message) {
     std::cerr << "sceneplay: " << message << '\n';
     return status;
-}
-
-/// $XDG_DATA_HOME (when absolute) or ~/.local/share, then the game's folder.
-std::optional<std::string> defaultPrefsPath() {
-    namespace fs = std::filesystem;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && fs::path(xdg).is_absolute())
-        return (fs::path(xdg) / kGameFolder / "prefs.db").string();
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return (fs::path(home) / ".local" / "share" / kGameFolder / "prefs.db").string();
-    return std::nullopt;
-}
-
-/// The store is one file: a folder at its path would be taken for a damaged store and moved aside.
-std::string prefsFolderError(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) return {};
-    return "the preferences store " + path + " is a folder, not a file (give --prefs FILE)";
 }
 
 bool parseScreen(const std::string& text, host::Screen& out) {
@@ -130,54 +113,6 @@ bool checkScene(host::World& world, const std::string& name, std::string& error)
     return host::SceneBuilder::build(world, found->description, found->source, staged, error);
 }
 
-/// Warnings of the store go to standard error in the prefs command: standard output carries
-/// only the values asked for.
-class StderrLogSink final : public host::LogSink {
-public:
-    void write(host::LogLevel, std::string_view text) override { std::cerr << "sceneplay: " << text << '\n'; }
-};
-
-std::string valueText(const host::PreferencesBackend::Value& v) {
-    if (const auto* i = std::get_if<std::int32_t>(&v)) return std::to_string(*i);
-    return nlohmann::json(std::get<std::string>(v)).dump();
-}
-
-struct PrefsCommand {
-    std::string key;
-    std::string value;
-    bool list = false;
-    bool get = false;
-    bool set = false;
-};
-
-int runPrefs(const std::string& path, const PrefsCommand& cmd) {
-    host::Log log;
-    log.addSink(std::make_shared<StderrLogSink>());
-    host::PreferencesStore store(std::make_unique<host::SqlitePreferencesBackend>(path), log);
-    if (cmd.list) {
-        for (const auto& [key, value] : store.values()) std::cout << key << ' ' << valueText(value) << '\n';
-        return 0;
-    }
-    if (cmd.get) {
-        auto it = store.values().find(cmd.key);
-        if (it == store.values().end()) return fail(kExitFailure, "no key '" + cmd.key + "' in " + path);
-        std::cout << valueText(it->second) << '\n';
-        return 0;
-    }
-    // An integer is stored as one; "..." or anything else as a string.
-    int number = 0;
-    const std::string& v = cmd.value;
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
-        store.setString(cmd.key, v.substr(1, v.size() - 2));
-    } else if (host::parseWhole(v, number)) {
-        store.setInt(cmd.key, number);
-    } else {
-        store.setString(cmd.key, v);
-    }
-    if (!store.save()) return fail(kExitFailure, "cannot save " + path);
-    return 0;
-}
-
 struct RunOptions {
     std::string scene = "Startup";
     double seconds = 10.0;
@@ -208,13 +143,10 @@ int runGame(RunOptions opt) {
         return fail(kExitUsage, "--offline-geo: expected a two-letter upper-case country code, got '" + opt.offlineGeo + "'");
     if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
         return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
-    std::string prefsPath = opt.prefs;
-    if (prefsPath.empty()) {
-        auto path = defaultPrefsPath();
-        if (!path) return fail(kExitUsage, "no data folder (neither XDG_DATA_HOME nor HOME is set): give --prefs FILE");
-        prefsPath = *path;
-    }
-    if (const std::string error = prefsFolderError(prefsPath); !error.empty()) return fail(kExitUsage, error);
+    std::string prefsError;
+    const auto resolvedPrefs = resolvePrefsPath(opt.prefs, prefsError);
+    if (!resolvedPrefs) return fail(kExitUsage, prefsError);
+    const std::string& prefsPath = *resolvedPrefs;
     if (opt.scenes.empty() || opt.resources.empty()) {
         const DataPaths found = findDataPaths();
         if (found.scenes.empty()) {
@@ -273,6 +205,7 @@ int runGame(RunOptions opt) {
     // A corrupt store is moved aside with a warning on the log, and the run goes on empty.
     world.setPreferences(std::make_unique<host::PreferencesStore>(
         std::make_unique<host::SqlitePreferencesBackend>(prefsPath), world.log()));
+    if (!reportStoreLoad(world.prefs(), prefsPath, std::cerr)) return kExitFailure;
 
     if (!opt.screen.empty()) {
         world.screen() = screen;
@@ -302,8 +235,9 @@ int runGame(RunOptions opt) {
     // Running out of time ends the application as a quit does: the store is saved.
     world.shutdown();
     std::cout.flush();
+    const bool storeSaved = reportStoreSaves(world.prefs(), prefsPath, std::cerr);
     if (!events.close()) return fail(kExitFailure, "writing the events file " + opt.events + " failed");
-    return 0;
+    return storeSaved ? 0 : kExitFailure;
 }
 
 }  // namespace
@@ -330,18 +264,7 @@ int main(int argc, char** argv) {
     app.add_option("--resources", opt.resources, "Resource folder (default: the game's data beside the program, else in XDG_DATA_DIRS)");
     app.add_option("--scenes", opt.scenes, "Scene folder (default: found as the resources are)");
 
-    PrefsCommand prefsCmd;
-    auto* prefs = app.add_subcommand("prefs", "Inspect and edit the preferences store");
-    prefs->add_option("--prefs", opt.prefs, "Preferences store (SQLite file)");
-    prefs->require_subcommand(1);
-    prefs->add_subcommand("list", "Every key with its value")->callback([&] { prefsCmd.list = true; });
-    auto* get = prefs->add_subcommand("get", "The value of KEY");
-    get->add_option("KEY", prefsCmd.key)->required();
-    get->callback([&] { prefsCmd.get = true; });
-    auto* set = prefs->add_subcommand("set", "Store VALUE under KEY: an integer, else a string");
-    set->add_option("KEY", prefsCmd.key)->required();
-    set->add_option("VALUE", prefsCmd.value)->required();
-    set->callback([&] { prefsCmd.set = true; });
+    PrefsCommand prefsCmd(app, opt.prefs);
 
     // Text that is not UTF-8 would reach the store, the log and the events file: refused here.
     for (int i = 1; i < argc; ++i) {
@@ -356,15 +279,11 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (prefs->parsed()) {
-            std::string path = opt.prefs;
-            if (path.empty()) {
-                auto found = defaultPrefsPath();
-                if (!found) return fail(kExitUsage, "no data folder (neither XDG_DATA_HOME nor HOME is set): give --prefs FILE");
-                path = *found;
-            }
-            if (const std::string error = prefsFolderError(path); !error.empty()) return fail(kExitUsage, error);
-            return runPrefs(path, prefsCmd);
+        if (prefsCmd.chosen()) {
+            std::string error;
+            const auto path = resolvePrefsPath(opt.prefs, error);
+            if (!path) return fail(kExitUsage, error);
+            return prefsCmd.run(*path);
         }
         return runGame(opt);
     } catch (const std::exception& e) {

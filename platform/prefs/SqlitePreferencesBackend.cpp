@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <array>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +16,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/log/Log.h"
@@ -26,12 +32,13 @@ constexpr std::string_view kStringKind = "string";
 constexpr std::array<std::string_view, 4> kColumns = {"key", "kind", "int_value", "text_value"};
 constexpr std::array<std::string_view, 3> kCompanions = {"-journal", "-wal", "-shm"};
 constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
-constexpr int kBusyTimeoutMs = 1000;
 
-constexpr const char* kCreateTable =
+constexpr const char* kCreateTables =
     "CREATE TABLE IF NOT EXISTS preferences ("
     "key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, int_value INTEGER, text_value TEXT"
-    ") WITHOUT ROWID";
+    ") WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS records ("
+    "id INTEGER PRIMARY KEY, stream TEXT NOT NULL, json TEXT NOT NULL)";
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -75,9 +82,9 @@ std::string_view columnText(sqlite3_stmt* stmt, int column) {
 }
 
 bool isDamage(int rc) {
+    // Locked, missing permission or an I/O error says nothing about the content: not damage.
     const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_CANTOPEN ||
-           primary == SQLITE_PERM || primary == SQLITE_AUTH;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
 /// How reading the file went.
@@ -114,7 +121,7 @@ bool hasReplayableCompanion(const std::string& path) {
 /// bytes and those of its companions stay exactly as they were.
 ReadOutcome checkHeader(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return unusable("the file cannot be opened for reading");
+    if (!in) return {ReadOutcome::Kind::Failed, "the file cannot be opened for reading"};
     std::array<char, kSqliteMagic.size()> head{};
     in.read(head.data(), head.size());
     const auto got = static_cast<std::size_t>(in.gcount());
@@ -200,21 +207,6 @@ ReadOutcome readRows(sqlite3* db, const std::string& path, PreferencesBackend::M
     return {};
 }
 
-ReadOutcome readFile(const std::string& path, PreferencesBackend::Map& out, Log& log) {
-    sqlite3* raw = nullptr;
-    // Read-write even for loading: a hot journal left by a crash must be rolled back.
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    DbHandle db(raw);
-    if (rc != SQLITE_OK) return fromError(db.get(), rc);
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-
-    rc = sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fromError(db.get(), rc);
-    ReadOutcome outcome = readRows(db.get(), path, out, log);
-    sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    return outcome;
-}
 
 std::string utcStamp() {
     const std::time_t now = std::time(nullptr);
@@ -255,21 +247,214 @@ std::pair<std::string, std::string> moveAside(const std::string& path) {
 
 int execAll(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+StmtHandle prepareStatement(sqlite3* db, const char* sql, int& rc) {
+    sqlite3_stmt* raw = nullptr;
+    rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    return StmtHandle(raw);
+}
+
+/// Reads the whole state inside one read transaction.
+ReadOutcome readState(sqlite3* db, const std::string& path, PreferencesBackend::Map& out, Log& log) {
+    int rc = execAll(db, "BEGIN");
+    if (rc != SQLITE_OK) return fromError(db, rc);
+    ReadOutcome outcome = readRows(db, path, out, log);
+    execAll(db, "ROLLBACK");
+    if (outcome.kind != ReadOutcome::Kind::Ok) out.clear();
+    return outcome;
+}
+
+bool hasRecordsTable(sqlite3* db, int& rc) {
+    StmtHandle stmt = prepareStatement(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'records'", rc);
+    if (rc != SQLITE_OK) return false;
+    rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        return true;
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    return false;
+}
+
+ReadOutcome readRecordRows(sqlite3* db, sqlite3_stmt* select, std::string_view stream, std::vector<std::string>& out) {
+    sqlite3_reset(select);
+    sqlite3_bind_text64(select, 1, stream.data(), stream.size(), SQLITE_STATIC, SQLITE_UTF8);
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) out.emplace_back(columnText(select, 0));
+    sqlite3_reset(select);
+    if (rc != SQLITE_DONE) return fromError(db, rc);
+    return {};
+}
+
+constexpr const char* kSelectRecords = "SELECT json FROM records WHERE stream = ?1 ORDER BY id";
+
+ReadOutcome readRecordsOnce(sqlite3* db, std::string_view stream, std::vector<std::string>& out) {
+    int rc = execAll(db, "BEGIN");
+    if (rc != SQLITE_OK) return fromError(db, rc);
+    ReadOutcome outcome;
+    if (const bool present = hasRecordsTable(db, rc); rc != SQLITE_OK) {
+        outcome = fromError(db, rc);
+    } else if (present) {
+        StmtHandle select = prepareStatement(db, kSelectRecords, rc);
+        outcome = rc != SQLITE_OK ? fromError(db, rc) : readRecordRows(db, select.get(), stream, out);
+    }
+    execAll(db, "ROLLBACK");
+    return outcome;
+}
+
+/// What identifies the bytes of a file without reading them.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return {true, st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+/// A file name as an SQLite URI.
+std::string fileUri(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : fs::absolute(path).string()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[u >> 4];
+            uri += kHex[u & 15];
+        }
+    }
+    return uri;
+}
+
+/// Runs `read` on a connection that changes no file. A quiet file (no write-ahead log, no
+/// journal) is read as immutable, which creates no companion files, and the read counts only if
+/// the file was not touched meanwhile; a file in use is read through its companions.
+template <typename Read>
+ReadOutcome readWithoutChanges(const std::string& path, std::chrono::milliseconds busyWait, Read read) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const FileStamp before = stampOf(path);
+        if (exists(path + "-wal") || exists(path + "-journal")) break;
+        sqlite3* raw = nullptr;
+        const std::string uri = fileUri(path) + "?immutable=1";
+        int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        DbHandle db(raw);
+        if (rc != SQLITE_OK) return fromError(db.get(), rc);
+        sqlite3_extended_result_codes(db.get(), 1);
+        ReadOutcome outcome = read(db.get());
+        db.reset();
+        if (stampOf(path) == before && !exists(path + "-wal") && !exists(path + "-journal")) return outcome;
+    }
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    DbHandle db(raw);
+    if (rc != SQLITE_OK) return fromError(db.get(), rc);
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), static_cast<int>(busyWait.count()));
+    return read(db.get());
+}
+
 }  // namespace
 
-SqlitePreferencesBackend::SqlitePreferencesBackend(std::string path) : path_(std::move(path)) {}
+struct SqlitePreferencesBackend::Connection {
+    DbHandle db;
+    StmtHandle upsert, remove, removeAll, append, select;
+    bool prepared = false;
+};
 
-PreferencesBackend::Map SqlitePreferencesBackend::load(Log& log) {
-    Map values;
+SqlitePreferencesBackend::SqlitePreferencesBackend(std::string path, Access access, std::chrono::milliseconds busyWait)
+    : path_(std::move(path)), access_(access), busyWait_(busyWait) {}
+
+SqlitePreferencesBackend::~SqlitePreferencesBackend() { close(); }
+
+void SqlitePreferencesBackend::close() {
+    if (!db_) return;
+    // Statements go before the connection they belong to.
+    db_->upsert.reset();
+    db_->remove.reset();
+    db_->removeAll.reset();
+    db_->append.reset();
+    db_->select.reset();
+    db_.reset();
+}
+
+bool SqlitePreferencesBackend::open(bool create, std::string& error) {
+    if (db_) return true;
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path_.c_str(), &raw, flags, nullptr);
+    DbHandle db(raw);
+    if (rc != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+        return false;
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), static_cast<int>(busyWait_.count()));
+    db_ = std::make_unique<Connection>();
+    db_->db = std::move(db);
+    return true;
+}
+
+bool SqlitePreferencesBackend::prepare(std::string& error) {
+    if (db_->prepared) return true;
+    sqlite3* db = db_->db.get();
+    auto failed = [&] {
+        error = sqlite3_errmsg(db);
+        return false;
+    };
+    // The write-ahead log makes a commit one flush of the log; FULL makes that flush part of the
+    // commit, so a completed save survives a power loss.
+    // Two processes switching a new file at once deadlock on its locks; SQLite then answers busy at
+    // once instead of waiting, so the wait is done here.
+    const auto giveUp = std::chrono::steady_clock::now() + busyWait_;
+    int rc = SQLITE_OK;
+    while ((rc = execAll(db, "PRAGMA journal_mode=WAL")) == SQLITE_BUSY && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (rc != SQLITE_OK) return failed();
+    if (execAll(db, "PRAGMA synchronous=FULL") != SQLITE_OK) return failed();
+    if (execAll(db, "BEGIN IMMEDIATE") != SQLITE_OK) return failed();
+    if (execAll(db, kCreateTables) != SQLITE_OK || execAll(db, "COMMIT") != SQLITE_OK) {
+        const bool result = failed();
+        execAll(db, "ROLLBACK");
+        return result;
+    }
+    int prc = SQLITE_OK;
+    auto make = [&](StmtHandle& into, const char* sql) {
+        if (prc == SQLITE_OK) into = prepareStatement(db, sql, prc);
+    };
+    make(db_->upsert, "INSERT OR REPLACE INTO preferences (key, kind, int_value, text_value) VALUES (?1, ?2, ?3, ?4)");
+    make(db_->remove, "DELETE FROM preferences WHERE key = ?1");
+    make(db_->removeAll, "DELETE FROM preferences");
+    make(db_->append, "INSERT INTO records (stream, json) VALUES (?1, ?2)");
+    make(db_->select, kSelectRecords);
+    if (prc != SQLITE_OK) return failed();
+    db_->prepared = true;
+    return true;
+}
+
+PreferencesBackend::Loaded SqlitePreferencesBackend::load(Log& log) {
+    const bool readOnly = access_ == Access::ReadOnly;
     std::error_code ec;
     const fs::file_status status = fs::status(path_, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-        log.warning("Could not read preferences file \"" + path_ + "\" (" + ec.message() +
-                    "); starting with empty preferences");
-        return values;
-    }
-    if (!fs::exists(status)) return values;  // first run
+    if (ec && ec != std::errc::no_such_file_or_directory) return {false, {}, ec.message()};
+    if (!fs::exists(status)) return {};  // first run
 
+    Map values;
     ReadOutcome outcome;
     if (!fs::is_regular_file(status)) {
         outcome = unusable("it is not a regular file");
@@ -277,90 +462,119 @@ PreferencesBackend::Map SqlitePreferencesBackend::load(Log& log) {
         // With a replayable journal the main file may be half-written; the rollback repairs it.
         outcome = checkHeader(path_);
     }
-    if (outcome.kind == ReadOutcome::Kind::Ok) outcome = readFile(path_, values, log);
+    if (outcome.kind == ReadOutcome::Kind::Ok) {
+        if (readOnly) {
+            outcome = readWithoutChanges(path_, busyWait_, [&](sqlite3* db) { return readState(db, path_, values, log); });
+        } else {
+            // Read-write even for loading: a hot journal left by a crash must be rolled back.
+            std::string error;
+            if (!open(false, error)) {
+                outcome = {ReadOutcome::Kind::Failed, error};
+            } else {
+                outcome = readState(db_->db.get(), path_, values, log);
+            }
+        }
+    }
 
     switch (outcome.kind) {
     case ReadOutcome::Kind::Ok:
-        return values;
+        return {true, std::move(values), {}};
     case ReadOutcome::Kind::Failed:
-        log.warning("Could not read preferences file \"" + path_ + "\" (" + outcome.reason +
-                    "); starting with empty preferences");
-        return {};
+        close();
+        return {false, {}, outcome.reason};
     case ReadOutcome::Kind::Unusable:
         break;
     }
+    close();
+    if (readOnly) return {false, {}, "the file is corrupt or unreadable (" + outcome.reason + "); left as it is"};
     const auto [target, error] = moveAside(path_);
     if (error.empty()) {
         log.warning("Preferences file \"" + path_ + "\" is corrupt or unreadable (" + outcome.reason +
                     "); moved it to \"" + target + "\" and starting with empty preferences");
-    } else {
-        log.warning("Preferences file \"" + path_ + "\" is corrupt or unreadable (" + outcome.reason +
-                    ") and could not be moved aside (" + error + "); starting with empty preferences");
+        return {};
     }
-    return {};
+    // Left in place, it would be overwritten by the next save.
+    return {false, {}, "the file is corrupt or unreadable (" + outcome.reason + ") and could not be moved aside (" + error + ")"};
 }
 
-bool SqlitePreferencesBackend::save(const Map& values, Log& log) {
-    auto fail = [&](std::string_view why) {
-        log.warning("Could not save preferences to \"" + path_ + "\": " + std::string(why));
+bool SqlitePreferencesBackend::readRecords(std::string_view stream, std::vector<std::string>& out, std::string& error) {
+    ReadOutcome outcome;
+    if (db_ && db_->prepared) {
+        outcome = readRecordRows(db_->db.get(), db_->select.get(), stream, out);
+    } else if (db_) {
+        outcome = readRecordsOnce(db_->db.get(), stream, out);
+    } else if (exists(path_)) {
+        outcome = readWithoutChanges(path_, busyWait_, [&](sqlite3* db) { return readRecordsOnce(db, stream, out); });
+    }
+    if (outcome.kind == ReadOutcome::Kind::Ok) return true;
+    out.clear();
+    error = outcome.reason;
+    return false;
+}
+
+bool SqlitePreferencesBackend::save(const Batch& batch, std::string& error) {
+    if (access_ == Access::ReadOnly) {
+        error = "the store is open for reading only";
+        return false;
+    }
+    if (!db_) {
+        const fs::path parent = fs::path(path_).parent_path();
+        if (!parent.empty()) {
+            std::error_code ec;
+            fs::create_directories(parent, ec);
+            if (ec) {
+                error = "cannot create its directory (" + ec.message() + ")";
+                return false;
+            }
+        }
+        if (!open(true, error)) return false;
+    }
+    if (!prepare(error)) return false;
+
+    sqlite3* db = db_->db.get();
+    if (execAll(db, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    auto abort = [&]() {
+        error = sqlite3_errmsg(db);
+        execAll(db, "ROLLBACK");
         return false;
     };
-
-    const fs::path parent = fs::path(path_).parent_path();
-    if (!parent.empty()) {
-        std::error_code ec;
-        fs::create_directories(parent, ec);
-        if (ec) return fail("cannot create its directory (" + ec.message() + ")");
-    }
-
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    DbHandle db(raw);
-    if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-
-    // Rollback journal with full syncs: a commit is atomic, and after a power loss at worst the
-    // journal of the last commit reappears and rolls it back to the save before.
-    if (execAll(db.get(), "PRAGMA journal_mode=DELETE") != SQLITE_OK ||
-        execAll(db.get(), "PRAGMA synchronous=FULL") != SQLITE_OK) {
-        return fail(sqlite3_errmsg(db.get()));
-    }
-
-    rc = execAll(db.get(), "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db.get()));
-    auto abort = [&]() {
-        const std::string why = sqlite3_errmsg(db.get());
-        execAll(db.get(), "ROLLBACK");
-        return fail(why);
+    auto run = [](sqlite3_stmt* s) {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return rc == SQLITE_DONE;
     };
 
-    if (execAll(db.get(), kCreateTable) != SQLITE_OK) return abort();
-    if (execAll(db.get(), "DELETE FROM preferences") != SQLITE_OK) return abort();
-    {
-        sqlite3_stmt* rawStmt = nullptr;
-        rc = sqlite3_prepare_v2(db.get(),
-                                "INSERT INTO preferences (key, kind, int_value, text_value) VALUES (?1, ?2, ?3, ?4)",
-                                -1, &rawStmt, nullptr);
-        StmtHandle insert(rawStmt);
-        if (rc != SQLITE_OK) return abort();
-        for (const auto& [key, value] : values) {
-            sqlite3_stmt* s = insert.get();
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
+    if (batch.clearKeys && !run(db_->removeAll.get())) return abort();
+    for (const auto& [key, value] : batch.keys) {
+        if (value == nullptr) {
+            sqlite3_stmt* s = db_->remove.get();
             sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-            if (const auto* number = std::get_if<std::int32_t>(&value)) {
-                sqlite3_bind_text64(s, 2, kIntKind.data(), kIntKind.size(), SQLITE_STATIC, SQLITE_UTF8);
-                sqlite3_bind_int64(s, 3, *number);
-            } else {
-                const auto& text = std::get<std::string>(value);
-                sqlite3_bind_text64(s, 2, kStringKind.data(), kStringKind.size(), SQLITE_STATIC, SQLITE_UTF8);
-                sqlite3_bind_text64(s, 4, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-            }
-            if (sqlite3_step(s) != SQLITE_DONE) return abort();
+            if (!run(s)) return abort();
+            continue;
         }
+        sqlite3_stmt* s = db_->upsert.get();
+        sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (const auto* number = std::get_if<std::int32_t>(value)) {
+            sqlite3_bind_text64(s, 2, kIntKind.data(), kIntKind.size(), SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_bind_int64(s, 3, *number);
+        } else {
+            const auto& text = std::get<std::string>(*value);
+            sqlite3_bind_text64(s, 2, kStringKind.data(), kStringKind.size(), SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_bind_text64(s, 4, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
+        if (!run(s)) return abort();
     }
-    if (execAll(db.get(), "COMMIT") != SQLITE_OK) return abort();
+    for (const Record& record : batch.records) {
+        sqlite3_stmt* s = db_->append.get();
+        sqlite3_bind_text64(s, 1, record.stream.data(), record.stream.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_text64(s, 2, record.json.data(), record.json.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (!run(s)) return abort();
+    }
+    if (execAll(db, "COMMIT") != SQLITE_OK) return abort();
     return true;
 }
 

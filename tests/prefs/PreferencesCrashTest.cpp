@@ -35,6 +35,7 @@ std::string textFor(std::int32_t generation) {
     text.resize(kTextSize, '.');
     return text;
 }
+std::string recordFor(std::int32_t generation) { return "{\"generation\":" + std::to_string(generation) + "}"; }
 /// The number of keys changes with the generation, so a half-applied save shows as a wrong key set.
 int extraKeys(std::int32_t generation) { return generation % 7; }
 
@@ -72,6 +73,7 @@ std::string checkState(const PreferencesStore& store, std::int32_t generation) {
     for (;;) {
         ++generation;
         writeState(store, generation);
+        store.appendRecord("history", recordFor(generation));
         if (!store.save()) _exit(2);
         if (write(reportFd, &generation, sizeof generation) != sizeof generation) _exit(3);
     }
@@ -134,6 +136,12 @@ TEST(PreferencesCrashTest, KilledWriterLeavesTheLastOrPreviousCompleteSave) {
         ASSERT_TRUE(capture->lines().empty()) << capture->lines().front().text;
         const std::int32_t loaded = store.getInt(intKey(0));
         ASSERT_EQ(checkState(store, loaded), "") << "generation " << loaded;
+        // One record per completed save, written with its keys.
+        const std::vector<std::string> records = store.records("history");
+        ASSERT_EQ(records.size(), static_cast<std::size_t>(loaded));
+        if (loaded > 0) {
+            EXPECT_EQ(records.back(), recordFor(loaded));
+        }
         // Every reported save had completed; at most one more may have committed unreported.
         EXPECT_GE(loaded, reported);
         EXPECT_LE(loaded, reported + 1);
@@ -142,6 +150,51 @@ TEST(PreferencesCrashTest, KilledWriterLeavesTheLastOrPreviousCompleteSave) {
     }
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+    }
+}
+
+TEST(PreferencesConcurrencyTest, TwoProcessesWritingDifferentKeysAtOnceLoseNothing) {
+    TempDirectory dir;
+    const std::string path = (dir.path() / "prefs.db").string();
+    constexpr int kWrites = 60;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t children[2];
+    for (int w = 0; w < 2; ++w) {
+        children[w] = fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            close(ready[1]);
+            char go = 0;
+            // Both start together, when the parent closes the pipe.
+            if (read(ready[0], &go, 1) < 0) _exit(4);
+            Log log;
+            PreferencesStore store(std::make_unique<SqlitePreferencesBackend>(path), log);
+            if (!store.loaded()) _exit(3);
+            for (int i = 0; i < kWrites; ++i) {
+                store.setInt("w" + std::to_string(w) + "-" + std::to_string(i), i);
+                store.setInt("w" + std::to_string(w) + "-last", i);
+                if (!store.save()) _exit(2);
+            }
+            _exit(0);
+        }
+    }
+    close(ready[0]);
+    close(ready[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
+    }
+    Log log;
+    PreferencesStore store(std::make_unique<SqlitePreferencesBackend>(path), log);
+    EXPECT_EQ(store.values().size(), static_cast<std::size_t>(2 * (kWrites + 1)));
+    for (int w = 0; w < 2; ++w) {
+        for (int i = 0; i < kWrites; ++i) {
+            const std::string key = "w" + std::to_string(w) + "-" + std::to_string(i);
+            EXPECT_EQ(store.getInt(key), i) << key;
+        }
+        EXPECT_EQ(store.getInt("w" + std::to_string(w) + "-last"), kWrites - 1);
     }
 }
 

@@ -127,5 +127,77 @@ TEST_F(PreferencesStoreTest, FailedSaveWarnsAndKeepsBothCopies) {
     EXPECT_EQ(backend_->lastSaved(), (Map{{"NPA", 0}}));
 }
 
+TEST_F(PreferencesStoreTest, SaveHandsOnlyChangesToTheBackendAndSkipsItWhenNothingChanged) {
+    auto store = open({{"NPA", 1}, {"LEVEL", 2}});
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(backend_->saveCount(), 0) << "nothing to write";
+    EXPECT_FALSE(store->hasUnsavedChanges());
+
+    // What the backend holds beyond this store's changes stays: another writer's key, here.
+    backend_->save(Map{{"OTHER", 7}}, log_);
+    store->setInt("LEVEL", 3);
+    store->deleteKey("NPA");
+    EXPECT_TRUE(store->hasUnsavedChanges());
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(backend_->lastSaved(), (Map{{"LEVEL", 3}, {"OTHER", 7}}));
+    EXPECT_FALSE(store->hasUnsavedChanges());
+    EXPECT_EQ(store->saveReport().failures, 0);
+}
+
+TEST_F(PreferencesStoreTest, AStoreThatCouldNotBeReadRefusesToSave) {
+    auto backend = std::make_unique<MemoryPreferencesBackend>(Map{{"NPA", 1}});
+    backend->setLoadError("database is locked");
+    backend_ = backend.get();
+    PreferencesStore store(std::move(backend), log_);
+    EXPECT_FALSE(store.loaded());
+    EXPECT_EQ(store.loadError(), "database is locked");
+    EXPECT_FALSE(store.hasKey("NPA"));
+    store.setInt("NPA", 0);
+    EXPECT_FALSE(store.save());
+    EXPECT_EQ(backend_->lastSaved(), (Map{{"NPA", 1}}));
+    EXPECT_EQ(store.saveReport().failures, 1);
+    EXPECT_EQ(capture_->lines().size(), 2u) << "the load and the save each warn";
+}
+
+TEST_F(PreferencesStoreTest, FailedSavesAreReportedAndTheirChangesAndRecordsWaitForTheNext) {
+    auto store = open();
+    store->setInt("NPA", 1);
+    store->appendRecord("consent", "{\"n\":1}");
+    backend_->setFailSaves(true);
+    EXPECT_FALSE(store->save());
+    EXPECT_FALSE(store->save());
+    EXPECT_EQ(store->saveReport().saves, 2);
+    EXPECT_EQ(store->saveReport().failures, 2);
+    EXPECT_EQ(store->saveReport().lastError, "the in-memory store is set to fail");
+    EXPECT_THAT(store->records("consent"), IsEmpty());
+    backend_->setFailSaves(false);
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(backend_->lastSaved(), (Map{{"NPA", 1}}));
+    EXPECT_THAT(store->records("consent"), ElementsAre("{\"n\":1}"));
+    EXPECT_EQ(store->saveReport().failures, 2) << "a later success does not undo a failure";
+}
+
+TEST_F(PreferencesStoreTest, TextThatIsNotUtf8IsRefusedWithAWarning) {
+    const std::string bad[] = {"\xff\xfe", "ok\xc3", "\xc0\xaf" /* overlong */, "\xed\xa0\x80" /* surrogate */,
+                               "\xf4\x90\x80\x80" /* beyond U+10FFFF */};
+    auto store = open();
+    store->setString("B", "before");
+    for (const std::string& text : bad) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        capture_->clear();
+        EXPECT_FALSE(store->setString("B", text));
+        EXPECT_FALSE(store->setString(text, "value"));
+        EXPECT_FALSE(store->setInt(text, 1));
+        EXPECT_FALSE(store->appendRecord("consent", text));
+        EXPECT_EQ(capture_->lines().size(), 4u);
+        for (const auto& line : capture_->lines()) {
+            EXPECT_TRUE(PreferencesStore::isUtf8(line.text)) << "the warning itself is clean text";
+            EXPECT_EQ(line.text.find('\n'), std::string::npos);
+        }
+    }
+    EXPECT_EQ(store->values(), (Map{{"B", std::string("before")}}));
+    EXPECT_TRUE(store->setString("B", "\xc3\xb1 \xe2\x82\xac \xf0\x9f\x8e\xae"));
+}
+
 }  // namespace
 }  // namespace host

@@ -5,9 +5,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <functional>
 #include <iterator>
@@ -52,14 +54,34 @@ void execSql(const fs::path& path, const std::string& sql) {
     ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
+/// Holds the file locked from another connection, as another program would, until destroyed.
+class Lock {
+public:
+    Lock(const fs::path& path, const std::string& sql) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+    }
+    ~Lock() { sqlite3_close_v2(db_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 /// A good file with enough rows to span several pages, built beside `path`.
 std::string goodFileBytes(const fs::path& path) {
     const fs::path scratch = path.parent_path() / "scratch" / "good.db";
     Log quiet;
-    SqlitePreferencesBackend backend(scratch.string());
-    Map values;
-    for (int i = 0; i < 300; ++i) values["key" + std::to_string(i)] = std::string(40, static_cast<char>('a' + i % 26));
-    EXPECT_TRUE(backend.save(values, quiet));
+    {
+        // Closed before reading, so that every row is in the file itself.
+        SqlitePreferencesBackend backend(scratch.string());
+        Map values;
+        for (int i = 0; i < 300; ++i) values["key" + std::to_string(i)] = std::string(40, static_cast<char>('a' + i % 26));
+        EXPECT_TRUE(backend.save(values, quiet));
+    }
     std::string bytes = readBytes(scratch);
     fs::remove_all(scratch.parent_path());
     return bytes;
@@ -70,6 +92,17 @@ std::string randomBytes(std::size_t size) {
     std::string bytes(size, '\0');
     for (char& c : bytes) c = static_cast<char>(rng());
     return bytes;
+}
+
+/// A good file with garbage over part of a page that holds rows.
+std::string damagedDataPage(const fs::path& path) {
+    std::string good = goodFileBytes(path);
+    const std::size_t page = 4096;
+    const std::size_t row = good.find("key150");
+    EXPECT_NE(row, std::string::npos);
+    EXPECT_GT(good.size(), 3 * page);
+    good.replace(row / page * page + 100, 600, randomBytes(600));
+    return good;
 }
 
 template <typename Case>
@@ -83,8 +116,10 @@ protected:
 
     fs::path dbPath() const { return dir_.path() / "prefs.db"; }
 
-    std::unique_ptr<PreferencesStore> open(const fs::path& path) {
-        return std::make_unique<PreferencesStore>(std::make_unique<SqlitePreferencesBackend>(path.string()), log_);
+    std::unique_ptr<PreferencesStore> open(const fs::path& path,
+                                           SqlitePreferencesBackend::Access access = SqlitePreferencesBackend::Access::ReadWrite) {
+        return std::make_unique<PreferencesStore>(
+            std::make_unique<SqlitePreferencesBackend>(path.string(), access, std::chrono::milliseconds(100)), log_);
     }
     std::unique_ptr<PreferencesStore> open() { return open(dbPath()); }
 
@@ -175,9 +210,12 @@ TEST_F(SqlitePreferencesTest, ANewStoreSeesOnlyWhatWasSaved) {
 }
 
 TEST_F(SqlitePreferencesTest, SaveLeavesNoJournalOrStateOutsideTheFile) {
-    auto store = open();
-    store->setInt("NPA", 1);
-    ASSERT_TRUE(store->save());
+    {
+        auto store = open();
+        store->setInt("NPA", 1);
+        ASSERT_TRUE(store->save());
+    }
+    // The write-ahead log lives while the store is open; closing folds it into the file.
     EXPECT_THAT(entries(), ::testing::ElementsAre("prefs.db"));
 }
 
@@ -246,11 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& p) { writeBytes(p, goodFileBytes(p).substr(0, 4096)); }},
         CorruptCase{"GarbageOverADataPage",
                     [](const fs::path& p) {
-                        std::string good = goodFileBytes(p);
-                        const std::size_t page = 4096;
-                        ASSERT_GT(good.size(), 3 * page);
-                        good.replace(2 * page + 100, 600, randomBytes(600));
-                        writeBytes(p, good);
+                        writeBytes(p, damagedDataPage(p));
                     }},
         CorruptCase{"OtherProgramsDatabase",
                     [](const fs::path& p) { execSql(p, "CREATE TABLE scores (name TEXT, points INTEGER);"); }},
@@ -364,18 +398,177 @@ TEST_F(SqlitePreferencesTest, FailedSaveKeepsThePreviousState) {
     store->setInt("NPA", 1);
     ASSERT_TRUE(store->save());
 
-    // The journal cannot be created, as in a directory that turned read-only.
-    const fs::path journal = dbPath().string() + "-journal";
-    fs::create_directory(journal);
-    store->setInt("NPA", 2);
-    EXPECT_FALSE(store->save());
+    // Another program keeps the file locked for writing longer than the store waits.
+    {
+        Lock lock(dbPath(), "BEGIN IMMEDIATE");
+        store->setInt("NPA", 2);
+        EXPECT_FALSE(store->save());
+    }
     ASSERT_THAT(warnings(), SizeIs(1));
     EXPECT_THAT(warnings().front(), HasSubstr(dbPath().string()));
+    EXPECT_THAT(warnings().front(), HasSubstr("locked"));
     EXPECT_EQ(store->getInt("NPA"), 2);
-    fs::remove(journal);
 
     capture_->clear();
     EXPECT_EQ(open()->getInt("NPA"), 1);
+    EXPECT_THAT(warnings(), IsEmpty());
+}
+
+TEST_F(SqlitePreferencesTest, SavesWriteOnlyChangedKeysSoConcurrentStoresKeepEachOthersWrites) {
+    {
+        auto seed = open();
+        seed->setInt("LEVEL", 1);
+        seed->setString("CountryCode", "DE");
+        seed->setInt("Shared", 0);
+        ASSERT_TRUE(seed->save());
+    }
+    // A game runs while a second program edits the store.
+    auto game = open();
+    auto editor = open();
+    editor->setInt("BANDERA", 1);
+    editor->deleteKey("CountryCode");
+    editor->setInt("Shared", 1);
+    ASSERT_TRUE(editor->save());
+    game->setInt("AGEGROUP", 4);
+    game->setInt("Shared", 2);
+    ASSERT_TRUE(game->save());
+    EXPECT_EQ(open()->values(), (Map{{"AGEGROUP", 4}, {"BANDERA", 1}, {"LEVEL", 1}, {"Shared", 2}}))
+        << "different keys both stay; one key: the last save wins";
+
+    // Clearing removes what others saved meanwhile too.
+    auto clearer = open();
+    editor->setInt("Late", 1);
+    ASSERT_TRUE(editor->save());
+    clearer->clear();
+    clearer->setInt("After", 1);
+    ASSERT_TRUE(clearer->save());
+    EXPECT_EQ(open()->values(), (Map{{"After", 1}}));
+    EXPECT_THAT(warnings(), IsEmpty());
+}
+
+TEST_F(SqlitePreferencesTest, ABusyStoreIsNeitherReadAsEmptyNorOverwritten) {
+    {
+        auto store = open();
+        store->setInt("NPA", 1);
+        store->setString("CountryCode", "FR");
+        ASSERT_TRUE(store->save());
+    }
+    const std::string before = readBytes(dbPath());
+    for (const auto access : {SqlitePreferencesBackend::Access::ReadWrite, SqlitePreferencesBackend::Access::ReadOnly}) {
+        SCOPED_TRACE(access == SqlitePreferencesBackend::Access::ReadOnly ? "read-only" : "read-write");
+        capture_->clear();
+        Lock lock(dbPath(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM preferences");
+        auto store = open(dbPath(), access);
+        EXPECT_FALSE(store->loaded());
+        EXPECT_THAT(store->loadError(), HasSubstr("locked"));
+        EXPECT_THAT(store->keys(), IsEmpty());
+        store->setInt("AGEGROUP", 2);
+        EXPECT_FALSE(store->save()) << "a store that was not read must not write";
+        EXPECT_THAT(store->saveReport().lastError, HasSubstr("could not be read"));
+        EXPECT_THAT(warnings(), SizeIs(2));
+        EXPECT_THAT(movedAside(), IsEmpty());
+    }
+    EXPECT_TRUE(readBytes(dbPath()) == before);
+    capture_->clear();
+    EXPECT_EQ(open()->values(), (Map{{"CountryCode", std::string("FR")}, {"NPA", 1}}));
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    /// Makes the store at `path`; may keep a writer open in `writer` while the read happens.
+    std::function<void(const fs::path& path, std::unique_ptr<PreferencesStore>& writer, Log& log)> make;
+    bool loads;
+    Map values;
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadOnlyTest : public SqlitePreferencesTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+std::unique_ptr<PreferencesStore> savedStore(const fs::path& path, Log& log) {
+    auto store = std::make_unique<PreferencesStore>(std::make_unique<SqlitePreferencesBackend>(path.string()), log);
+    store->setInt("NPA", 1);
+    store->appendRecord("consent", "{\"n\":1}");
+    EXPECT_TRUE(store->save());
+    return store;
+}
+
+TEST_P(ReadOnlyTest, ReadsWithoutChangingAnyFile) {
+    std::unique_ptr<PreferencesStore> writer;
+    GetParam().make(dbPath(), writer, log_);
+    // The shared-memory index of a file in use is scratch space that every reader takes part in.
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : entries()) files[name] = name.ends_with("-shm") ? "" : readBytes(dir_.path() / name);
+        return files;
+    };
+    const auto before = snapshot();
+
+    auto store = open(dbPath(), SqlitePreferencesBackend::Access::ReadOnly);
+    EXPECT_EQ(store->loaded(), GetParam().loads) << store->loadError();
+    EXPECT_EQ(store->values(), GetParam().values);
+    if (GetParam().loads && !GetParam().values.empty()) {
+        EXPECT_THAT(store->records("consent"), ::testing::ElementsAre("{\"n\":1}"));
+    }
+    store->setInt("NPA", 2);
+    EXPECT_FALSE(store->save());
+    store.reset();
+
+    EXPECT_TRUE(snapshot() == before) << "files differ after a read-only open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, ReadOnlyTest,
+    ::testing::Values(
+        ReadOnlyCase{"Absent", [](const fs::path&, auto&, Log&) {}, true, {}},
+        ReadOnlyCase{"Quiet", [](const fs::path& p, auto&, Log& log) { savedStore(p, log); }, true, {{"NPA", 1}}},
+        ReadOnlyCase{"InUseByAWriter", [](const fs::path& p, auto& writer, Log& log) { writer = savedStore(p, log); },
+                     true, {{"NPA", 1}}},
+        ReadOnlyCase{"Corrupt", [](const fs::path& p, auto&, Log&) { writeBytes(p, randomBytes(4096)); }, false, {}},
+        ReadOnlyCase{"DamagedPage",
+                     [](const fs::path& p, auto&, Log&) {
+                         writeBytes(p, damagedDataPage(p));
+                     },
+                     false, {}}),
+    caseName<ReadOnlyCase>);
+
+TEST_F(SqlitePreferencesTest, RecordsComeWithTheirSaveAndBackInOrder) {
+    auto store = open();
+    EXPECT_THAT(store->records("consent"), IsEmpty()) << "no file yet";
+    store->appendRecord("consent", R"({"npa":1})");
+    store->appendRecord("other", R"({"x":true})");
+    store->appendRecord("consent", R"({"npa":0})");
+    EXPECT_THAT(store->records("consent"), IsEmpty()) << "queued records are not saved yet";
+    ASSERT_TRUE(store->save());
+    store->appendRecord("consent", R"({"npa":2})");
+    store->setInt("NPA", 2);
+    ASSERT_TRUE(store->save());
+    ASSERT_TRUE(store->save()) << "a record is written once";
+
+    const std::vector<std::string> expected = {R"({"npa":1})", R"({"npa":0})", R"({"npa":2})"};
+    EXPECT_EQ(store->records("consent"), expected);
+    auto reader = open(dbPath(), SqlitePreferencesBackend::Access::ReadOnly);
+    EXPECT_EQ(reader->records("consent"), expected);
+    EXPECT_THAT(reader->records("other"), ::testing::ElementsAre(R"({"x":true})"));
+    EXPECT_THAT(reader->records("none"), IsEmpty());
+    // A clear removes keys, never the history.
+    store->clear();
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(open()->records("consent"), expected);
+    EXPECT_THAT(warnings(), IsEmpty());
+}
+
+TEST_F(SqlitePreferencesTest, AStoreOfAnEarlierVersionIsReadAndUpgradedInPlace) {
+    execSql(dbPath(), "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, int_value INTEGER,"
+                      " text_value TEXT) WITHOUT ROWID; INSERT INTO preferences VALUES ('NPA', 'int', 1, NULL);");
+    auto store = open();
+    EXPECT_EQ(store->getInt("NPA"), 1);
+    store->appendRecord("consent", "{}");
+    store->setInt("AGEGROUP", 4);
+    ASSERT_TRUE(store->save());
+    store.reset();
+    EXPECT_EQ(open()->values(), (Map{{"AGEGROUP", 4}, {"NPA", 1}}));
+    EXPECT_THAT(open()->records("consent"), SizeIs(1));
     EXPECT_THAT(warnings(), IsEmpty());
 }
 

@@ -1,0 +1,196 @@
+#include "app/PrefsCommand.h"
+
+#include <utf8cpp/utf8.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string_view>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/log/Format.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PreferencesStore.h"
+#include "platform/prefs/SqlitePreferencesBackend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr const char* kGameFolder = "gdpr_game";
+
+int fail(int status, const std::string& message) {
+    std::cerr << "sceneplay: " << message << '\n';
+    return status;
+}
+
+/// $XDG_DATA_HOME (when absolute) or ~/.local/share, then the game's folder.
+std::optional<std::string> defaultPrefsPath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && fs::path(xdg).is_absolute())
+        return (fs::path(xdg) / kGameFolder / "prefs.db").string();
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return (fs::path(home) / ".local" / "share" / kGameFolder / "prefs.db").string();
+    return std::nullopt;
+}
+
+/// Warnings of the store go to standard error in the prefs command: standard output carries
+/// only the values asked for.
+class StderrLogSink final : public host::LogSink {
+public:
+    void write(host::LogLevel, std::string_view text) override { std::cerr << "sceneplay: " << text << '\n'; }
+};
+
+/// A JSON string; bytes that are not UTF-8 (stored by another program) as \xNN, so that nothing
+/// stored stops a listing.
+std::string jsonQuoted(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    auto it = text.begin();
+    while (it != text.end()) {
+        const auto bad = utf8::find_invalid(it, text.end());
+        const std::string valid = nlohmann::json(std::string(it, bad)).dump();
+        out.append(valid, 1, valid.size() - 2);
+        it = bad;
+        if (it == text.end()) break;
+        const auto u = static_cast<unsigned char>(*it++);
+        out += "\\x";
+        out += kHex[u >> 4];
+        out += kHex[u & 15];
+    }
+    return out + "\"";
+}
+
+/// A key as is, or quoted when it would not read back as one word of a `KEY VALUE` line.
+std::string keyText(std::string_view key) {
+    bool plain = !key.empty() && host::PreferencesStore::isUtf8(key);
+    for (const char c : key) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f || c == '"') plain = false;
+    }
+    return plain ? std::string(key) : jsonQuoted(key);
+}
+
+std::string valueText(const host::PreferencesBackend::Value& v) {
+    if (const auto* i = std::get_if<std::int32_t>(&v)) return std::to_string(*i);
+    return jsonQuoted(std::get<std::string>(v));
+}
+
+}  // namespace
+
+std::optional<std::string> resolvePrefsPath(const std::string& explicitPath, std::string& error) {
+    std::string path = explicitPath;
+    if (path.empty()) {
+        auto found = defaultPrefsPath();
+        if (!found) {
+            error = "no data folder (neither XDG_DATA_HOME nor HOME is set): give --prefs FILE";
+            return std::nullopt;
+        }
+        path = *found;
+    }
+    std::error_code ec;
+    // The store is one file: a folder at its path would be taken for a damaged store and moved aside.
+    if (fs::is_directory(path, ec)) {
+        error = "the preferences store " + path + " is a folder, not a file (give --prefs FILE)";
+        return std::nullopt;
+    }
+    if (!explicitPath.empty()) {
+        // A mistyped folder would otherwise be created and the store saved where no one looks.
+        const fs::path parent = fs::path(path).parent_path();
+        if (!parent.empty() && !fs::is_directory(parent, ec)) {
+            error = "the folder of the preferences store " + path + " does not exist";
+            return std::nullopt;
+        }
+    }
+    return path;
+}
+
+bool reportStoreLoad(const host::PreferencesStore& store, const std::string& path, std::ostream& err) {
+    if (store.loaded()) return true;
+    err << "sceneplay: cannot read the preferences store " << path << ": " << store.loadError() << '\n';
+    return false;
+}
+
+bool reportStoreSaves(const host::PreferencesStore& store, const std::string& path, std::ostream& err) {
+    const auto& report = store.saveReport();
+    if (report.failures == 0) return true;
+    err << "sceneplay: saving the preferences store " << path << " failed";
+    if (report.failures > 1) err << " (" << report.failures << " of " << report.saves << " saves)";
+    err << ": " << report.lastError << '\n';
+    return false;
+}
+
+PrefsCommand::PrefsCommand(CLI::App& app, std::string& prefsOption) {
+    command_ = app.add_subcommand("prefs", "Inspect and edit the preferences store");
+    command_->add_option("--prefs", prefsOption, "Preferences store (SQLite file)");
+    command_->require_subcommand(1);
+    auto action = [&](const char* name, const char* help, Action which) {
+        auto* sub = command_->add_subcommand(name, help);
+        sub->add_option("--prefs", prefsOption, "Preferences store (SQLite file)");
+        sub->callback([this, which] { action_ = which; });
+        return sub;
+    };
+    action("list", "Every key with its value (reads only)", Action::List);
+    action("get", "The value of KEY (reads only)", Action::Get)->add_option("KEY", key_)->required();
+    auto* set = action("set", "Store VALUE under KEY: an integer, else a string", Action::Set);
+    set->add_option("KEY", key_)->required();
+    set->add_option("VALUE", value_)->required();
+    action("delete", "Remove KEY", Action::Delete)->add_option("KEY", key_)->required();
+    action("clear", "Remove every key", Action::Clear);
+}
+
+bool PrefsCommand::chosen() const { return command_->parsed(); }
+
+int PrefsCommand::run(const std::string& path) const {
+    if (action_ == Action::Set && (!host::PreferencesStore::isUtf8(key_) || !host::PreferencesStore::isUtf8(value_)))
+        return fail(kExitUsage, std::string("prefs set: the ") + (host::PreferencesStore::isUtf8(key_) ? "value" : "key") +
+                                    " is not valid UTF-8 text");
+    const bool readOnly = action_ == Action::List || action_ == Action::Get;
+    host::Log log;
+    log.addSink(std::make_shared<StderrLogSink>());
+    using Backend = host::SqlitePreferencesBackend;
+    host::PreferencesStore store(
+        std::make_unique<Backend>(path, readOnly ? Backend::Access::ReadOnly : Backend::Access::ReadWrite), log);
+    if (!store.loaded()) return kExitFailure;  // the store said why on standard error
+
+    switch (action_) {
+    case Action::List:
+        for (const auto& [key, value] : store.values()) std::cout << keyText(key) << ' ' << valueText(value) << '\n';
+        return 0;
+    case Action::Get: {
+        const auto it = store.values().find(key_);
+        if (it == store.values().end()) return fail(kExitFailure, "no key " + keyText(key_) + " in " + path);
+        std::cout << valueText(it->second) << '\n';
+        return 0;
+    }
+    case Action::Set: {
+        // An integer is stored as one; "..." or anything else as a string.
+        int number = 0;
+        const std::string& v = value_;
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+            store.setString(key_, v.substr(1, v.size() - 2));
+        } else if (host::parseWhole(v, number)) {
+            store.setInt(key_, number);
+        } else {
+            store.setString(key_, v);
+        }
+        break;
+    }
+    case Action::Delete:
+        if (!store.hasKey(key_)) return fail(kExitFailure, "no key " + keyText(key_) + " in " + path);
+        store.deleteKey(key_);
+        break;
+    case Action::Clear:
+        store.clear();
+        break;
+    case Action::None:
+        return kExitUsage;
+    }
+    if (!store.save()) return kExitFailure;  // the warning names the file and the reason
+    return 0;
+}

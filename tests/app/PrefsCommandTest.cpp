@@ -1,0 +1,174 @@
+// The preferences store from the outside: the prefs subcommand, and what a run does with the store.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/app/RunProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// Holds the store locked from another connection, as another program would, until destroyed.
+class Lock {
+public:
+    Lock(const std::string& path, const std::string& sql) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+    }
+    ~Lock() { sqlite3_close_v2(db_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class PrefsCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "prefs-command-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string prefs() const { return (dir_ / "prefs.db").string(); }
+    app_test::ProcessResult run(const std::vector<std::string>& args) { return app_test::runProcess(SCENEPLAY_PATH, args); }
+    app_test::ProcessResult prefsCmd(std::vector<std::string> args) {
+        args.insert(args.begin(), "prefs");
+        args.insert(args.end(), {"--prefs", prefs()});
+        return run(args);
+    }
+
+    /// Every file of the test's folder with its bytes.
+    std::map<std::string, std::string> files() const {
+        std::map<std::string, std::string> out;
+        for (const auto& entry : fs::directory_iterator(dir_)) out[entry.path().filename().string()] = readBytes(entry.path());
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PrefsCommand, EditsWithTheStoreOptionAfterTheAction) {
+    struct Step {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+    };
+    const Step steps[] = {
+        {{"set", "LEVEL", "3"}, 0, ""},
+        {{"set", "CountryCode", "FR"}, 0, ""},
+        {{"set", "Note", "two words"}, 0, ""},
+        {{"delete", "CountryCode"}, 0, ""},
+        {{"delete", "CountryCode"}, 1, ""},
+        {{"list"}, 0, "LEVEL 3\nNote \"two words\"\n"},
+        {{"clear"}, 0, ""},
+        {{"list"}, 0, ""},
+        {{"get", "LEVEL"}, 1, ""},
+        {{"delete"}, 2, ""},
+    };
+    for (const Step& s : steps) {
+        const auto r = prefsCmd(s.args);
+        EXPECT_EQ(r.status, s.status) << s.args[0] << ": " << r.err;
+        EXPECT_EQ(r.out, s.out) << s.args[0];
+    }
+    // Before the action, as before.
+    ASSERT_EQ(run({"prefs", "--prefs", prefs(), "set", "A", "1"}).status, 0);
+    EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "A"}).out, "1\n");
+}
+
+TEST_F(PrefsCommand, ListAndGetChangeNoFileAndReportACorruptStoreInPlace) {
+    ASSERT_EQ(prefsCmd({"set", "NPA", "1"}).status, 0);
+    const auto good = files();
+    EXPECT_EQ(prefsCmd({"list"}).out, "NPA 1\n");
+    EXPECT_EQ(prefsCmd({"get", "NPA"}).out, "1\n");
+    EXPECT_TRUE(files() == good);
+
+    std::ofstream(prefs(), std::ios::binary | std::ios::trunc) << "not a database at all, only text";
+    const auto corrupt = files();
+    for (const char* action : {"list", "get"}) {
+        SCOPED_TRACE(action);
+        auto r = action == std::string("list") ? prefsCmd({"list"}) : prefsCmd({"get", "NPA"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_THAT(r.err, HasSubstr(prefs()));
+        EXPECT_THAT(r.err, HasSubstr("corrupt"));
+        EXPECT_TRUE(files() == corrupt) << "left where it is, untouched";
+    }
+}
+
+TEST_F(PrefsCommand, TextThatIsNotUtf8IsRefusedOrPrintedEscaped) {
+    const auto refused = prefsCmd({"set", "B", "\xff\xfe"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.err, HasSubstr("not valid UTF-8"));
+    EXPECT_FALSE(fs::exists(prefs()));
+
+    // Written by another program: every reader still works.
+    ASSERT_EQ(prefsCmd({"set", "A", "1"}).status, 0);
+    {
+        Lock writer(prefs(), "INSERT INTO preferences VALUES ('B', 'string', NULL, CAST(x'41fffe0a' AS TEXT)),"
+                             " (CAST(x'4bff' AS TEXT), 'int', 5, NULL)");
+    }
+    const auto list = prefsCmd({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "A 1\nB \"A\\xff\\xfe\\n\"\n\"K\\xff\" 5\n");
+    const auto get = prefsCmd({"get", "B"});
+    EXPECT_EQ(get.status, 0);
+    EXPECT_EQ(get.out, "\"A\\xff\\xfe\\n\"\n");
+}
+
+TEST_F(PrefsCommand, AStoreInAFolderThatDoesNotExistIsRefused) {
+    const std::string missing = (dir_ / "no-such-folder" / "prefs.db").string();
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"prefs", "--prefs", missing, "set", "A", "1"},
+             {"prefs", "list", "--prefs", missing},
+             {"--prefs", missing, "--frames", "1", "Startup"}}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_THAT(r.err, HasSubstr("does not exist"));
+        EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
+    }
+}
+
+TEST_F(PrefsCommand, ARunOnALockedStoreEndsWithAnErrorAndLeavesItAlone) {
+    ASSERT_EQ(prefsCmd({"set", "CountryCode", "DE"}).status, 0);
+    // Read before the lock: closing any descriptor of the file would drop the lock.
+    const std::string before = readBytes(prefs());
+    Lock lock(prefs(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM preferences");
+    const auto r = run({"--prefs", prefs(), "--offline-geo", "US", "--frames", "5", "Startup"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("cannot read the preferences store " + prefs()));
+    EXPECT_THAT(r.err, HasSubstr("locked"));
+    EXPECT_TRUE(readBytes(prefs()) == before);
+    for (const auto& [name, bytes] : files()) EXPECT_EQ(name.find(".corrupt-"), std::string::npos) << name;
+}
+
+TEST_F(PrefsCommand, AFailedSaveAtTheEndOfARunIsAnError) {
+    ASSERT_EQ(prefsCmd({"set", "LEVEL", "2"}).status, 0);
+    // Readers go on while another program holds the write lock: the run loads, its save fails.
+    Lock lock(prefs(), "BEGIN IMMEDIATE");
+    const auto r = run({"--prefs", prefs(), "--offline-geo", "US", "--seconds", "1", "Startup"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("saving the preferences store " + prefs() + " failed"));
+    EXPECT_THAT(r.err, HasSubstr("locked"));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// Kills sceneplay with SIGKILL at random moments while it saves into a store, and checks after
+// each kill that the store opens, is not moved aside, and holds one whole save.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/RunProcess.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDefaultKills = 200;
+constexpr int kIntKeys = 40;
+constexpr int kTextKeys = 10;
+
+/// More kills with GAME_KILL_ROUNDS=N.
+int killRounds() {
+    const char* text = std::getenv("GAME_KILL_ROUNDS");
+    if (text == nullptr) return kDefaultKills;
+    const int n = std::atoi(text);
+    return n > 0 ? n : kDefaultKills;
+}
+
+/// Each key of generation g holds g (text keys: g and padding, so that a save spans pages).
+std::string scriptFor(int generation) {
+    std::ostringstream out;
+    for (int i = 0; i < kIntKeys; ++i) out << "at 0 pref k" << i << ' ' << generation << '\n';
+    for (int i = 0; i < kTextKeys; ++i) out << "at 0 pref s" << i << " \"" << generation << std::string(300, '.') << "\"\n";
+    return out.str();
+}
+
+pid_t spawn(const std::vector<std::string>& args) {
+    std::vector<std::string> strings{SCENEPLAY_PATH};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, SCENEPLAY_PATH, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+/// The one generation every key holds, -1 for an empty store, or an error text.
+std::string storedGeneration(const std::string& prefs, int& generation) {
+    const auto r = app_test::runProcess(SCENEPLAY_PATH, {"prefs", "list", "--prefs", prefs});
+    if (r.status != 0) return "prefs list failed: " + r.err;
+    const auto lines = app_test::splitLines(r.out);
+    if (lines.empty()) {
+        generation = -1;
+        return {};
+    }
+    if (lines.size() != kIntKeys + kTextKeys) return "holds " + std::to_string(lines.size()) + " keys";
+    std::set<std::string> seen;
+    for (const auto& line : lines) {
+        const auto space = line.find(' ');
+        std::string value = line.substr(space + 1);
+        if (value.front() == '"') value = value.substr(1, value.find('.') - 1);
+        seen.insert(value);
+    }
+    if (seen.size() != 1) return "keys from different saves: " + r.out.substr(0, 400);
+    generation = std::stoi(*seen.begin());
+    return {};
+}
+
+TEST(StoreKill, KilledRunsLeaveTheOldOrTheNewValueOfEveryKey) {
+    std::string pattern = (fs::temp_directory_path() / "store-kill-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    fs::create_directory(dir / "scenes");
+    std::ofstream(dir / "scenes" / "Empty.json") << R"({"objects": []})";
+    const std::string prefs = (dir / "prefs.db").string();
+    const std::string script = (dir / "script.txt").string();
+    auto argsFor = [&](int generation) {
+        std::ofstream(script, std::ios::trunc) << scriptFor(generation);
+        return std::vector<std::string>{"--prefs", prefs, "--scenes", (dir / "scenes").string(), "--input", script,
+                                        "--frames", "2", "Empty"};
+    };
+
+    // How long a whole run takes, to spread the kills over it.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(app_test::runProcess(SCENEPLAY_PATH, argsFor(0)).status, 0);
+    const auto runMicros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<long long> delay(0, runMicros + runMicros / 5);
+    int stored = 0;
+    int killedInRun = 0;
+    const int rounds = killRounds();
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int generation = stored + 1;
+        const pid_t child = spawn(argsFor(generation));
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status)) ++killedInRun;
+        else ASSERT_EQ(WEXITSTATUS(status), 0) << "a run that ended by itself succeeded";
+
+        int now = 0;
+        ASSERT_EQ(storedGeneration(prefs, now), "");
+        ASSERT_TRUE(now == stored || now == generation) << "holds generation " << now << ", expected " << stored
+                                                        << " or " << generation;
+        stored = now;
+    }
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(killedInRun, 0) << "every run ended before its kill";
+    fs::remove_all(dir);
+}
+
+}  // namespace
