@@ -155,6 +155,51 @@ TEST_F(CountryFallbackTest, DeviceRegionIsNotAskedWithoutAnIpStep) {
     EXPECT_EQ(good.requests(), 0);
 }
 
+// The answer reader and the access key are scene settings of the detector; the key stays out of the log.
+TEST(CountryDetectionEndpointTest, SceneSetReaderAndKeyReachTheRequest) {
+    GeoServer server;
+    server.answer(R"({"country": {"iso_code": "fr"}, "location": {"latitude": 46.5, "longitude": "2.25"}})");
+    struct Case {
+        const char* in;
+        std::string target;
+        std::string header;
+    };
+    const Case cases[] = {{"query", "/geo?token=s%2Fcret", ""}, {"header", "/geo", "s/cret"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        DetectionStage s;
+        CountryDetection& d = s.detector(server.url(), [&](CountryDetection& det) {
+            det.geoAnswerReader = "json";
+            det.geoCountryCodeKey = "country.iso_code";
+            det.geoLatitudeKey = "location.latitude";
+            det.geoLongitudeKey = "location.longitude";
+            det.geoApiKey = "s/cret";
+            det.geoApiKeyName = std::string(c.in) == "query" ? "token" : "X-Api-Key";
+            det.geoApiKeyIn = c.in;
+        });
+        ASSERT_TRUE(s.finish(d));
+        EXPECT_EQ(server.lastTarget(), c.target);
+        EXPECT_EQ(server.lastApiKeyHeader(), c.header);
+        EXPECT_EQ(s.t.lines(), (Lines{kFirstLineSaved, "CountryCode from IP: FR",
+                                      "CountryDetection.Locate: Located! - FR, France, Europe"}));
+        EXPECT_EQ(d.lng, 2.25f);
+        EXPECT_EQ(d.lat, 46.5f);
+    }
+    // Unusable settings fall back to the fixed-offset reader without a key, and say so.
+    DetectionStage s;
+    CountryDetection& d = s.detector(server.url(), [](CountryDetection& det) {
+        det.geoAnswerReader = "xml";
+        det.geoApiKey = "s/cret";
+    });
+    ASSERT_TRUE(s.finish(d));
+    EXPECT_EQ(server.lastTarget(), "/geo");
+    const Lines lines = s.t.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "CountryDetection: the answer reader must be \"offsets\" or \"json\", not \"xml\"; the answer is "
+                        "read by offsets and no key is sent");
+    for (const std::string& line : lines) EXPECT_EQ(line.find("s/cret"), std::string::npos) << line;
+}
+
 TEST(LocaleDeviceRegionTest, TerritoryOfTheLocaleThatGovernsMessages) {
     struct Case {
         const char* lcAll;
