@@ -19,6 +19,7 @@
 #include "app/DataPaths.h"
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
+#include "app/GeoCheckCommand.h"
 #include "app/OfflineGeoResponder.h"
 #include "app/PrefsCommand.h"
 #include "app/ScriptedInput.h"
@@ -121,6 +122,7 @@ struct RunOptions {
     std::string prefs;
     std::string geoUrl;
     std::string offlineGeo;
+    std::string deviceRegion;
     float dpi = 0.0f;
     std::string screen;
     std::string date;
@@ -141,6 +143,8 @@ int runGame(RunOptions opt) {
         return fail(kExitUsage, "--date: expected a date YYYY-MM-DD, got '" + opt.date + "'");
     if (!opt.offlineGeo.empty() && !isCountryCode(opt.offlineGeo))
         return fail(kExitUsage, "--offline-geo: expected a two-letter upper-case country code, got '" + opt.offlineGeo + "'");
+    if (!opt.deviceRegion.empty() && !isCountryCode(opt.deviceRegion))
+        return fail(kExitUsage, "--device-region: expected a two-letter upper-case country code, got '" + opt.deviceRegion + "'");
     if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
         return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
     std::string prefsError;
@@ -212,6 +216,11 @@ int runGame(RunOptions opt) {
         world.gui().setScreenSize({static_cast<float>(screen.width), static_cast<float>(screen.height)});
     }
     if (!opt.date.empty()) world.clock().setDate(date);
+    if (!opt.deviceRegion.empty()) {
+        world.setDeviceRegion(std::make_unique<host::FixedDeviceRegion>(opt.deviceRegion));
+    } else {
+        world.setDeviceRegion(std::make_unique<host::LocaleDeviceRegion>());
+    }
     if (opt.dpi > 0.0f) world.input().setDpi(opt.dpi);
     if (auto* sdk = dynamic_cast<host::ads::SimulatedAdsSdk*>(&world.ads()); sdk != nullptr && !opt.ads.empty()) {
         host::ads::SimulatedAdsConfig config = sdk->config();
@@ -255,6 +264,7 @@ int main(int argc, char** argv) {
     app.add_option("--prefs", opt.prefs, "Preferences store (SQLite file); default in the user's data folder");
     auto* geoUrl = app.add_option("--geo-url", opt.geoUrl, "IP-geolocation endpoint (plain HTTP)");
     app.add_option("--offline-geo", opt.offlineGeo, "Answer geolocation on loopback with this country code")->excludes(geoUrl);
+    app.add_option("--device-region", opt.deviceRegion, "The device's own region, instead of the locale's");
     app.add_option("--dpi", opt.dpi, "Screen density in dots per inch")->check(numberIn(0.0, false, kMaxDpi, "a density above 0 and at most 10000 dots per inch"));
     app.add_option("--screen", opt.screen, "Screen size WIDTHxHEIGHT in pixels");
     app.add_option("--date", opt.date, "The device's date YYYY-MM-DD");
@@ -271,6 +281,9 @@ int main(int argc, char** argv) {
         if (const std::string bad = host::utf8::invalidReason(argv[i]); !bad.empty())
             return fail(kExitUsage, "argument " + std::to_string(i) + " '" + host::utf8::escapedForMessage(argv[i]) + "' is " + bad);
     }
+    GeoCheckCommand geoCheck;
+    auto* geoCheckCmd = geoCheck.add(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -279,6 +292,7 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (geoCheckCmd->parsed()) return geoCheck.run(std::cout, std::cerr);
         if (prefsCmd.chosen()) {
             std::string error;
             const auto path = resolvePrefsPath(opt.prefs, error);

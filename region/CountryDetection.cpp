@@ -26,14 +26,6 @@ constexpr std::array<std::string_view, 70> kConsentRegion{
     "IO", "IT", "JE", "KN", "KY", "LC", "LT", "LU", "LV", "MF", "MQ", "MS", "MT", "NC", "NL", "PF", "PL", "PM",
     "PN", "PT", "RE", "RO", "SB", "SE", "SH", "SI", "SK", "SX", "TC", "TF", "VC", "VG", "WF", "YT"};
 
-bool inConsentRegion(std::string_view code) {
-    for (std::string_view c : kConsentRegion) {
-        if (c == code) return true;
-    }
-    return false;
-}
-
-bool undetermined(const std::string& code) { return code.empty() || code == kUndetermined; }
 
 /// Codes end up in resource paths; anything but two letters could name another file.
 bool isFlagCode(std::string_view cc) {
@@ -45,12 +37,27 @@ const std::string kUnknown = "Unknown";
 
 } // namespace
 
+bool isConsentRegionCode(std::string_view code) {
+    for (std::string_view c : kConsentRegion) {
+        if (c == code) return true;
+    }
+    return false;
+}
+
 void CountryDetection::describe(host::TypeBuilder<CountryDetection>& t) {
     t.field("countryData", &CountryDetection::countryData)
         .field("geonamesUsername", &CountryDetection::geonamesUsername)
         .field("autoStart", &CountryDetection::autoStart)
         .field("saveCountryCode", &CountryDetection::saveCountryCode)
         .field("geoLocationUrl", &CountryDetection::geoLocationUrl)
+        .field("geoAnswerReader", &CountryDetection::geoAnswerReader)
+        .field("geoCountryCodeKey", &CountryDetection::geoCountryCodeKey)
+        .field("geoLatitudeKey", &CountryDetection::geoLatitudeKey)
+        .field("geoLongitudeKey", &CountryDetection::geoLongitudeKey)
+        .field("geoApiKey", &CountryDetection::geoApiKey)
+        .field("geoApiKeyName", &CountryDetection::geoApiKeyName)
+        .field("geoApiKeyIn", &CountryDetection::geoApiKeyIn)
+        .field("undeterminedCountry", &CountryDetection::undeterminedCountry)
         .field("countryCode", &CountryDetection::countryCode)
         .field("countryName", &CountryDetection::countryName)
         .field("continentName", &CountryDetection::continentName)
@@ -94,6 +101,7 @@ host::Task CountryDetection::Locate(std::string useCountryCode, bool loadSavedDa
 
     if (!useCountryCode.empty()) {
         if (countryCode == "UK") countryCode = "GB";
+        warnIfNotInTable(countryCode, "given code");
         const std::int32_t id = countryId(countryCode);
         if (id >= 0) {
             const CountryInfo& row = countryData->countryInfo[static_cast<std::size_t>(id)];
@@ -104,8 +112,13 @@ host::Task CountryDetection::Locate(std::string useCountryCode, bool loadSavedDa
 
     // A stored code overrides a given one as it is, without the undetermined check below.
     const bool storedOverridesGiven = loadSavedData && LoadSavedCountryCode() && !useCountryCode.empty();
+    // The device's region is a second source for this run only; the next start asks the network again.
+    bool fromDevice = false;
     if (!storedOverridesGiven) {
-        if (undetermined(countryCode)) co_await GetCountryCodeViaIP();
+        if (undetermined(countryCode)) {
+            co_await GetCountryCodeViaIP();
+            if (undetermined(countryCode)) fromDevice = UseDeviceRegion();
+        }
         if (undetermined(countryCode)) {
             statusMessage = "Could not determine Location";
             countryCode = kUndetermined;
@@ -116,18 +129,20 @@ host::Task CountryDetection::Locate(std::string useCountryCode, bool loadSavedDa
     done = true;
     log().info("CountryDetection.Locate: " + std::string(success ? "Located!" : "Could not locate.") + " - " +
                countryCode + ", " + countryName + ", " + continentName);
-    if (success && saveCountryCode) prefs().setString(kCountryCodeKey, countryCode);
+    if (success && saveCountryCode && !fromDevice) prefs().setString(kCountryCodeKey, countryCode);
     CheckGDPRCountryCode();
 }
 
 bool CountryDetection::LoadSavedCountryCode() {
     if (!saveCountryCode || !prefs().hasKey(kCountryCodeKey)) return false;
     countryCode = prefs().getString(kCountryCodeKey);
+    warnIfNotInTable(countryCode, "stored code");
     return true;
 }
 
 bool CountryDetection::LoadData(const std::string& useCountryCode) {
-    const std::string code = useCountryCode;  // may be countryCode itself
+    // A code the table lacks would otherwise be stored and skip the consent panel on every start.
+    const std::string code = undetermined(useCountryCode) ? std::string(kUndetermined) : useCountryCode;
     countryCode = code;
     const std::int32_t id = countryId(code);
     const CountryData* rows = table();
@@ -144,8 +159,26 @@ bool CountryDetection::LoadData(const std::string& useCountryCode) {
     return !continentName.empty() && !countryName.empty() && !countryCode.empty() && countryCode != kUndetermined;
 }
 
+GeoEndpoint CountryDetection::geoEndpoint() const {
+    GeoEndpoint endpoint;
+    endpoint.url = geoLocationUrl;
+    endpoint.reader = geoAnswerReader;
+    endpoint.keys = {geoCountryCodeKey, geoLatitudeKey, geoLongitudeKey};
+    endpoint.apiKey = geoApiKey;
+    endpoint.apiKeyName = geoApiKeyName;
+    endpoint.apiKeyIn = geoApiKeyIn;
+    return endpoint;
+}
+
 host::Task CountryDetection::GetCountryCodeViaIP() {
-    const std::unique_ptr<host::HttpRequest> request = world().http().get(geoLocationUrl);
+    GeoEndpoint endpoint = geoEndpoint();
+    if (const std::string problem = endpoint.problem(); !problem.empty()) {
+        log().warning("CountryDetection: " + problem + "; the answer is read by offsets and no key is sent");
+        endpoint.reader = "offsets";
+        endpoint.apiKey.clear();
+    }
+    // The request's only deadline is the game-time window below; dropping the request ends it.
+    const std::unique_ptr<host::HttpRequest> request = world().http().get(endpoint.requestUrl(), endpoint.headers());
     const float startTime = time().time();
     while (!request->isDone() && !request->hasError()) {
         // Checked only at the polls, so the give-up comes at the first poll past the limit.
@@ -158,10 +191,11 @@ host::Task CountryDetection::GetCountryCodeViaIP() {
         co_return;
     }
 
-    const GeoAnswer answer = parseGeoAnswer(request->text());
+    const GeoAnswer answer = endpoint.read(request->text());
     if (answer.countryCode) {
         countryCode = *answer.countryCode;
         log().info("CountryCode from IP: " + countryCode);
+        warnIfNotInTable(countryCode, "IP answer's code");
     } else {
         // Taking whatever sits there would store garbage for good and never ask again.
         countryCode = kUndetermined;
@@ -171,8 +205,41 @@ host::Task CountryDetection::GetCountryCodeViaIP() {
     lat = answer.latitude.value_or(0.0f);
 }
 
+bool CountryDetection::UseDeviceRegion() {
+    const std::string code = world().deviceRegion().countryCode();
+    warnIfNotInTable(code, "device region");
+    if (undetermined(code)) return false;
+    countryCode = code;
+    log().info("CountryCode from device region: " + countryCode);
+    const std::int32_t id = countryId(code);
+    lng = countryData->countryInfo[static_cast<std::size_t>(id)].lng;
+    lat = countryData->countryInfo[static_cast<std::size_t>(id)].lat;
+    return true;
+}
+
+bool CountryDetection::undetermined(const std::string& code) {
+    return code.empty() || code == kUndetermined || countryId(code) < 0;
+}
+
+void CountryDetection::warnIfNotInTable(const std::string& code, std::string_view source) {
+    if (code.empty() || code == kUndetermined || !countryData || countryId(code) >= 0) return;
+    log().warning("CountryDetection: the " + std::string(source) + " \"" + code +
+                  "\" is not in the country table; the country counts as undetermined");
+}
+
+bool CountryDetection::undeterminedMeansConsent() {
+    if (undeterminedCountry == "outside") return false;
+    if (undeterminedCountry != "consent") {
+        log().warning("CountryDetection: undeterminedCountry is \"" + undeterminedCountry +
+                      "\", neither \"outside\" nor \"consent\"; the consent panel is shown");
+    }
+    return true;
+}
+
 void CountryDetection::CheckGDPRCountryCode() {
-    if (inConsentRegion(countryCode)) {
+    const bool consent =
+        isConsentRegionCode(countryCode) || (countryCode == kUndetermined && undeterminedMeansConsent());
+    if (consent) {
         if (GDPRPanel) {
             GDPRPanel->setActive(true);
         } else {
@@ -195,7 +262,7 @@ const CountryData* CountryDetection::table() {
     if (countryData) return countryData.get();
     if (!warnedNoTable_) {
         warnedNoTable_ = true;
-        log().warning("CountryDetection: no CountryData is set or on the object; every country is Unknown");
+        log().warning("CountryDetection: no CountryData is set or on the object; every country is undetermined");
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -11,6 +12,10 @@
 #include "platform/math/Math.h"
 #include "platform/resources/Texture2D.h"
 #include "region/CountryData.h"
+#include "region/GeoEndpoint.h"
+
+/// One of the 70 codes whose players see the consent panel (exact, case-sensitive).
+bool isConsentRegionCode(std::string_view code);
 
 /// Works out the player's country (a given code, the stored "CountryCode" or an IP-geolocation
 /// request), names it from the country table, loads its flag, and routes the player: consent
@@ -27,13 +32,28 @@ public:
     bool saveCountryCode = false;
     /// Plain-HTTP GET that answers, for the caller's address, with JSON carrying string members
     /// whose keys end in "countryCode", "longitude" and "latitude", each followed by a comma, e.g.
-    /// {"geoplugin_countryCode":"DE","geoplugin_latitude":"51.3","geoplugin_longitude":"9.5",...}.
-    std::string geoLocationUrl = "http://www.geoplugin.net/json.gp";
+    /// {"geo_countryCode":"DE","geo_latitude":"51.3","geo_longitude":"9.5",...}. The game's maker
+    /// sets the real address.
+    static constexpr const char* kDefaultGeoLocationUrl = "http://geo.example.com/json";
+    std::string geoLocationUrl = kDefaultGeoLocationUrl;
+    /// How the answer is read: "offsets" (the shape above) or "json" (any JSON object, the members
+    /// found under the three keys below; numbers or strings; "a.b" reaches into nested objects).
+    std::string geoAnswerReader = "offsets";
+    std::string geoCountryCodeKey = "countryCode";
+    std::string geoLatitudeKey = "latitude";
+    std::string geoLongitudeKey = "longitude";
+    /// An access key for the service, "" for none; sent as the query parameter or the header
+    /// named geoApiKeyName (geoApiKeyIn "query" or "header"), never logged.
+    std::string geoApiKey;
+    std::string geoApiKeyName = "key";
+    std::string geoApiKeyIn = "query";
+    /// What an undetermined country means for the routing: "outside" ("NPA" = 0 and "Menu") or
+    /// "consent" (the consent panel, as for a consent-region code).
+    std::string undeterminedCountry = "outside";
 
     // Results, overwritten by every locate.
-    /// "XX" when no country could be determined.
+    /// "XX" when no country could be determined, a code the table lacks included.
     std::string countryCode;
-    /// "Unknown" for a code that the table lacks.
     std::string countryName;
     std::string continentName;
     /// Degrees: from the table row of a given code, or from the IP answer.
@@ -68,16 +88,27 @@ public:
     /// Takes the stored code into countryCode; false (changing nothing) when saving is off or
     /// nothing is stored.
     bool LoadSavedCountryCode();
-    /// Fills code, names and flag for a code; true when it counts as located.
+    /// Fills code, names and flag for a code; true when it counts as located. A code the table
+    /// lacks is undetermined: it becomes "XX".
     bool LoadData(const std::string& useCountryCode);
     /// The IP task: one GET, polled every 0.2 s of game time, given up after more than 8 s.
     host::Task GetCountryCodeViaIP();
+    /// The request and reading settings of the IP task.
+    GeoEndpoint geoEndpoint() const;
 
     static void describe(host::TypeBuilder<CountryDetection>& t);
 
 private:
-    /// Activates the consent panel for a consent-region code; otherwise "NPA" = 0 and "Menu".
+    /// Activates the consent panel for a consent-region code (and for "XX" when undetermined means
+    /// consent); otherwise "NPA" = 0 and "Menu".
     void CheckGDPRCountryCode();
+    bool undeterminedMeansConsent();
+    /// "", "XX" or a code the table lacks.
+    bool undetermined(const std::string& code);
+    /// Names a code from `source` that the table lacks, once where it enters a locate.
+    void warnIfNotInTable(const std::string& code, std::string_view source);
+    /// The device's own region when it names a code of the table, logged; else false.
+    bool UseDeviceRegion();
     /// The flag image for a code under the density prefix, or empty.
     std::shared_ptr<const host::Texture2D> LoadFlag(const std::string& cc);
 

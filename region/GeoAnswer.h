@@ -7,7 +7,7 @@
 /// What an IP-geolocation answer yields. Each member is read on its own; an empty one could not
 /// be read from the text.
 struct GeoAnswer {
-    /// Two ASCII letters, as the answer wrote them.
+    /// Two ASCII letters, in upper case ("de" in the answer is DE).
     std::optional<std::string> countryCode;
     std::optional<float> longitude;
     std::optional<float> latitude;
@@ -19,3 +19,17 @@ struct GeoAnswer {
 /// comma. Never reads outside the text: a missing key, no comma or a text too short leaves the
 /// member empty, as does a code that is not two ASCII letters or a value that is not a number.
 GeoAnswer parseGeoAnswer(std::string_view text);
+
+/// Where the JSON reader finds each member: a key of the top-level object, or a path of keys
+/// joined by "." into nested objects ("location.latitude").
+struct GeoJsonKeys {
+    std::string countryCode = "countryCode";
+    std::string latitude = "latitude";
+    std::string longitude = "longitude";
+};
+
+/// Reads an answer that is a JSON object, whatever its spacing and member order. A coordinate
+/// may be a number or a string in the invariant number format; the code is a string of two ASCII
+/// letters. Text that is not JSON, or a member that is missing or of another kind, leaves the
+/// member empty.
+GeoAnswer parseGeoAnswerJson(std::string_view text, const GeoJsonKeys& keys);

@@ -11,6 +11,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Device.h"
+#include "platform/core/DeviceRegion.h"
 #include "platform/core/EventTrace.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/GlobalVariables.h"
@@ -50,6 +51,11 @@ public:
     Input& input() { return input_; }
     Screen& screen() { return screen_; }
     DeviceClock& clock() { return clock_; }
+    /// The device's own region; none unless one is set.
+    const DeviceRegion& deviceRegion() const { return *deviceRegion_; }
+    void setDeviceRegion(std::unique_ptr<DeviceRegion> region) {
+        deviceRegion_ = region ? std::move(region) : std::make_unique<FixedDeviceRegion>();
+    }
     Application& app() { return app_; }
     Resources& resources() { return *resources_; }
     /// Created on first use.
@@ -162,6 +168,7 @@ private:
     Input input_;
     Screen screen_;
     DeviceClock clock_;
+    std::unique_ptr<DeviceRegion> deviceRegion_ = std::make_unique<FixedDeviceRegion>();
     Application app_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<HttpClient> http_;

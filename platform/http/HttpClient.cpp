@@ -68,8 +68,8 @@ std::string statusError(long status) {
     return text;
 }
 
-CURLcode configure(CURL* easy, const std::string& url, HttpRequest* request, const HttpLimits& limits,
-                   curl_write_callback onBody) {
+CURLcode configure(CURL* easy, const std::string& url, curl_slist* headers, HttpRequest* request,
+                   const HttpLimits& limits, curl_write_callback onBody) {
     CURLcode rc = CURLE_OK;
     const auto set = [&](CURLoption option, auto value) {
         if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
@@ -80,6 +80,7 @@ CURLcode configure(CURL* easy, const std::string& url, HttpRequest* request, con
     set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_HTTPGET, 1L);
+    if (headers != nullptr) set(CURLOPT_HTTPHEADER, headers);
     set(CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, limits.connectTimeoutMs));
     set(CURLOPT_TIMEOUT_MS, std::max(1L, limits.totalTimeoutMs));
     // Rejects a declared oversize body before any of it arrives; the write callback covers the rest.
@@ -112,6 +113,8 @@ HttpClient::~HttpClient() {
         auto* easy = static_cast<CURL*>(request->easy_);
         curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
         curl_easy_cleanup(easy);
+        curl_slist_free_all(static_cast<curl_slist*>(request->headers_));
+        request->headers_ = nullptr;
         request->easy_ = nullptr;
         request->client_ = nullptr;
         request->fail("Request cancelled");
@@ -120,7 +123,7 @@ HttpClient::~HttpClient() {
     if (multi_ != nullptr) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-std::unique_ptr<HttpRequest> HttpClient::get(const std::string& url) {
+std::unique_ptr<HttpRequest> HttpClient::get(const std::string& url, const std::vector<std::string>& headers) {
     std::unique_ptr<HttpRequest> request(new HttpRequest(nullptr, limits_.maxBodyBytes));
     if (!isWebUrl(url)) {
         request->fail(curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL));
@@ -139,8 +142,17 @@ std::unique_ptr<HttpRequest> HttpClient::get(const std::string& url) {
         request->fail(curl_easy_strerror(CURLE_FAILED_INIT));
         return request;
     }
-    if (const CURLcode rc = configure(easy, url, request.get(), limits_, &HttpClient::onBody); rc != CURLE_OK) {
+    curl_slist* list = nullptr;
+    for (const std::string& header : headers) {
+        // A line break would smuggle in another header or end the request early.
+        if (header.find_first_of("\r\n") != std::string::npos) continue;
+        if (curl_slist* longer = curl_slist_append(list, header.c_str()); longer != nullptr) list = longer;
+    }
+    request->headers_ = list;
+    if (const CURLcode rc = configure(easy, url, list, request.get(), limits_, &HttpClient::onBody); rc != CURLE_OK) {
         curl_easy_cleanup(easy);
+        curl_slist_free_all(list);
+        request->headers_ = nullptr;
         request->fail(curl_easy_strerror(rc));
         return request;
     }
@@ -148,6 +160,8 @@ std::unique_ptr<HttpRequest> HttpClient::get(const std::string& url) {
     if (const CURLMcode rc = curl_multi_add_handle(static_cast<CURLM*>(multi_), easy); rc != CURLM_OK) {
         active_.pop_back();
         curl_easy_cleanup(easy);
+        curl_slist_free_all(list);
+        request->headers_ = nullptr;
         request->fail(curl_multi_strerror(rc));
         return request;
     }
@@ -197,6 +211,7 @@ void HttpClient::pumpScripted() {
             request.fail("Response too large");
         } else {
             request.body_ = std::move(done.text);
+            request.status_ = 200;
             request.done_ = true;
         }
     }
@@ -216,6 +231,8 @@ void HttpClient::release(HttpRequest& request) {
     auto* easy = static_cast<CURL*>(request.easy_);
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
     curl_easy_cleanup(easy);
+    curl_slist_free_all(static_cast<curl_slist*>(request.headers_));
+    request.headers_ = nullptr;
     request.easy_ = nullptr;
     if (const auto it = std::find(active_.begin(), active_.end(), &request); it != active_.end()) {
         *it = active_.back();
@@ -227,6 +244,7 @@ void HttpClient::complete(HttpRequest& request, int curlResult) {
     const auto result = static_cast<CURLcode>(curlResult);
     long status = 0;
     curl_easy_getinfo(static_cast<CURL*>(request.easy_), CURLINFO_RESPONSE_CODE, &status);
+    request.status_ = status;
 
     std::string error;
     if (status != 0 && !isSuccess(status)) {

@@ -13,8 +13,12 @@ namespace host {
 /// Bounds applied to every request of a client; timeouts below 1 ms count as 1 ms.
 struct HttpLimits {
     std::size_t maxBodyBytes = 64 * 1024;
-    long connectTimeoutMs = 5000;
-    long totalTimeoutMs = 15000;
+    /// The timeouts are a safety net for a transfer that nobody gives up on, in wall time. A caller
+    /// that waits for an answer keeps its own deadline (the country detector: 8 s of game time) and
+    /// drops the request when it passes, so these stay far beyond any such window: a limit inside
+    /// it would end a request the caller still waits for.
+    long connectTimeoutMs = 60'000;
+    long totalTimeoutMs = 120'000;
 };
 
 /// A canned answer that stands in for the network, so that code using HTTP runs deterministically.
@@ -38,9 +42,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    /// Starts a GET (plain HTTP or HTTPS, no extra headers, no body). Never blocks. Any other
-    /// scheme fails at once with "Unsupported protocol", without a transfer.
-    std::unique_ptr<HttpRequest> get(const std::string& url);
+    /// Starts a GET (plain HTTP or HTTPS, no body), with the extra header lines given ("Name: value").
+    /// Never blocks. Any other scheme fails at once with "Unsupported protocol", without a transfer.
+    std::unique_ptr<HttpRequest> get(const std::string& url, const std::vector<std::string>& headers = {});
     /// Advances all transfers without blocking and completes the finished ones.
     void pump();
     /// Requests not yet done (scripted ones included).

@@ -23,6 +23,8 @@ public:
     const std::string& error() const { return error_; }
     /// Response body once done without error, "" before that and after a failure.
     const std::string& text() const;
+    /// The HTTP status of the answer, 0 while none has arrived or when the transfer failed before one.
+    long status() const { return status_; }
 
 private:
     friend class HttpClient;
@@ -33,9 +35,11 @@ private:
 
     HttpClient* client_;     // null once finished, refused or orphaned by the client
     void* easy_ = nullptr;   // CURL*, alive only while client_ is set
+    void* headers_ = nullptr;  // curl_slist*, freed with the transfer
     std::size_t maxBodyBytes_;
     std::string body_;
     std::string error_;
+    long status_ = 0;
     bool done_ = false;
     bool tooLarge_ = false;  // the write callback stopped the body at the limit
 };

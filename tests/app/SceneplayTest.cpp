@@ -39,7 +39,8 @@ protected:
         return path(name);
     }
 
-    app_test::ProcessResult run(std::vector<std::string> args, const std::map<std::string, std::string>& env = {}) {
+    app_test::ProcessResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+        env.emplace("LC_ALL", "C");  // the machine's locale names no device region
         return app_test::runProcess(SCENEPLAY_PATH, args, env);
     }
     /// A run with the test's store and events file.
@@ -358,6 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"StoreIsAFolder", {"--prefs", "@folder"}, 2, "is a folder"},
         BadRun{"LowerCaseCountry", {"--offline-geo", "de"}, 2, "--offline-geo"},
         BadRun{"GeoUrlNotHttp", {"--geo-url", "ftp://geo.example/json"}, 2, "--geo-url"},
+        BadRun{"DeviceRegionNotACode", {"--device-region", "de"}, 2, "--device-region"},
         BadRun{"BothGeoSources", {"--geo-url", "http://geo.example/json", "--offline-geo", "DE"}, 2, "--offline-geo"},
         BadRun{"EventsFileUnwritable", {"--events", "/nonexistent-folder/events.jsonl"}, 1, "cannot write the events file"},
         BadRun{"UnknownScene", {"Credits"}, 1, "Unknown scene 'Credits'"},

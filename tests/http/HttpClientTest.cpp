@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/http/TestServer.h"
+#include "tests/support/LateAcceptPort.h"
 
 namespace host {
 namespace {
@@ -124,6 +125,60 @@ TEST(HttpClientFailureTest, RefusedConnectionIsAnError) {
     EXPECT_EQ(request->error(), "Couldn't connect to server");
     EXPECT_EQ(request->text(), "");
     EXPECT_EQ(client.pendingCount(), 0u);
+}
+
+TEST_F(HttpClientTest, StatusAndExtraHeaderLines) {
+    HttpClient client;
+    struct Case {
+        std::string path;
+        std::vector<std::string> headers;
+        long status;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"/json", {}, 200, R"({"countryCode":"DE","longitude":"13.4","latitude":"52.5",})"},
+        {"/status/404", {}, 404, ""},
+        {"/header/X-Api-Key", {"X-Api-Key: s3cret"}, 200, "s3cret"},
+        {"/header/X-Api-Key", {}, 200, ""},
+        // A header line with a line break in it is left out, not sent in two.
+        {"/header/X-Extra", {"X-Api-Key: a\r\nX-Extra: injected"}, 200, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto request = client.get(server.url(c.path), c.headers);
+        EXPECT_EQ(request->status(), 0);
+        ASSERT_TRUE(pumpUntilDone(client, *request));
+        EXPECT_EQ(request->status(), c.status);
+        EXPECT_EQ(request->text(), c.text);
+    }
+    const ClosedPort closed;
+    const auto refused = client.get("http://127.0.0.1:" + std::to_string(closed.port()) + "/json");
+    ASSERT_TRUE(pumpUntilDone(client, *refused));
+    EXPECT_EQ(refused->status(), 0);
+}
+
+// A connection that takes long to set up is the game's to give up on, not the client's: by default
+// the client waits far beyond the 8 s a caller waits, and only its configured safety net ends it.
+TEST(HttpClientSafetyNetTest, LateConnectionLastsUntilTheConfiguredLimit) {
+    EXPECT_GE(HttpLimits{}.connectTimeoutMs, 60'000);
+    EXPECT_GE(HttpLimits{}.totalTimeoutMs, HttpLimits{}.connectTimeoutMs);
+
+    testing_support::LateAcceptPort late(R"({"countryCode":"DE",})");
+    late.openAfter(std::chrono::milliseconds(300));
+    HttpClient patient({.connectTimeoutMs = 4000, .totalTimeoutMs = 4000});
+    const auto begun = std::chrono::steady_clock::now();
+    const auto request = patient.get(late.url("/json"));
+    ASSERT_TRUE(pumpUntilDone(patient, *request));
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(300)) << "set up late";
+    EXPECT_EQ(request->error(), "");
+    EXPECT_EQ(request->text(), R"({"countryCode":"DE",})");
+
+    testing_support::LateAcceptPort never;
+    HttpClient strict({.connectTimeoutMs = 300, .totalTimeoutMs = 4000});
+    const auto cut = strict.get(never.url("/json"));
+    ASSERT_TRUE(pumpUntilDone(strict, *cut));
+    EXPECT_EQ(cut->error(), "Timeout was reached");
+    EXPECT_EQ(never.answered(), 0);
 }
 
 TEST_F(HttpClientTest, SlowServerRunsIntoTheTotalTimeout) {

@@ -15,6 +15,9 @@ TestServer::TestServer() {
         const std::size_t size = req.has_param("size") ? std::stoul(req.get_param_value("size")) : 0;
         if (size > 0) res.set_content(std::string(size, 'e'), "text/plain");
     });
+    server.Get(R"(/header/([\w-]+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value(req.matches[1]), "text/plain");
+    });
     server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
         res.set_redirect("file:///etc/passwd");
     });

@@ -15,6 +15,7 @@ namespace host::test {
 /// A real HTTP server on 127.0.0.1 (ephemeral port), serving from its own threads:
 ///   /json                 a small JSON answer
 ///   /status/<n>?size=<k>  status n with a body of k bytes
+///   /header/<name>        the value of the request's header <name>
 ///   /redirect             302 to a file:// URL
 ///   /sized/<n>            a body of exactly n bytes with a Content-Length
 ///   /endless              a chunked body that never ends

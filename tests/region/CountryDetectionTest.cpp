@@ -3,10 +3,12 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/World.h"
+#include "region/CountryTable.h"
 #include "region/RegionComponents.h"
 #include "tests/region/DetectionStage.h"
 #include "tests/region/GeoServer.h"
@@ -21,11 +23,15 @@ using region_test::kNotLocated;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kAnswerFR =
-    R"({"geoplugin_request":"10.1.2.3","geoplugin_countryCode":"FR","geoplugin_countryName":"France",)"
-    R"("geoplugin_latitude":"46.5","geoplugin_longitude":"2.25","geoplugin_currencyCode":"EUR",})";
+    R"({"geo_request":"10.1.2.3","geo_countryCode":"FR","geo_countryName":"France",)"
+    R"("geo_latitude":"46.5","geo_longitude":"2.25","geo_currencyCode":"EUR",})";
 constexpr const char* kAnswerDE = R"({"countryCode":"DE","longitude":"13.4","latitude":"52.5",})";
 constexpr const char* kLocatedFR = "CountryDetection.Locate: Located! - FR, France, Europe";
 constexpr const char* kLocatedDE = "CountryDetection.Locate: Located! - DE, Germany, Europe";
+
+std::string notInTable(const std::string& source, const std::string& code) {
+    return "CountryDetection: the " + source + " \"" + code + "\" is not in the country table; the country counts as undetermined";
+}
 
 class CountryDetectionTest : public ::testing::Test {
 protected:
@@ -141,9 +147,16 @@ TEST_F(CountryDetectionTest, HostileAndTruncatedAnswers) {
         {"blank after the colon", R"({"countryCode": "DE",})", 200, {noCode}, kNotLocated, 0.0f, 0.0f},
         {"undetermined code", R"({"countryCode":"XX","longitude":"1","latitude":"2",})", 200,
          {"CountryCode from IP: XX"}, kNotLocated, 1.0f, 2.0f},
-        // Two letters are taken as they stand: not in the table, yet located.
-        {"lower case", R"({"countryCode":"fr",})", 200, {"CountryCode from IP: fr"},
-         "CountryDetection.Locate: Located! - fr, Unknown, Unknown", 0.0f, 0.0f},
+        // Taken in upper case.
+        {"lower case", R"({"countryCode":"no",})", 200, {"CountryCode from IP: NO"},
+         "CountryDetection.Locate: Located! - NO, Norway, Europe", 0.0f, 0.0f},
+        // Two letters the table lacks are undetermined, "UK" included: it is not turned into GB.
+        {"code outside the table", R"({"countryCode":"ZZ","longitude":"1","latitude":"2",})", 200,
+         {"CountryCode from IP: ZZ", notInTable("IP answer's code", "ZZ")}, kNotLocated, 1.0f, 2.0f},
+        {"UK", R"({"countryCode":"UK",})", 200, {"CountryCode from IP: UK", notInTable("IP answer's code", "UK")},
+         kNotLocated, 0.0f, 0.0f},
+        {"lower case outside the table", R"({"countryCode":"qq",})", 200,
+         {"CountryCode from IP: QQ", notInTable("IP answer's code", "QQ")}, kNotLocated, 0.0f, 0.0f},
         {"no comma after the coordinates", R"({"countryCode":"NO","latitude":"62","longitude":"10"})", 200,
          {"CountryCode from IP: NO"}, "CountryDetection.Locate: Located! - NO, Norway, Europe", 0.0f, 62.0f},
         {"comma right after the key", R"({"countryCode":"NO","longitude":",","latitude":"",})", 200,
@@ -200,12 +213,6 @@ TEST_F(CountryDetectionTest, GivenCodesNeedNoRequest) {
         {"UK", "CountryDetection.Locate: Located! - GB, United Kingdom, Europe", true, -2.0f, 54.0f, "GB"},
         {"NO", "CountryDetection.Locate: Located! - NO, Norway, Europe", false, 10.0f, 62.0f, "NO"},
         {"DE", kLocatedDE, true, 9.0f, 51.0f, "DE"},
-        // Well-formed but not in the table: located, coordinates unchanged, the XX flag.
-        {"QQ", "CountryDetection.Locate: Located! - QQ, Unknown, Unknown", false, 7.0f, 8.0f, "XX"},
-        // Whatever reaches a path loads nothing but a flag.
-        {"..", "CountryDetection.Locate: Located! - .., Unknown, Unknown", false, 7.0f, 8.0f, "XX"},
-        {"../200percent/flags/DE", "CountryDetection.Locate: Located! - ../200percent/flags/DE, Unknown, Unknown",
-         false, 7.0f, 8.0f, "XX"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
@@ -227,6 +234,70 @@ TEST_F(CountryDetectionTest, GivenCodesNeedNoRequest) {
         EXPECT_EQ(s.sceneAfterFrame(), c.consent ? "" : "Menu");
     }
     EXPECT_EQ(server.requests(), 0);
+}
+
+TEST_F(CountryDetectionTest, ConsentRegionIsExactlyTheSeventyCodes) {
+    const std::set<std::string> consent{
+        "AG", "AI", "AT", "AW", "BB", "BE", "BG", "BL", "BM", "BQ", "BR", "BS", "CH", "CW", "CY", "CZ", "DE", "DK",
+        "EE", "ES", "FI", "FK", "FR", "GB", "GD", "GG", "GI", "GL", "GP", "GR", "GS", "GY", "HR", "HU", "IE", "IM",
+        "IO", "IT", "JE", "KN", "KY", "LC", "LT", "LU", "LV", "MF", "MQ", "MS", "MT", "NC", "NL", "PF", "PL", "PM",
+        "PN", "PT", "RE", "RO", "SB", "SE", "SH", "SI", "SK", "SX", "TC", "TF", "VC", "VG", "WF", "YT"};
+    ASSERT_EQ(consent.size(), 70u);
+    // Just outside: European rows that the set does not hold.
+    for (const char* outside : {"AD", "AX", "IS", "LI", "NO"}) {
+        EXPECT_FALSE(isConsentRegionCode(outside)) << outside;
+    }
+    // Every code of the table, routed for real.
+    for (const CountryInfo& row : defaultCountryTable()) {
+        if (row.countryCode == "XX") continue;
+        SCOPED_TRACE(row.countryCode);
+        const bool inRegion = consent.count(row.countryCode) > 0;
+        EXPECT_EQ(isConsentRegionCode(row.countryCode), inRegion);
+        DetectionStage s;
+        CountryDetection& d = s.detector(server.url(), [](CountryDetection& det) { det.autoStart = false; });
+        d.startTask(d.Locate(row.countryCode));
+        EXPECT_EQ(s.panel->activeSelf(), inRegion);
+        EXPECT_EQ(s.prefs().hasKey("NPA"), !inRegion);
+        EXPECT_EQ(s.sceneAfterFrame(), inRegion ? "" : "Menu");
+    }
+    EXPECT_FALSE(isConsentRegionCode("de")) << "case-sensitive";
+    EXPECT_FALSE(isConsentRegionCode("XX"));
+}
+
+// Whatever its source, a code the table lacks is undetermined: never located, never stored. A given
+// or stored one asks the service, as "XX" does.
+TEST_F(CountryDetectionTest, CodesOutsideTheTableAreUndetermined) {
+    server.answer(R"({"countryCode":"NO","longitude":"10","latitude":"62",})");
+    const std::string locatedNO = "CountryDetection.Locate: Located! - NO, Norway, Europe";
+    struct Case {
+        const char* code;
+        bool stored;  // else given, as the keyboard gives it
+    };
+    const Case cases[] = {{"ZZ", false}, {"qq", false}, {"12", false}, {"../x", false}, {"ZZ", true},
+                          {"qq", true},  {"12", true},  {"../x", true}, {"UK", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.stored ? "stored " : "given ") << c.code);
+        DetectionStage s;
+        if (c.stored) s.prefs().setString("CountryCode", c.code);
+        const int before = server.requests();
+        CountryDetection& d = s.detector(server.url(), [&](CountryDetection& det) { det.autoStart = c.stored; });
+        if (!c.stored) d.startTask(d.Locate(c.code));
+        ASSERT_TRUE(s.finish(d));
+        EXPECT_EQ(server.requests(), before + 1);
+        EXPECT_EQ(s.t.lines(), (Lines{c.stored ? kFirstLineSaved : kFirstLineGiven,
+                                      notInTable(c.stored ? "stored code" : "given code", c.code),
+                                      "CountryCode from IP: NO", locatedNO}));
+        EXPECT_EQ(s.prefs().getString("CountryCode"), "NO");
+    }
+    // Stored, and not to be replaced by a given code: undetermined, as a stored "XX" is.
+    DetectionStage s;
+    s.prefs().setString("CountryCode", "ZZ");
+    CountryDetection& d = s.detector(server.url(), [](CountryDetection& det) { det.autoStart = false; });
+    d.startTask(d.Locate("NO", true));
+    EXPECT_EQ(s.t.lines(), (Lines{kFirstLineSaved, notInTable("stored code", "ZZ"), kNotLocated}));
+    EXPECT_EQ(d.countryCode, "XX");
+    EXPECT_FALSE(d.success);
+    EXPECT_EQ(s.prefs().getString("CountryCode"), "ZZ") << "left as it was";
 }
 
 TEST_F(CountryDetectionTest, GivenUndeterminedCodeAsksTheService) {
@@ -329,23 +400,31 @@ TEST_F(CountryDetectionTest, FlagComesFromTheDensityFolderOrFallsBack) {
 }
 
 TEST_F(CountryDetectionTest, MissingSceneReferencesAreSafe) {
-    const std::string noTable = "CountryDetection: no CountryData is set or on the object; every country is Unknown";
+    const std::string noTable = "CountryDetection: no CountryData is set or on the object; every country is undetermined";
     const std::string noScreen =
         "Could not locate an ScreenCtrl object. You have to have exactly one ScreenCtrl in the scene.";
     const std::string noPanel = "CountryDetection: no GDPRPanel is set, so the consent panel cannot be shown";
     {
         SCOPED_TRACE("no table");
+        // Without a table no code can be checked, so none counts as located.
+        server.answer(kAnswerDE);
         DetectionStage s;
+        // Routed to the panel, so the second locate runs in the same scene.
         CountryDetection& d = s.detector(
-            server.url(), [](CountryDetection& det) { det.autoStart = false; }, false);
+            server.url(),
+            [](CountryDetection& det) {
+                det.autoStart = false;
+                det.undeterminedCountry = "consent";
+            },
+            false);
         d.startTask(d.Locate("DE"));
+        ASSERT_TRUE(s.finish(d));
         d.startTask(d.Locate("NO"));
-        EXPECT_EQ(s.t.lines(), (Lines{kFirstLineGiven, noTable,
-                                      "CountryDetection.Locate: Located! - DE, Unknown, Unknown",
-                                      "Locate: DE, ignoring saved data",
-                                      "CountryDetection.Locate: Located! - NO, Unknown, Unknown"}))
+        ASSERT_TRUE(s.finish(d));
+        EXPECT_EQ(s.t.lines(), (Lines{kFirstLineGiven, noTable, "CountryCode from IP: DE", kNotLocated,
+                                      "Locate: XX, ignoring saved data", "CountryCode from IP: DE", kNotLocated}))
             << "warned once";
-        EXPECT_EQ(d.lng, 0.0f);
+        EXPECT_FALSE(s.prefs().hasKey("CountryCode"));
     }
     {
         SCOPED_TRACE("no scaling service");

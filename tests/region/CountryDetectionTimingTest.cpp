@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/FrameDriver.h"
 #include "platform/http/HttpClient.h"
+#include "tests/support/LateAcceptPort.h"
 #include "tests/region/DetectionStage.h"
 #include "tests/region/GeoServer.h"
 
@@ -21,27 +23,16 @@ constexpr const char* kAnswerFR = R"({"countryCode":"FR","longitude":"2","latitu
 constexpr const char* kLocatedFR = "CountryDetection.Locate: Located! - FR, France, Europe";
 constexpr float kFrame = testing_support::TestWorld::kFrame;
 
-/// The frame whose poll gives up, for a locate started before the first frame. The poll times
-/// depend on the driver only, so a run against a silent scripted answer finds it.
-long long giveUpFrame() {
-    const std::string url = "http://geo.invalid/json";
-    DetectionStage dry;
-    dry.t.world.http().script(url, host::HttpScript::silence());
-    CountryDetection& d = dry.detector(url);
-    if (!dry.runUntilDone(d, 1000)) return -1;
-    return dry.t.world.time().frameCount();
-}
+/// The frame whose poll gives up, for a locate started before the first frame at 60 frames per
+/// second: polls every 0.2 s are every 12 frames; the poll at 8 s (frame 480) is not past the
+/// limit, so the first one after more than 8 s is at 8.2 s, frame 492.
+constexpr long long kGiveUpFrame = 492;
 
 class CountryDetectionTimingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        giveUp = giveUpFrame();
-        ASSERT_GT(giveUp, 0);
-    }
-
     GeoServer server;
     DetectionStage stage;
-    long long giveUp = -1;
+    const long long giveUp = kGiveUpFrame;
 };
 
 TEST_F(CountryDetectionTimingTest, UnansweredRequestIsGivenUpAtTheFirstPollAfterEightSeconds) {
@@ -102,6 +93,25 @@ TEST_F(CountryDetectionTimingTest, OnlyAnAnswerBeforeTheGiveUpPollCounts) {
         EXPECT_EQ(s.t.lines().back(), c.result);
         EXPECT_LE(s.t.world.time().frameCount(), giveUp);
     }
+}
+
+// The connection is set up only after 6 s of wall time, while frames take their real 1/60 s as in
+// a played game: the answer still comes inside the game's window and is used.
+TEST_F(CountryDetectionTimingTest, ConnectionSetUpLateInsideTheWindowIsUsed) {
+    testing_support::LateAcceptPort late(kAnswerFR);
+    late.openAfter(std::chrono::seconds(6));
+    const auto begun = std::chrono::steady_clock::now();
+    CountryDetection& d = stage.detector(late.url("/json"));
+    host::FrameDriver driver(stage.t.world, host::FrameDriver::Pacing::Deterministic);
+    while (!d.done && driver.framesRun() < 1000) driver.step();
+
+    ASSERT_TRUE(d.done);
+    EXPECT_GT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5)) << "the connection was late";
+    EXPECT_LE(stage.t.world.time().frameCount(), giveUp);
+    EXPECT_EQ(stage.t.lines(), (Lines{kFirstLineSaved, "CountryCode from IP: FR", kLocatedFR}));
+    EXPECT_EQ(late.answered(), 1);
+    EXPECT_TRUE(stage.panel->activeSelf());
+    EXPECT_FALSE(stage.prefs().hasKey("NPA"));
 }
 
 TEST_F(CountryDetectionTimingTest, GameTimeNotFramesBoundsTheWait) {

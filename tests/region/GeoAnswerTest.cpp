@@ -108,7 +108,8 @@ TEST(GeoAnswerTest, CodeMustBeTwoAsciiLetters) {
     };
     const Case cases[] = {
         {R"("countryCode":"DE")", "DE"},
-        {R"("countryCode":"de")", "de"},
+        {R"("countryCode":"de")", "DE"},
+        {R"("countryCode":"uK")", "UK"},
         {R"("countryCode":"",")", std::nullopt},
         {R"("countryCode":"..")", std::nullopt},
         {R"("countryCode":"/x")", std::nullopt},

@@ -4,9 +4,11 @@
 namespace region_test {
 
 GeoServer::GeoServer() {
-    http_.server().Get("/geo", [this](const httplib::Request&, httplib::Response& res) {
+    http_.server().Get("/geo", [this](const httplib::Request& req, httplib::Response& res) {
         std::unique_lock lock(mutex_);
         ++requests_;
+        lastTarget_ = req.target;
+        lastApiKeyHeader_ = req.get_header_value("X-Api-Key");
         changed_.notify_all();
         changed_.wait_for(lock, std::chrono::seconds(10), [this] { return !held_; });
         res.status = status_;
@@ -42,6 +44,16 @@ void GeoServer::release() {
 int GeoServer::requests() const {
     const std::lock_guard lock(mutex_);
     return requests_;
+}
+
+std::string GeoServer::lastTarget() const {
+    const std::lock_guard lock(mutex_);
+    return lastTarget_;
+}
+
+std::string GeoServer::lastApiKeyHeader() const {
+    const std::lock_guard lock(mutex_);
+    return lastApiKeyHeader_;
 }
 
 } // namespace region_test

@@ -25,6 +25,9 @@ public:
     void release();
     /// Requests that reached the handler.
     int requests() const;
+    /// The last request's target (path and query) and its X-Api-Key header.
+    std::string lastTarget() const;
+    std::string lastApiKeyHeader() const;
 
 private:
     testing_support::LoopbackServer http_;
@@ -34,6 +37,8 @@ private:
     int status_ = 200;
     bool held_ = false;
     int requests_ = 0;
+    std::string lastTarget_;
+    std::string lastApiKeyHeader_;
 };
 
 /// A port that refuses connections, with the URL of its geolocation path.

@@ -3,6 +3,8 @@ game_test(test_region_detection
     CountryDataTest.cpp
     CountryDetectionTest.cpp
     CountryDetectionTimingTest.cpp
+    CountryFallbackTest.cpp
+    GeoEndpointTest.cpp
     GeoAnswerTest.cpp
     GeoServer.cpp
     ScreenCtrlTest.cpp

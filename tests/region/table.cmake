@@ -1,1 +1,1 @@
-game_test(test_country_table SOURCES CountryTableTest.cpp DEPS region)
+game_test(test_country_table SOURCES CountryTableTest.cpp CountryRowsTest.cpp DEPS region)
