@@ -16,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/ConsentCommand.h"
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
@@ -330,6 +331,9 @@ int main(int argc, char** argv) {
     set->add_option("VALUE", prefsCmd.value)->required();
     set->callback([&] { prefsCmd.set = true; });
 
+    ConsentCommand consent;
+    consent.add(app, opt.prefs);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -347,6 +351,16 @@ int main(int argc, char** argv) {
             }
             if (const std::string error = prefsFolderError(path); !error.empty()) return fail(kExitUsage, error);
             return runPrefs(path, prefsCmd);
+        }
+        if (consent.parsed()) {
+            std::string path = opt.prefs;
+            if (path.empty()) {
+                auto found = defaultPrefsPath();
+                if (!found) return fail(kExitUsage, "no data folder (neither XDG_DATA_HOME nor HOME is set): give --prefs FILE");
+                path = *found;
+            }
+            if (const std::string error = prefsFolderError(path); !error.empty()) return fail(kExitUsage, error);
+            return consent.run(path, std::cout, std::cerr);
         }
         return runGame(opt);
     } catch (const std::exception& e) {

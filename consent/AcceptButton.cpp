@@ -1,5 +1,11 @@
 #include "consent/AcceptButton.h"
 
+#include "consent/ConsentRecord.h"
+#include "consent/ConsentString.h"
+#include "consent/NewOpenURL.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 
@@ -18,6 +24,16 @@ void AcceptButton::CallAcceptButton() {
         log().info("AGEGROUP2");
     }
     log().info(prefs().getInt("NPA") == 1 ? "NAP1" : "NAP0");
+    // Written before the save, so the string and the keys are permanent with the accept.
+    const std::string tcString = ConsentString::writeAtAccept(world());
+    lastRecord_ = ConsentRecord::build(prefs(), world().clock().epochMilliseconds(), privacyPolicyInForce(), tcString);
     // The one explicit save of the game: it makes the toggles' flips permanent too.
     prefs().save();
+}
+
+std::string AcceptButton::privacyPolicyInForce() const {
+    for (const host::Transform* t = &transform(); t != nullptr; t = t->parent()) {
+        if (const auto* links = t->gameObject().getComponent<NewOpenURL>()) return links->privacyPolicyURL;
+    }
+    return default_addresses::kPrivacyPolicy;
 }

@@ -5,6 +5,8 @@ list(APPEND MODULE_SOURCES
   ChangeAgeTo16.cpp
   ChangeSettings.cpp
   ConsentComponents.cpp
+  ConsentRecord.cpp
+  ConsentString.cpp
   ConsentToggle.cpp
   NewOpenURL.cpp
   moregamesurl.cpp

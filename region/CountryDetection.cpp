@@ -172,6 +172,8 @@ host::Task CountryDetection::GetCountryCodeViaIP() {
 }
 
 void CountryDetection::CheckGDPRCountryCode() {
+    // The framework's key for ad SDKs; the consent string itself is written at the accept.
+    prefs().setInt("IABTCF_gdprApplies", inConsentRegion(countryCode) ? 1 : 0);
     if (inConsentRegion(countryCode)) {
         if (GDPRPanel) {
             GDPRPanel->setActive(true);
