@@ -1,5 +1,6 @@
 #include "consent/tcf/TcString.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -133,7 +134,7 @@ public:
 
     /// NumEntries then entries; ids from 1 up to `maxId`.
     std::set<int> ranges(std::string_view field, std::int64_t maxId) {
-        std::set<int> ids;
+        std::vector<std::pair<std::int64_t, std::int64_t>> spans;
         const std::int64_t entries = num(field, kNumEntriesBits);
         for (std::int64_t e = 0; e < entries && ok(); ++e) {
             const bool isRange = flag(field);
@@ -145,7 +146,23 @@ public:
                      " is not within 1 to " + std::to_string(maxId));
                 break;
             }
-            for (std::int64_t id = first; id <= last; ++id) ids.insert(static_cast<int>(id));
+            spans.emplace_back(first, last);
+        }
+        // Overlapping entries merged first, and a bound on the whole: a short hostile string
+        // could otherwise name every vendor thousands of times.
+        std::sort(spans.begin(), spans.end());
+        std::set<int> ids;
+        std::int64_t covered = 0;
+        for (const auto& [first, last] : spans) {
+            const std::int64_t from = std::max(first, covered + 1);
+            if (from > last || !ok()) continue;
+            decodedIds_ += last - from + 1;
+            if (decodedIds_ > kMaxDecodedIds) {
+                fail(std::string(field) + ": more vendor ids than the decoder takes");
+                break;
+            }
+            for (std::int64_t id = from; id <= last; ++id) ids.insert(ids.end(), static_cast<int>(id));
+            covered = last;
         }
         return ids;
     }
@@ -165,8 +182,11 @@ public:
     std::string error() const { return error_; }
 
 private:
+    static constexpr std::int64_t kMaxDecodedIds = std::int64_t{1} << 20;
+
     BitReader bits_;
     std::string error_;
+    std::int64_t decodedIds_ = 0;
 };
 
 void readCore(Reader& r, TcModel& m) {

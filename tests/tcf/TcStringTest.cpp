@@ -181,6 +181,47 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeErrorCase{"range past the highest id", coreOf(gameString()) + "." + rangePastTheHighestId(),
                         "DisclosedVendors: range 2 to 2 is not within 1 to 1"}));
 
+/// Publisher restrictions, each naming every vendor: 27 KB that would otherwise make 268 million ids.
+std::string everyVendorRestrictedOverAndOver() {
+    tcf::BitWriter w;
+    w.put("", 2, 6);
+    for (int i = 0; i < 207; ++i) w.putBool(false);  // the rest of the fields before the vendors
+    for (int section = 0; section < 2; ++section) {
+        w.put("", 0, 16);
+        w.putBool(false);
+    }
+    w.put("", 4095, 12);
+    for (int r = 0; r < 4095; ++r) {
+        w.put("", 1, 6);
+        w.put("", 0, 2);
+        w.put("", 1, 12);
+        w.putBool(true);
+        w.put("", 1, 16);
+        w.put("", 65535, 16);
+    }
+    return tcf::Base64Url::encode(w.bits());
+}
+
+TEST(TcStringDecode, OverlappingRangesAreMergedAndTheWholeIsBounded) {
+    // Entries 1-5, 3-8 and 2-2: vendors 1 to 8 once.
+    tcf::BitWriter w;
+    w.put("", 1, 3);
+    w.put("", 8, 16);
+    w.putBool(true);
+    w.put("", 3, 12);
+    for (auto [first, last] : {std::pair{1, 5}, std::pair{3, 8}, std::pair{2, 2}}) {
+        w.putBool(first != last);
+        w.put("", static_cast<std::uint64_t>(first), 16);
+        if (first != last) w.put("", static_cast<std::uint64_t>(last), 16);
+    }
+    const auto decoded = TcString::decode(coreOf(gameString()) + "." + tcf::Base64Url::encode(w.bits()));
+    ASSERT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.model.disclosedVendors, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    EXPECT_EQ(TcString::decode(everyVendorRestrictedOverAndOver()).error,
+              "PubRestrictions: more vendor ids than the decoder takes");
+}
+
 TEST(TcStringDecode, OtherSegmentTypesAreListedUnread) {
     // Type 3 (publisher purposes) after the disclosed vendors.
     const auto decoded = TcString::decode(gameString() + ".YAAA");
