@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 
 #include "consent/AcceptButton.h"
 #include "consent/tcf/TcString.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
 #include "tests/consent/ConsentWorld.h"
+#include "tests/prefs/TempDirectory.h"
 
 namespace {
 
@@ -121,5 +125,41 @@ TEST(AcceptConsentString, AClockOutsideTheFieldLeavesNoStaleString) {
     EXPECT_EQ(p.prefs().getInt("IABTCF_gdprApplies"), 1);
     EXPECT_EQ(p.t.lines().back(), "Consent string not written: Created -10 is negative");
 }
+
+struct SettingsCase {
+    const char* what;
+    std::optional<std::string> file;  // none: the resource folder lacks it
+    int cmpId;
+    const char* warning;
+};
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.what; }
+
+class SettingsFile : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsFile, IsReadAtTheAcceptAndABrokenOneFallsBackToTheDefaults) {
+    const SettingsCase& c = GetParam();
+    host::TempDirectory dir;
+    if (c.file) std::ofstream(dir.path() / "tcf-settings.json") << *c.file;
+    Panel p;
+    p.t.world.setResources(std::make_unique<host::Resources>(dir.path(), p.t.world.log()));
+    p.accept();
+    EXPECT_EQ(p.decoded().cmpId, c.cmpId);
+    const auto lines = p.t.lines();
+    if (*c.warning != '\0') {
+        EXPECT_EQ(lines.back(), c.warning);
+    } else {
+        EXPECT_EQ(lines, (std::vector<std::string>{"AGEGROUP2", "NAP0"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsFile,
+    ::testing::Values(SettingsCase{"the maker's CMP id", std::string(R"({"cmpId": 300})"), 300, ""},
+                      SettingsCase{"a reserved CMP id", std::string(R"({"cmpId": 1})"), 4095,
+                                   "Consent string settings: tcf-settings.json: cmpId must be a whole number from 2 "
+                                   "to 4095; using the built-in settings"},
+                      SettingsCase{"missing", std::nullopt, 4095,
+                                   "Consent string settings: no tcf-settings.json in the resource folder; using the "
+                                   "built-in settings"}));
 
 }  // namespace
