@@ -16,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/ConsentCommand.h"
 #include "app/DataPaths.h"
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
@@ -284,6 +285,9 @@ int main(int argc, char** argv) {
     GeoCheckCommand geoCheck;
     auto* geoCheckCmd = geoCheck.add(app);
 
+    ConsentCommand consent;
+    consent.add(app, opt.prefs);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -298,6 +302,12 @@ int main(int argc, char** argv) {
             const auto path = resolvePrefsPath(opt.prefs, error);
             if (!path) return fail(kExitUsage, error);
             return prefsCmd.run(*path);
+        }
+        if (consent.parsed()) {
+            std::string error;
+            const auto path = resolvePrefsPath(opt.prefs, error);
+            if (!path) return fail(kExitUsage, error);
+            return consent.run(*path, std::cout, std::cerr);
         }
         return runGame(opt);
     } catch (const std::exception& e) {

@@ -1,5 +1,12 @@
 #include "consent/AcceptButton.h"
 
+#include "consent/ConsentRecord.h"
+#include "consent/ConsentString.h"
+#include "consent/GameLinks.h"
+#include "consent/NewOpenURL.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 
@@ -18,6 +25,18 @@ void AcceptButton::CallAcceptButton() {
         log().info("AGEGROUP2");
     }
     log().info(prefs().getInt("NPA") == 1 ? "NAP1" : "NAP0");
+    // Written before the save, so the string and the keys are permanent with the accept.
+    const std::string tcString = ConsentString::writeAtAccept(world());
+    lastRecord_ = ConsentRecord::build(prefs(), world().clock().epochMilliseconds(), privacyPolicyInForce(), tcString);
+    // The record of this consent joins the same save, so keys, string and history agree.
+    prefs().appendRecord(ConsentRecord::kStream, lastRecord_.dump());
     // The one explicit save of the game: it makes the toggles' flips permanent too.
     prefs().save();
+}
+
+std::string AcceptButton::privacyPolicyInForce() const {
+    // The game's one privacy-policy setting, as the link buttons open it; a missing file is the
+    // link buttons' to report, not the accept's.
+    host::Log quiet;
+    return GameLinks::load(resources(), quiet).privacyPolicy;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -7,10 +11,20 @@
 /// saves the store. Where the panel leads afterwards is set in the scene.
 class AcceptButton : public host::Component {
 public:
-    /// Button handler: stores "AGEGROUP", logs it and "NPA", saves the preferences store.
+    /// Button handler: stores "AGEGROUP", logs it and "NPA", in the consent region writes the
+    /// consent string and its standard keys, and saves the preferences store.
     void CallAcceptButton();
+
+    /// The last accept as the consent history keeps it (empty before the first).
+    const nlohmann::ordered_json& lastRecord() const { return lastRecord_; }
 
     static void describe(host::TypeBuilder<AcceptButton>& t) {
         t.operation("CallAcceptButton", &AcceptButton::CallAcceptButton);
     }
+
+private:
+    /// The privacy policy the panel links to: its NewOpenURL, or the default address.
+    std::string privacyPolicyInForce() const;
+
+    nlohmann::ordered_json lastRecord_;
 };

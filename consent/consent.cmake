@@ -6,6 +6,8 @@ list(APPEND MODULE_SOURCES
   ChangeAgeTo16.cpp
   ChangeSettings.cpp
   ConsentComponents.cpp
+  ConsentRecord.cpp
+  ConsentString.cpp
   ConsentToggle.cpp
   GameLinks.cpp
   NewOpenURL.cpp

@@ -239,6 +239,8 @@ bool CountryDetection::undeterminedMeansConsent() {
 void CountryDetection::CheckGDPRCountryCode() {
     const bool consent =
         isConsentRegionCode(countryCode) || (countryCode == kUndetermined && undeterminedMeansConsent());
+    // The framework's key for ad SDKs; the consent string itself is written at the accept.
+    prefs().setInt("IABTCF_gdprApplies", consent ? 1 : 0);
     if (consent) {
         if (GDPRPanel) {
             GDPRPanel->setActive(true);

@@ -63,7 +63,13 @@ nlohmann::ordered_json toJson(const SdkCall& call) {
             out["position"] = std::string(toString(call.position));
             break;
         case SdkCallKind::CreateInterstitial: out["adUnitId"] = call.adUnitId; break;
-        case SdkCallKind::LoadAd: out.update(toJson(call.request)); break;
+        case SdkCallKind::LoadAd:
+            out.update(toJson(call.request));
+            if (call.readConsent) {
+                out["tcString"] = call.tcString ? nlohmann::ordered_json(*call.tcString) : nlohmann::ordered_json();
+                out["gdprApplies"] = call.gdprApplies ? nlohmann::ordered_json(*call.gdprApplies) : nlohmann::ordered_json();
+            }
+            break;
         case SdkCallKind::IsLoaded: out["answer"] = call.flag; break;
         case SdkCallKind::Show:
         case SdkCallKind::Destroy:

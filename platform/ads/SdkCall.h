@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,12 @@ struct SdkCall {
     RequestConfiguration configuration;
     /// LoadAd.
     AdRequest request;
+    /// LoadAd: the framework's consent keys in the device preferences when the request was made
+    /// (IABTCF_TCString, IABTCF_gdprApplies); empty when absent or when the SDK has no store.
+    std::optional<std::string> tcString;
+    std::optional<std::int32_t> gdprApplies;
+    /// Whether the SDK could read the device preferences at all.
+    bool readConsent = false;
     /// CreateBanner, CreateInterstitial.
     std::string adUnitId;
     /// CreateBanner.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/prefs/PreferencesStore.h"
+
 namespace host::ads {
 
 namespace detail {
@@ -57,10 +59,20 @@ public:
         if (callObserver) callObserver(call);
     }
 
+    /// As a real SDK does: the framework's keys from the device preferences, at each request.
+    void readConsent(SdkCall& call) const {
+        const PreferencesStore* store = preferences ? preferences() : nullptr;
+        if (store == nullptr) return;
+        call.readConsent = true;
+        if (store->hasKey("IABTCF_TCString")) call.tcString = store->getString("IABTCF_TCString");
+        if (store->hasKey("IABTCF_gdprApplies")) call.gdprApplies = store->getInt("IABTCF_gdprApplies");
+    }
+
     void loadAd(AdId id, const AdRequest& request) {
         Ad* ad = find(id);
         SdkCall call = makeCall(SdkCallKind::LoadAd, id);
         call.request = request;
+        readConsent(call);
         call.ignored = ad == nullptr || ad->state == State::Destroyed;
         record(std::move(call));
         if (ad == nullptr || ad->state == State::Destroyed) return;
@@ -189,6 +201,7 @@ public:
     std::vector<SdkCall> calls;
     std::vector<SdkEvent> events;
     SimulatedAdsSdk::CallObserver callObserver;
+    SimulatedAdsSdk::PreferencesSource preferences;
     SimulatedAdsSdk::EventObserver eventObserver;
     RequestConfiguration requestConfiguration;
     std::string appId;
@@ -323,6 +336,7 @@ void SimulatedAdsSdk::clearRecords() {
 }
 
 void SimulatedAdsSdk::setCallObserver(CallObserver observer) { core_->callObserver = std::move(observer); }
+void SimulatedAdsSdk::setPreferences(PreferencesSource source) { core_->preferences = std::move(source); }
 void SimulatedAdsSdk::setEventObserver(EventObserver observer) { core_->eventObserver = std::move(observer); }
 
 const RequestConfiguration& SimulatedAdsSdk::currentRequestConfiguration() const {

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace host {
+class PreferencesStore;
+}
+
 namespace host::ads {
 
 namespace detail {
@@ -27,6 +31,8 @@ class SimulatedAdsSdk final : public MobileAdsSdk {
 public:
     using CallObserver = std::function<void(const SdkCall&)>;
     using EventObserver = std::function<void(const SdkEvent&)>;
+    /// The device preferences the SDK reads consent from, or nullptr.
+    using PreferencesSource = std::function<const PreferencesStore*()>;
 
     SimulatedAdsSdk();
     explicit SimulatedAdsSdk(SimulatedAdsConfig config);
@@ -57,6 +63,9 @@ public:
     void setCallObserver(CallObserver observer);
     /// Called with each event record just before the ad's subscribers get the event.
     void setEventObserver(EventObserver observer);
+    /// Where each load reads the framework's consent keys, as a real SDK reads the platform's
+    /// preferences.
+    void setPreferences(PreferencesSource source);
 
     /// The configuration in force: the last one installed, or nothing set.
     const RequestConfiguration& currentRequestConfiguration() const;

@@ -1,5 +1,6 @@
 #include "platform/core/Device.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "platform/core/EventTrace.h"
@@ -12,6 +13,17 @@ LocalDate DeviceClock::today() const {
     std::tm local{};
     localtime_r(&now, &local);
     return LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::int64_t DeviceClock::epochMilliseconds() const {
+    using namespace std::chrono;
+    if (time_) return *time_;
+    if (fixed_) {
+        const sys_days day{year_month_day{year{date_.year}, month{static_cast<unsigned>(date_.month)},
+                                          std::chrono::day{static_cast<unsigned>(date_.day)}}};
+        return duration_cast<milliseconds>(day.time_since_epoch()).count();
+    }
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 void Application::openURL(const std::string& url) {

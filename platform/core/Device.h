@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct LocalDate {
 class DeviceClock {
 public:
     LocalDate today() const;
+    /// Milliseconds since the Unix epoch: the set time, else midnight UTC of the set date, else
+    /// the system clock.
+    std::int64_t epochMilliseconds() const;
+    void setEpochMilliseconds(std::int64_t ms) { time_ = ms; }
     void setDate(LocalDate date) {
         fixed_ = true;
         date_ = date;
@@ -30,6 +36,7 @@ public:
 private:
     bool fixed_ = false;
     LocalDate date_;
+    std::optional<std::int64_t> time_;
 };
 
 /// What the application was asked to do outside the game: open addresses, quit.

@@ -30,6 +30,8 @@ World::World()
       gui_(std::make_unique<Gui>()) {
     app_.setTrace(&trace_);
     auto sdk = std::make_unique<ads::SimulatedAdsSdk>();
+    // Through the world, so that a replaced store is the one read.
+    sdk->setPreferences([this]() -> const PreferencesStore* { return prefs_.get(); });
     ads_ = std::move(sdk);
     pendingStart_.reserve(64);
 }
@@ -54,6 +56,8 @@ void World::setResources(std::unique_ptr<Resources> resources) { resources_ = st
 void World::setHttp(std::unique_ptr<HttpClient> http) { http_ = std::move(http); }
 
 void World::setAds(std::unique_ptr<ads::MobileAdsSdk> sdk, std::function<void()> pump) {
+    if (auto* simulated = dynamic_cast<ads::SimulatedAdsSdk*>(sdk.get()))
+        simulated->setPreferences([this]() -> const PreferencesStore* { return prefs_.get(); });
     ads_ = std::move(sdk);
     if (pump) pumps_.push_back(std::move(pump));
 }

@@ -169,6 +169,24 @@ def menu():
     s.add("levels", "Levels")
     for level_no, (oid, name, caption) in enumerate(PLAY_BUTTONS, start=1):
         button(s, oid, name, "levels", [set_pref("LEVEL", level_no), set_pref("BANDERA", 0), load("AdBreak")], caption)
+    # Back to the consent panel, as easy as giving consent was.
+    button(s, "privacyChoices", "PrivacyChoices", "policy", [load("PrivacyChoices")], "Privacy choices")
+    return s
+
+
+def privacy_choices(startup_scene):
+    """The consent panel of the start-up scene on its own, shown at once: the toggles start from
+    the stored choices, and its accept leads to the menu as on the first start."""
+    s = Scene("PrivacyChoices")
+    actions(s)
+    s.add("events", "EventSystem", components=[comp("EventSystem")])
+    ids = {"panel"}
+    for obj in startup_scene.objects:
+        if obj["id"] in ids or obj.get("parent") in ids:
+            ids.add(obj["id"])
+            copy = json.loads(json.dumps(obj))
+            copy.pop("active", None)
+            s.objects.append(copy)
     return s
 
 
@@ -283,7 +301,8 @@ def animation_demo():
 
 
 def all_scenes():
-    return [startup(), menu(), ad_break()] + [level(*args) for args in LEVELS] + [animation_demo()]
+    start = startup()
+    return [start, menu(), ad_break(), privacy_choices(start)] + [level(*args) for args in LEVELS] + [animation_demo()]
 
 
 def main(argv):

@@ -116,7 +116,12 @@ TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     // What the player answered is in the store for the next start.
     const auto get = run({"prefs", "--prefs", prefs(), "list"});
     ASSERT_EQ(get.status, 0) << get.err;
-    EXPECT_EQ(get.out, "16AGEENABLED 1\nAGEGROUP 4\nCountryCode \"DE\"\n");
+    // The framework's keys beside them have their own test.
+    std::string own;
+    for (const std::string& line : app_test::splitLines(get.out)) {
+        if (line.rfind("IABTCF_", 0) != 0) own += line + "\n";
+    }
+    EXPECT_EQ(own, "16AGEENABLED 1\nAGEGROUP 4\nCountryCode \"DE\"\n");
 }
 
 TEST_F(Sceneplay, SecondStartDecidesFromTheStoredCodeWithoutARequest) {

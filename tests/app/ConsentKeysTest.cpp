@@ -1,0 +1,174 @@
+// The framework's consent keys after each consent scenario, through the built sceneplay command.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/app/RunProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class ConsentKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "consent-keys-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    app_test::ProcessResult run(const std::vector<std::string>& args) { return app_test::runProcess(SCENEPLAY_PATH, args); }
+
+    /// A run from `scene` with the test's store and events file and these input lines.
+    void play(const std::string& country, const std::vector<std::string>& input, double seconds,
+              const std::string& scene = "Startup") {
+        std::ofstream script(path("input.txt"));
+        for (const auto& line : input) script << line << '\n';
+        script.close();
+        const auto r = run({"--prefs", path("prefs.db"), "--events", path("events.jsonl"), "--offline-geo", country,
+                            "--date", "2026-12-23", "--input", path("input.txt"), "--seconds", std::to_string(seconds), scene});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.err, "");
+    }
+
+    /// The store as `prefs list` prints it.
+    std::map<std::string, nlohmann::json> store() {
+        const auto r = run({"prefs", "--prefs", path("prefs.db"), "list"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::map<std::string, nlohmann::json> out;
+        for (const std::string& line : app_test::splitLines(r.out)) {
+            const auto space = line.find(' ');
+            out[line.substr(0, space)] = nlohmann::json::parse(line.substr(space + 1));
+        }
+        return out;
+    }
+
+    /// The interstitial requests of the last run.
+    std::vector<nlohmann::json> loads() const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(path("events.jsonl"));
+        std::string line;
+        while (std::getline(in, line)) {
+            auto e = nlohmann::json::parse(line);
+            if (e["event"] == "ad_call" && e.value("call", "") == "loadAd") out.push_back(e);
+        }
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+struct Scenario {
+    bool age13, age16, refuse;
+    int ageGroup;
+    const char* purposes;
+};
+void PrintTo(const Scenario& s, std::ostream* os) {
+    *os << "13 " << s.age13 << ", 16 " << s.age16 << ", refused " << s.refuse;
+}
+
+class EachScenario : public ConsentKeys, public ::testing::WithParamInterface<Scenario> {};
+
+TEST_P(EachScenario, LeavesTheStringAndKeysTheChoicesGrantAndTheAdRequestsCarryThem) {
+    const Scenario& s = GetParam();
+    std::vector<std::string> input;
+    if (s.age13) input.push_back("at 1.0 click GDPRPanel/Age13");
+    if (s.age16) input.push_back("at 1.1 click GDPRPanel/Age16");
+    if (s.refuse) input.push_back("at 1.2 click GDPRPanel/PersonalisedAds");
+    input.push_back("at 2.0 click GDPRPanel/Accept");
+    play("DE", input, 4);
+
+    auto keys = store();
+    EXPECT_EQ(keys["AGEGROUP"], s.ageGroup);
+    EXPECT_EQ(keys["IABTCF_gdprApplies"], 1);
+    EXPECT_EQ(keys["IABTCF_CmpSdkID"], 4095);
+    EXPECT_EQ(keys["IABTCF_CmpSdkVersion"], 1);
+    EXPECT_EQ(keys["IABTCF_PolicyVersion"], 4);
+    EXPECT_EQ(keys["IABTCF_PublisherCC"], "AA");
+    EXPECT_EQ(keys["IABTCF_PurposeOneTreatment"], 0);
+    EXPECT_EQ(keys["IABTCF_UseNonStandardTexts"], 0);
+    EXPECT_EQ(keys["IABTCF_PurposeConsents"], s.purposes);
+    EXPECT_EQ(keys["IABTCF_PurposeLegitimateInterests"], "00000000000");
+    EXPECT_EQ(keys["IABTCF_SpecialFeaturesOptIns"], "00");
+    EXPECT_EQ(keys["IABTCF_VendorConsents"], std::string(754, '0') + "1");
+    EXPECT_EQ(keys["IABTCF_VendorLegitimateInterests"], "");
+    const std::string tc = keys["IABTCF_TCString"];
+    EXPECT_THAT(tc, Not(HasSubstr("=")));
+
+    // The menu's interstitial is asked for under the string just written.
+    const auto requests = loads();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back()["tcString"], tc);
+    EXPECT_EQ(requests.back()["gdprApplies"], 1);
+
+    const auto shown = run({"consent", "show", "--prefs", path("prefs.db")});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr("Created 2026-12-23 00:00:00 UTC"));
+    EXPECT_THAT(shown.out, HasSubstr("Vendors consented to: 755\n"));
+    const bool personalised = s.age16 && !s.refuse;
+    EXPECT_EQ(shown.out.find("  3 Create profiles for personalised advertising\n") != std::string::npos, personalised);
+    EXPECT_EQ(shown.out.find("  4 Use profiles to select personalised advertising\n") != std::string::npos, personalised);
+    EXPECT_THAT(shown.out, HasSubstr("  10 Develop and improve services\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Toggles, EachScenario,
+                         ::testing::Values(Scenario{false, false, false, 2, "11000010110"},
+                                           Scenario{false, false, true, 2, "11000010110"},
+                                           Scenario{true, false, false, 3, "11000010110"},
+                                           Scenario{true, false, true, 3, "11000010110"},
+                                           Scenario{false, true, false, 4, "11110010110"},
+                                           Scenario{false, true, true, 4, "11000010110"},
+                                           Scenario{true, true, false, 4, "11110010110"},
+                                           Scenario{true, true, true, 4, "11000010110"}));
+
+TEST_F(ConsentKeys, PrivacyChoicesFromTheMenuShowTheChoicesAndAcceptingAgainUpdatesTheKeys) {
+    play("DE", {"at 1.0 click GDPRPanel/Age16", "at 2.0 click GDPRPanel/Accept"}, 3);
+    const std::string first = store()["IABTCF_TCString"];
+    // The panel starts from the stored choices: one tap refuses personalised ads.
+    play("DE", {"at 1.0 click Policy/PrivacyChoices", "at 2.0 click GDPRPanel/PersonalisedAds", "at 3.0 click GDPRPanel/Accept"},
+         4, "Menu");
+    auto keys = store();
+    EXPECT_EQ(keys["NPA"], 1);
+    EXPECT_EQ(keys["AGEGROUP"], 4);
+    EXPECT_EQ(keys["IABTCF_PurposeConsents"], "11000010110");
+    EXPECT_NE(keys["IABTCF_TCString"], first);
+}
+
+TEST_F(ConsentKeys, OutsideTheConsentRegionGdprAppliesIsZeroAndNoStringIsWritten) {
+    play("US", {}, 3);
+    auto keys = store();
+    EXPECT_EQ(keys["IABTCF_gdprApplies"], 0);
+    EXPECT_EQ(keys.count("IABTCF_TCString"), 0u);
+    const auto requests = loads();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back()["gdprApplies"], 0);
+    EXPECT_TRUE(requests.back()["tcString"].is_null());
+
+    const auto shown = run({"consent", "show", "--prefs", path("prefs.db")});
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_THAT(shown.err, HasSubstr("no consent string (IABTCF_TCString)"));
+}
+
+TEST_F(ConsentKeys, AStoredStringThatDoesNotDecodeIsReported) {
+    ASSERT_EQ(run({"prefs", "--prefs", path("prefs.db"), "set", "IABTCF_TCString", "not+base64"}).status, 0);
+    const auto shown = run({"consent", "show", "--prefs", path("prefs.db")});
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_EQ(shown.err, "sceneplay: the stored consent string does not decode: segment 1 is not base64url\n");
+}
+
+}  // namespace
