@@ -11,6 +11,13 @@ PreferencesStore::PreferencesStore(std::unique_ptr<PreferencesBackend> backend, 
     : backend_(std::move(backend)), log_(log) {
     assert(backend_ && "a preferences store needs a backend");
     values_ = backend_->load(log_);
+    saved_ = values_;
+}
+
+bool PreferencesStore::isSaved(std::string_view key) const {
+    const auto it = values_.find(key);
+    const auto saved = saved_.find(key);
+    return it != values_.end() && saved != saved_.end() && it->second == saved->second;
 }
 
 std::int32_t PreferencesStore::getInt(std::string_view key) const {
@@ -70,6 +77,8 @@ std::vector<std::string> PreferencesStore::keys() const {
 
 bool PreferencesStore::save() {
     const bool ok = backend_->save(values_, log_);
+    if (ok) saved_ = values_;
+    lastSaveOk_ = ok;
     if (observer_) observer_(Change{"save", {}, nullptr, ok});
     return ok;
 }

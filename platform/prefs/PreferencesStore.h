@@ -36,6 +36,10 @@ public:
     /// Makes the whole working copy permanent; false (with a warning) when the backend fails.
     bool save();
     const PreferencesBackend::Map& values() const { return values_; }
+    /// The key holds the value the file holds (loaded, or written by the last good save).
+    bool isSaved(std::string_view key) const;
+    /// False once a save has failed, until one succeeds.
+    bool lastSaveOk() const { return lastSaveOk_; }
 
     /// What changed: "set" (value given), "delete" or "save" (key empty; `saved` tells success).
     struct Change {
@@ -53,6 +57,8 @@ private:
     std::unique_ptr<PreferencesBackend> backend_;
     Log& log_;
     PreferencesBackend::Map values_;
+    PreferencesBackend::Map saved_;
+    bool lastSaveOk_ = true;
     std::function<void(const Change&)> observer_;
 };
 

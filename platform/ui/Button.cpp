@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/core/NearestNames.h"
+#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
 
 namespace host {
@@ -78,12 +80,12 @@ bool FieldCodec<Button::Call>::read(const nlohmann::json& j, Button::Call& out, 
         const std::string cls = j["component"].get<std::string>();
         const TypeInfo* type = types.find(cls);
         if (type == nullptr) {
-            error = "unknown class '" + cls + "'";
+            error = "unknown class '" + cls + "'" + didYouMean(cls, types.names());
             return false;
         }
         const OperationInfo* info = type->operation(op);
         if (info == nullptr) {
-            error = cls + " has no operation '" + op + "'";
+            error = cls + " has no operation '" + op + "'" + didYouMean(op, type->operationNames());
             return false;
         }
         Component* found = nullptr;
@@ -129,6 +131,27 @@ bool FieldCodec<Button::Call>::read(const nlohmann::json& j, Button::Call& out, 
     }
     out = std::move(call);
     return true;
+}
+
+nlohmann::json FieldCodec<Button::Call>::write(const Button::Call& call, const SaveContext& ctx) {
+    nlohmann::json out = nlohmann::json::object();
+    const GameObject* target = call.toComponent && call.component ? &call.component->gameObject() : call.target.get();
+    out["target"] = target != nullptr ? nlohmann::json(target->sceneId()) : nlohmann::json(nullptr);
+    if (call.toComponent && call.component) {
+        if (const TypeInfo* info = ctx.types.typeOf(*call.component)) out["component"] = info->name;
+    }
+    out["operation"] = call.operation;
+    std::visit(
+        [&out](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, float>) {
+                out["arg"] = plainNumber(v);
+            } else if constexpr (!std::is_same_v<V, std::monostate>) {
+                out["arg"] = v;
+            }
+        },
+        call.arg);
+    return out;
 }
 
 }  // namespace host

@@ -39,6 +39,12 @@ protected:
         return path(name);
     }
 
+    /// Standard error without the run's closing summary line.
+    static std::string withoutSummary(const std::string& err) {
+        const auto at = err.rfind("sceneplay: ran ");
+        if (at == std::string::npos || (at > 0 && err[at - 1] != '\n')) return err;
+        return err.substr(0, at);
+    }
     app_test::ProcessResult run(std::vector<std::string> args, const std::map<std::string, std::string>& env = {}) {
         return app_test::runProcess(SCENEPLAY_PATH, args, env);
     }
@@ -86,7 +92,7 @@ const std::vector<std::string> kFirstStart = {"--offline-geo", "DE", "--input", 
 TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     const auto r = play(kFirstStart);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(withoutSummary(r.err), "");
     const auto lines = app_test::splitLines(r.out);
     expectInOrder(lines, {"Locate: Current Location, allowed to load saved location", "CountryCode from IP: DE",
                           "CountryDetection.Locate: Located! - DE, Germany, Europe", "AGEGROUP4", "NAP0"});
@@ -165,7 +171,7 @@ TEST_F(Sceneplay, MenuLinksOpenTheirPagesAndItsQuitButtonEndsTheRun) {
                                                  "at 0.3 click MoreGames/TovelHouse\nat 0.5 click Policy/Quit\n");
     const auto r = play({"--input", script, "--seconds", "30", "Menu"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "") << "every path of the script exists";
+    EXPECT_EQ(withoutSummary(r.err), "") << "every path of the script exists";
     std::vector<std::string> effects;
     for (const auto& e : readEvents()) {
         if (e["event"] == "url_opened" || e["event"] == "quit") effects.push_back(e["event"]);
@@ -177,7 +183,7 @@ TEST_F(Sceneplay, MenuLinksOpenTheirPagesAndItsQuitButtonEndsTheRun) {
 TEST_F(Sceneplay, PlayerCorrectsTheCountryOnTheFlagWithTheOnScreenKeyboard) {
     const auto r = play({"--offline-geo", "DE", "--input", "examples/correct-country.txt", "--seconds", "2", "Startup"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(withoutSummary(r.err), "");
     expectInOrder(app_test::splitLines(r.out), {"CountryDetection.Locate: Located! - DE, Germany, Europe",
                                                 "ProcessManualInput", "Locate: DE, ignoring saved data",
                                                 "CountryDetection.Locate: Located! - NO, Norway, Europe"});
@@ -259,7 +265,7 @@ TEST_F(Sceneplay, EveryLevelScenePlaysForAWhileWithoutWarnings) {
                                                      "at 0.8 key Tab\nat 1.0 global Health 40\n");
         const auto r = play({"--input", script, "--seconds", "2", scene});
         EXPECT_EQ(r.status, 0) << scene << ": " << r.err;
-        EXPECT_EQ(r.err, "") << scene;
+        EXPECT_EQ(withoutSummary(r.err), "") << scene;
     }
 }
 
@@ -324,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"DpiZero", {"--dpi", "0"}, 2, "--dpi: expected a density"},
         BadRun{"DateNegativeYear", {"--date", "-001-01-01"}, 2, "--date"},
         BadRun{"StoreIsAFolder", {"--prefs", "@folder"}, 2, "is a folder"},
-        BadRun{"LowerCaseCountry", {"--offline-geo", "de"}, 2, "--offline-geo"},
+        BadRun{"CountryNotTwoLetters", {"--offline-geo", "deu"}, 2, "--offline-geo"},
         BadRun{"GeoUrlNotHttp", {"--geo-url", "ftp://geo.example/json"}, 2, "--geo-url"},
         BadRun{"BothGeoSources", {"--geo-url", "http://geo.example/json", "--offline-geo", "DE"}, 2, "--offline-geo"},
         BadRun{"EventsFileUnwritable", {"--events", "/nonexistent-folder/events.jsonl"}, 1, "cannot write the events file"},
