@@ -4,6 +4,7 @@
 #include <memory>
 #include <variant>
 
+#include "app/StateSnapshot.h"
 #include "platform/ads/SdkCall.h"
 #include "platform/ads/SdkEvent.h"
 #include "platform/ads/SimulatedAdsSdk.h"
@@ -110,6 +111,7 @@ void EventLog::write(const nlohmann::json& line) {
     for (const char* key : {"time", "sdkTime"}) {
         if (auto it = clean.find(key); it != clean.end() && it->is_number()) *it = roundedTime(it->get<double>());
     }
+    tidyNumbers(clean);
     const std::string text = clean.dump() + "\n";
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -145,6 +146,17 @@ json prefsJson(const host::PreferencesStore& prefs) {
 
 }  // namespace
 
+void tidyNumbers(nlohmann::json& j) {
+    if (j.is_number_float()) {
+        const double v = j.get<double>();
+        if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15) j = static_cast<std::int64_t>(v);
+        return;
+    }
+    if (j.is_structured()) {
+        for (auto& item : j) tidyNumbers(item);
+    }
+}
+
 nlohmann::json stateSnapshot(const host::World& world) {
     const host::SaveContext save{world.types(), world.resourcesIfSet()};
     json doc = json::object();
@@ -172,5 +184,6 @@ nlohmann::json stateSnapshot(const host::World& world) {
                        {"text", keyboard != nullptr ? keyboard->text() : std::string()}};
     const host::HttpClient* http = world.httpIfCreated();
     doc["requestsInFlight"] = http != nullptr ? http->pendingCount() : 0;
+    tidyNumbers(doc);
     return doc;
 }

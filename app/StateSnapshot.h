@@ -14,3 +14,6 @@ constexpr int kStateSnapshotSchema = 1;
 /// for each); the GUI draw list of the last repaint pass; the store, the global variables, the
 /// on-screen keyboard and the requests in flight.
 nlohmann::json stateSnapshot(const host::World& world);
+
+/// Writes whole numbers held as floating point as integers (12, not 12.0), everywhere in `j`.
+void tidyNumbers(nlohmann::json& j);

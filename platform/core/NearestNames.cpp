@@ -52,6 +52,13 @@ std::vector<std::string> nearestNames(std::string_view wanted, const std::vector
             scored.push_back({0, &c});
             continue;
         }
+        // A name the user typed only part of.
+        if (wanted.size() >= 3 && std::search(c.begin(), c.end(), wanted.begin(), wanted.end(), [](char x, char y) {
+                return lower(x) == lower(y);
+            }) != c.end()) {
+            scored.push_back({1, &c});
+            continue;
+        }
         const std::size_t d = editDistance(wanted, c);
         if (d <= allowed) scored.push_back({d, &c});
     }
