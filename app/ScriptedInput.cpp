@@ -86,18 +86,7 @@ host::Component* componentOf(host::World& world, host::GameObject& object, const
     return nullptr;
 }
 
-/// The nearest object paths of the live world, as a hint after "no object at".
-std::string pathHint(const host::World& world, const std::string& path) {
-    std::vector<std::string> paths;
-    for (const host::GameObject* o : world.objects()) {
-        std::string p = o->name();
-        for (const host::Transform* t = o->transform().parent(); t != nullptr; t = t->parent()) {
-            p = t->gameObject().name() + "/" + p;
-        }
-        paths.push_back(std::move(p));
-    }
-    return host::didYouMean(path, paths);
-}
+std::string pathHint(const host::World& world, const std::string& path) { return host::objectPathHint(world, path); }
 
 /// The classes an object has, as a hint after "no CLASS at".
 std::string classHint(const host::World& world, const host::GameObject& object) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/World.h"
+
 namespace host {
 
 namespace {
@@ -78,6 +80,17 @@ std::string joinAlternatives(const std::vector<std::string>& names, std::string_
         out += names[i];
     }
     return out;
+}
+
+std::string objectPathHint(const World& world, std::string_view path) {
+    std::vector<std::string> paths;
+    paths.reserve(world.objects().size());
+    for (const GameObject* o : world.objects()) {
+        std::string p = o->name();
+        for (const Transform* t = o->transform().parent(); t != nullptr; t = t->parent()) p = t->gameObject().name() + "/" + p;
+        paths.push_back(std::move(p));
+    }
+    return didYouMean(path, paths);
 }
 
 std::string didYouMean(std::string_view wanted, const std::vector<std::string>& candidates) {

@@ -104,7 +104,7 @@ bool SceneBuilder::build(World& world, const nlohmann::json& description, std::s
         if (!o.contains("parent") || o["parent"].is_null()) continue;
         if (!o["parent"].is_string()) return refuse(idOf[i], "parent", "expected an object id");
         auto it = ids.find(o["parent"].get<std::string>());
-        if (it == ids.end()) return refuse(idOf[i], "parent", "unknown object id '" + o["parent"].get<std::string>() + "'");
+        if (it == ids.end()) return refuse(idOf[i], "parent", "unknown object id '" + o["parent"].get<std::string>() + "'" + didYouMean(o["parent"].get<std::string>(), idOf));
         Transform* child = &out[i]->transform();
         for (Transform* p = &it->second->transform(); p != nullptr; p = p->parent()) {
             if (p == child) return refuse(idOf[i], "parent", "parents form a cycle");

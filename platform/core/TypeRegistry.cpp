@@ -1,5 +1,6 @@
 #include "platform/core/TypeRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +46,13 @@ bool readFloats(const nlohmann::json& j, float* out, std::size_t n, const char* 
     }
     error = "expected a list of " + std::to_string(n) + " numbers";
     return false;
+}
+
+std::vector<std::string> objectIds(const LoadContext& ctx) {
+    std::vector<std::string> ids;
+    for (const auto& entry : ctx.objects) ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 }  // namespace
@@ -162,7 +170,7 @@ bool FieldCodec<Ref<GameObject>>::read(const nlohmann::json& j, Ref<GameObject>&
     const std::string id = j["ref"].get<std::string>();
     auto it = ctx.objects.find(id);
     if (it == ctx.objects.end()) {
-        error = "unknown object id '" + id + "'";
+        error = "unknown object id '" + id + "'" + didYouMean(id, objectIds(ctx));
         return false;
     }
     out = Ref<GameObject>(it->second);
@@ -230,7 +238,7 @@ Component* resolveComponentRef(const nlohmann::json& j, LoadContext& ctx, std::s
     const std::string id = j["ref"].get<std::string>();
     auto it = ctx.objects.find(id);
     if (it == ctx.objects.end()) {
-        error = "unknown object id '" + id + "'";
+        error = "unknown object id '" + id + "'" + didYouMean(id, objectIds(ctx));
         return nullptr;
     }
     const std::string wanted = j.contains("component") ? j["component"].get<std::string>() : std::string();

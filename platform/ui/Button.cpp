@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/core/NearestNames.h"
@@ -63,7 +64,10 @@ bool FieldCodec<Button::Call>::read(const nlohmann::json& j, Button::Call& out, 
     const std::string id = j["target"].get<std::string>();
     auto it = ctx.objects.find(id);
     if (it == ctx.objects.end()) {
-        error = "unknown object id '" + id + "'";
+        std::vector<std::string> ids;
+        for (const auto& entry : ctx.objects) ids.push_back(entry.first);
+        std::sort(ids.begin(), ids.end());
+        error = "unknown object id '" + id + "'" + didYouMean(id, ids);
         return false;
     }
     GameObject& target = *it->second;

@@ -236,6 +236,28 @@ TEST_F(Inspect, WrongNamesAreAnsweredWithTheNearestOnes) {
     }
 }
 
+TEST_F(Inspect, SceneFilesWithWrongNamesAreAnsweredWithTheNearestOnes) {
+    struct Case {
+        const char* component;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"class": "Toggel"})", "unknown class 'Toggel' (did you mean Toggle?)"},
+        {R"({"class": "Toggle", "fields": {"isOnn": true}})", "unknown field (did you mean isOn?)"},
+        {R"({"class": "Button", "fields": {"onClick": [{"target": "buton", "operation": "Click"}]}})",
+         "unknown object id 'buton' (did you mean button?)"},
+        {R"({"class": "Button", "fields": {"onClick": [{"target": "button", "component": "Button", "operation": "Clik"}]}})",
+         "Button has no operation 'Clik' (did you mean Click?)"},
+    };
+    fs::create_directory(path("scenes"));
+    for (const Case& c : cases) {
+        std::ofstream(path("scenes/Bad.json")) << R"({"objects": [{"id": "button", "components": [)" << c.component << "]}]}";
+        const auto r = run({"--scenes", path("scenes"), "tree", "Bad"});
+        EXPECT_EQ(r.status, 1) << c.component;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << c.component;
+    }
+}
+
 TEST_F(Inspect, StrictMakesAnActionThatCannotBeAppliedAnError) {
     const std::string script = write("miss.txt", "at 1 click GDPRPanel/Nothing\n");
     const auto lenient = play({"--input", script, "--seconds", "2"});
