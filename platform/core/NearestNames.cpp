@@ -61,8 +61,9 @@ std::vector<std::string> nearestNames(std::string_view wanted, const std::vector
             scored.push_back({1, &c});
             continue;
         }
+        // Not when the whole last name would have to change ("Panel/Lid" is no "Panel/Box").
         const std::size_t d = editDistance(wanted, c);
-        if (d <= allowed) scored.push_back({d, &c});
+        if (d <= allowed && d < last.size()) scored.push_back({d, &c});
     }
     std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.score < b.score; });
     std::vector<std::string> out;
