@@ -257,6 +257,9 @@ int runGame(const RunOptions& opt) {
         double at = 0.0;
         if (!host::parseWhole(opt.stateAt[i], at) || at < 0.0 || at > kMaxSeconds)
             return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + opt.stateAt[i] + "' for SECONDS");
+        const std::filesystem::path folder = std::filesystem::absolute(opt.stateAt[i + 1], ec).parent_path();
+        if (!std::filesystem::is_directory(folder, ec))
+            return fail(kExitFailure, "cannot write the state file " + opt.stateAt[i + 1] + ": no folder " + folder.string());
         states.at(at, opt.stateAt[i + 1]);
     }
 

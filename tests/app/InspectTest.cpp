@@ -265,6 +265,9 @@ TEST_F(Inspect, StrictMakesAnActionThatCannotBeAppliedAnError) {
     const auto strict = play({"--input", script, "--seconds", "2", "--strict"});
     EXPECT_EQ(strict.status, 1);
     EXPECT_THAT(strict.err, HasSubstr("no object at 'GDPRPanel/Nothing'"));
+    const auto nowhere = play({"--seconds", "1", "--state-at", "0.5", path("no/such/folder/s.json")});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_THAT(nowhere.err, HasSubstr("cannot write the state file"));
     const std::string good = write("good.txt", "at 1 click GDPRPanel/Age16\n");
     EXPECT_EQ(play({"--input", good, "--seconds", "2", "--strict"}).status, 0);
 }
