@@ -1,11 +1,16 @@
 #include "app/EventLog.h"
 
+#include <cmath>
+#include <memory>
 #include <variant>
 
+#include "app/StateSnapshot.h"
 #include "platform/ads/SdkCall.h"
 #include "platform/ads/SdkEvent.h"
 #include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
+#include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 
 namespace {
@@ -26,6 +31,34 @@ nlohmann::json adFields(const nlohmann::ordered_json& record, const char* typeKe
     return fields;
 }
 
+/// Debug log lines as "log" events, in order with the rest.
+class TraceLogSink final : public host::LogSink {
+public:
+    explicit TraceLogSink(host::EventTrace& trace) : trace_(trace) {}
+    void write(host::LogLevel level, std::string_view text) override {
+        trace_.emit("log", {{"level", level == host::LogLevel::Warning ? "warning" : "info"}, {"text", std::string(text)}});
+    }
+
+private:
+    host::EventTrace& trace_;
+};
+
+/// Milliseconds: frames are 1/60 s apart, and the accumulated float frame times add noise below.
+double roundedTime(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
+
+/// Numbers that came from floats are written in their shortest form (0.1, not 0.100000001).
+void denoise(nlohmann::json& j) {
+    if (j.is_number_float()) {
+        const double v = j.get<double>();
+        const float f = static_cast<float>(v);
+        if (std::isfinite(f) && static_cast<double>(f) == v) j = host::plainNumber(f);
+        return;
+    }
+    if (j.is_structured()) {
+        for (auto& item : j) denoise(item);
+    }
+}
+
 }  // namespace
 
 EventLog::~EventLog() { close(); }
@@ -44,6 +77,10 @@ bool EventLog::open(const std::string& path, std::string& error) {
 void EventLog::attach(host::World& world) {
     host::EventTrace& trace = world.trace();
     trace.setSink([this](const nlohmann::json& line) { write(line); });
+    if (!logSinkAdded_) {
+        world.log().addSink(std::make_shared<TraceLogSink>(trace));
+        logSinkAdded_ = true;
+    }
     world.prefs().setObserver([&trace](const host::PreferencesStore::Change& change) {
         if (change.what == "save") {
             trace.emit("prefs_saved", {{"ok", change.saved}});
@@ -69,7 +106,13 @@ void EventLog::attach(host::World& world) {
 
 void EventLog::write(const nlohmann::json& line) {
     if (file_ == nullptr) return;
-    const std::string text = line.dump() + "\n";
+    nlohmann::json clean = line;
+    denoise(clean);
+    for (const char* key : {"time", "sdkTime"}) {
+        if (auto it = clean.find(key); it != clean.end() && it->is_number()) *it = roundedTime(it->get<double>());
+    }
+    tidyNumbers(clean);
+    const std::string text = clean.dump() + "\n";
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
 }
 

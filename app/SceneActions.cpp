@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/NearestNames.h"
 #include "platform/core/World.h"
 #include "platform/log/Format.h"
 #include "platform/prefs/PreferencesStore.h"
@@ -100,7 +101,7 @@ void SceneActions::Invoke(const std::string& call) {
     }
     host::GameObject* target = world().findByPath(path);
     if (target == nullptr) {
-        log().warning("SceneActions.Invoke: no object at '" + path + "'");
+        log().warning("SceneActions.Invoke: no object at '" + path + "'" + host::objectPathHint(world(), path));
         return;
     }
     const host::TypeInfo* type = world().types().find(cls);
@@ -114,12 +115,13 @@ void SceneActions::Invoke(const std::string& call) {
         }
     }
     if (component == nullptr) {
-        log().warning("SceneActions.Invoke: '" + path + "' has no component " + cls);
+        log().warning("SceneActions.Invoke: '" + path + "' has no component " + cls +
+                      (type == nullptr ? host::didYouMean(cls, world().types().names()) : std::string()));
         return;
     }
     const host::OperationInfo* info = type->operation(op);
     if (info == nullptr) {
-        log().warning("SceneActions.Invoke: " + cls + " has no operation '" + op + "'");
+        log().warning("SceneActions.Invoke: " + cls + " has no operation '" + op + "'" + host::didYouMean(op, type->operationNames()));
         return;
     }
     host::OpArg value;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "platform/core/NearestNames.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/World.h"
 #include "platform/log/Format.h"
@@ -111,6 +112,18 @@ bool typeText(host::World& world, const std::string& text) {
     return true;
 }
 
+std::string pathHint(const host::World& world, const std::string& path) { return host::objectPathHint(world, path); }
+
+/// The classes an object has, as a hint after "no CLASS at".
+std::string classHint(const host::World& world, const host::GameObject& object) {
+    std::vector<std::string> classes;
+    for (const auto& c : object.components()) {
+        if (const host::TypeInfo* t = c->isAlive() ? world.types().typeOf(*c) : nullptr) classes.push_back(t->name);
+    }
+    if (classes.empty()) return " (it has no components)";
+    return " (it has " + host::joinAlternatives(classes, " and ") + ")";
+}
+
 bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::size_t end,
                  const host::TypeRegistry& types, const host::SceneRegistry& scenes, ScriptedInput::Action& a,
                  std::string& error) {
@@ -190,12 +203,12 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
         a.operation = arg(2);
         const host::TypeInfo* type = types.find(a.name);
         if (type == nullptr) {
-            error = "unknown class '" + a.name + "'";
+            error = "unknown class '" + a.name + "'" + host::didYouMean(a.name, types.names());
             return false;
         }
         const host::OperationInfo* op = type->operation(a.operation);
         if (op == nullptr) {
-            error = a.name + " has no operation '" + a.operation + "'";
+            error = a.name + " has no operation '" + a.operation + "'" + host::didYouMean(a.operation, type->operationNames());
             return false;
         }
         if (op->arg != host::ArgKind::None && argc == 3) {
@@ -245,12 +258,20 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
         a.kind = Kind::Load;
         a.name = arg(0);
         if (!scenes.has(a.name)) {
-            error = "unknown scene '" + a.name + "'";
+            error = "unknown scene '" + a.name + "'; the scenes are " + host::joinAlternatives(scenes.names(), " and ");
             return false;
         }
         return true;
     }
-    error = "unknown action '" + verb + "'";
+    if (verb == "state") {
+        if (!want(1, "state FILE")) return false;
+        a.kind = Kind::State;
+        a.path = arg(0);
+        return true;
+    }
+    static const std::vector<std::string> kVerbs = {"click", "tap",  "key",  "type", "keyboard-done", "axis",
+                                                    "call",  "global", "pref", "load", "state"};
+    error = "unknown action '" + verb + "'" + host::didYouMean(verb, kVerbs);
     return false;
 }
 
@@ -291,27 +312,29 @@ bool ScriptedInput::parse(std::string_view text, const host::TypeRegistry& types
     return true;
 }
 
-void ScriptedInput::applyDue(host::World& world, std::ostream& diag) {
+std::size_t ScriptedInput::applyDue(host::World& world, std::ostream& diag) {
     // A little slack: sixty frames of 1/60 s add up to a hair under one second.
     const double now = world.time().timeAsDouble() + 1e-6;
+    std::size_t failed = 0;
     while (next_ < actions_.size() && actions_[next_].at <= now) {
         const Action& a = actions_[next_++];
-        apply(world, a, diag);
+        if (!apply(world, a, diag)) ++failed;
     }
+    return failed;
 }
 
-void ScriptedInput::apply(host::World& world, const Action& a, std::ostream& diag) {
+bool ScriptedInput::apply(host::World& world, const Action& a, std::ostream& diag) {
     const std::string where = "input line " + std::to_string(a.line) + ": ";
     switch (a.kind) {
         case Kind::Click: {
             host::GameObject* object = world.findByPath(a.path);
             if (object == nullptr) {
-                diag << where << "no object at '" << a.path << "'\n";
-                return;
+                diag << where << "no object at '" << a.path << "'" << pathHint(world, a.path) << "\n";
+                return false;
             }
             if (!object->activeInHierarchy()) {
                 diag << where << "'" << a.path << "' is inactive\n";
-                return;
+                return false;
             }
             if (auto* button = object->getComponent<host::Button>()) {
                 button->click();
@@ -321,40 +344,44 @@ void ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
                 field->activateInputField();
             } else {
                 diag << where << "'" << a.path << "' has no button, toggle or input field\n";
+                return false;
             }
-            return;
+            return true;
         }
         case Kind::Tap:
             world.gui().queueClick(a.point);
-            return;
+            return true;
         case Kind::Key:
             world.input().pressKey(a.key);
             world.gui().queueKey(a.key, typedBy(a.key));
-            return;
+            return true;
         case Kind::Type:
             if (!typeText(world, a.name)) {
                 diag << where << "the typed text reaches nothing: no on-screen keyboard is open and no text field has the focus\n";
+                return false;
             }
-            return;
+            return true;
         case Kind::KeyboardDone:
             if (host::TouchScreenKeyboard* keyboard = world.gui().keyboard(); keyboard != nullptr && keyboard->active()) {
                 keyboard->finish();
             } else {
                 diag << where << "no on-screen keyboard is open\n";
+                return false;
             }
-            return;
+            return true;
         case Kind::Axis:
             world.input().setAxis(a.name, a.axis);
-            return;
+            return true;
         case Kind::Call: {
             host::GameObject* object = world.findByPath(a.path);
             host::Component* component = object != nullptr ? componentOf(world, *object, a.name) : nullptr;
             if (component == nullptr) {
-                diag << where << "no " << a.name << " at '" << a.path << "'\n";
-                return;
+                diag << where << "no " << a.name << " at '" << a.path << "'"
+                     << (object == nullptr ? pathHint(world, a.path) : classHint(world, *object)) << "\n";
+                return false;
             }
             world.invoke(*component, a.operation, a.value);
-            return;
+            return true;
         }
         case Kind::Global:
             // An integer is readable both ways, so "global Health 50" works for a float reader.
@@ -364,16 +391,24 @@ void ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
             } else {
                 world.globals().setFloat(a.name, std::get<float>(a.value));
             }
-            return;
+            return true;
         case Kind::Pref:
             if (const auto* i = std::get_if<std::int32_t>(&a.value)) {
                 world.prefs().setInt(a.name, *i);
             } else {
                 world.prefs().setString(a.name, std::get<std::string>(a.value));
             }
-            return;
+            return true;
         case Kind::Load:
             world.requestSceneLoad(a.name);
-            return;
+            return true;
+        case Kind::State:
+            if (!stateHandler_) {
+                diag << where << "state snapshots are not taken here\n";
+                return false;
+            }
+            stateHandler_(a.path);
+            return true;
     }
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -20,13 +21,13 @@ class SceneRegistry;
 class ScriptedInput {
 public:
     struct Action {
-        enum class Kind { Click, Tap, Key, Type, KeyboardDone, Axis, Call, Global, Pref, Load };
+        enum class Kind { Click, Tap, Key, Type, KeyboardDone, Axis, Call, Global, Pref, Load, State };
         Kind kind = Kind::Click;
         /// Game time in seconds at which the action applies.
         double at = 0.0;
         int line = 0;
         /// Click, Call: object path. Axis, Global, Pref: the name. Call: the class.
-        /// Type: the text. Load: the scene.
+        /// Type: the text. Load: the scene. State: the file.
         std::string path;
         std::string name;
         std::string operation;
@@ -46,14 +47,19 @@ public:
     explicit ScriptedInput(std::vector<Action> actions) : actions_(std::move(actions)) {}
 
     /// Applies, in order, every action due by the world's game time. What cannot be applied (no
-    /// object at a path, nothing to click there) is reported on `diag` and skipped.
-    void applyDue(host::World& world, std::ostream& diag);
+    /// object at a path, nothing to click there) is reported on `diag` and skipped; returns how
+    /// many were.
+    std::size_t applyDue(host::World& world, std::ostream& diag);
+    /// Receives the file of each "state" action when it applies (a snapshot at the end of the
+    /// coming frame); without one the action cannot be applied.
+    void setStateHandler(std::function<void(const std::string&)> handler) { stateHandler_ = std::move(handler); }
     bool finished() const { return next_ >= actions_.size(); }
     const std::vector<Action>& actions() const { return actions_; }
 
 private:
-    void apply(host::World& world, const Action& action, std::ostream& diag);
+    bool apply(host::World& world, const Action& action, std::ostream& diag);
 
     std::vector<Action> actions_;
+    std::function<void(const std::string&)> stateHandler_;
     std::size_t next_ = 0;
 };

@@ -21,9 +21,13 @@
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
 #include "app/GeoCheckCommand.h"
+#include "app/Inspect.h"
+#include "app/RunSummary.h"
 #include "app/OfflineGeoResponder.h"
 #include "app/PrefsCommand.h"
 #include "app/ScriptedInput.h"
+#include "app/StateWriter.h"
+#include "platform/core/NearestNames.h"
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/core/FrameDriver.h"
 #include "platform/core/SceneBuilder.h"
@@ -103,6 +107,23 @@ CLI::Validator frameCount() {
         "FRAMES");
 }
 
+std::string upperCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+/// The value of a field of a class as a fresh component holds it, for --help.
+std::string fieldDefault(const host::TypeRegistry& types, const std::string& cls, const std::string& field) {
+    const host::TypeInfo* type = types.find(cls);
+    const host::FieldInfo* info = type != nullptr ? type->field(field) : nullptr;
+    if (info == nullptr || !info->get) return {};
+    const auto fresh = type->create();
+    const nlohmann::json value = info->get(*fresh, host::SaveContext{types, nullptr});
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
 bool isCountryCode(const std::string& cc) {
     return cc.size() == 2 && cc[0] >= 'A' && cc[0] <= 'Z' && cc[1] >= 'A' && cc[1] <= 'Z';
 }
@@ -110,7 +131,10 @@ bool isCountryCode(const std::string& cc) {
 /// Builds the scene without touching the world's running scene, to refuse a bad one up front.
 bool checkScene(host::World& world, const std::string& name, std::string& error) {
     auto found = world.scenes().find(name, error);
-    if (!found) return false;
+    if (!found) {
+        error += "; the scenes are " + host::joinAlternatives(world.scenes().names(), " and ");
+        return false;
+    }
     std::vector<std::unique_ptr<host::GameObject>> staged;
     return host::SceneBuilder::build(world, found->description, found->source, staged, error);
 }
@@ -132,7 +156,24 @@ struct RunOptions {
     std::string events;
     std::string resources;  // empty: found by findDataPaths
     std::string scenes;
+    std::vector<std::string> stateAt;  // SECONDS FILE pairs
+    bool strict = false;
 };
+
+/// Fills the scene and resource folders that no option named; false with the places looked in.
+bool resolveDataPaths(RunOptions& opt, std::string& error) {
+    if (!opt.scenes.empty() && !opt.resources.empty()) return true;
+    const DataPaths found = findDataPaths();
+    if (found.scenes.empty()) {
+        error = "cannot find the game's data (scenes and resources); looked in:";
+        for (const std::string& t : found.tried) error += "\n  " + t;
+        error += "\ngive --scenes DIR and --resources DIR";
+        return false;
+    }
+    if (opt.scenes.empty()) opt.scenes = found.scenes;
+    if (opt.resources.empty()) opt.resources = found.resources;
+    return true;
+}
 
 int runGame(RunOptions opt) {
     // Checked before anything runs, so that a bad argument never produces half a run.
@@ -142,7 +183,8 @@ int runGame(RunOptions opt) {
     host::LocalDate date;
     if (!opt.date.empty() && !parseDate(opt.date, date))
         return fail(kExitUsage, "--date: expected a date YYYY-MM-DD, got '" + opt.date + "'");
-    if (!opt.offlineGeo.empty() && !isCountryCode(opt.offlineGeo))
+    const std::string offlineGeo = upperCase(opt.offlineGeo);
+    if (!offlineGeo.empty() && !isCountryCode(offlineGeo))
         return fail(kExitUsage, "--offline-geo: expected a two-letter upper-case country code, got '" + opt.offlineGeo + "'");
     if (!opt.deviceRegion.empty() && !isCountryCode(opt.deviceRegion))
         return fail(kExitUsage, "--device-region: expected a two-letter upper-case country code, got '" + opt.deviceRegion + "'");
@@ -152,17 +194,7 @@ int runGame(RunOptions opt) {
     const auto resolvedPrefs = resolvePrefsPath(opt.prefs, prefsError);
     if (!resolvedPrefs) return fail(kExitUsage, prefsError);
     const std::string& prefsPath = *resolvedPrefs;
-    if (opt.scenes.empty() || opt.resources.empty()) {
-        const DataPaths found = findDataPaths();
-        if (found.scenes.empty()) {
-            std::string where;
-            for (const std::string& t : found.tried) where += "\n  " + t;
-            return fail(kExitFailure, "cannot find the game's data (scenes and resources); looked in:" + where +
-                                          "\ngive --scenes DIR and --resources DIR");
-        }
-        if (opt.scenes.empty()) opt.scenes = found.scenes;
-        if (opt.resources.empty()) opt.resources = found.resources;
-    }
+    if (std::string error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
     std::error_code ec;
     if (!std::filesystem::is_directory(opt.scenes, ec)) return fail(kExitFailure, "no scene folder " + opt.scenes);
     if (!std::filesystem::is_directory(opt.resources, ec)) return fail(kExitFailure, "no resource folder " + opt.resources);
@@ -175,9 +207,23 @@ int runGame(RunOptions opt) {
     world.scenes().setDirectory(opt.scenes);
     world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
 
+    StateWriter states;
+    for (std::size_t i = 0; i + 1 < opt.stateAt.size(); i += 2) {
+        double at = 0.0;
+        if (!host::parseWhole(opt.stateAt[i], at) || at < 0.0 || at > kMaxSeconds)
+            return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + opt.stateAt[i] + "' for SECONDS");
+        const std::filesystem::path folder = std::filesystem::absolute(opt.stateAt[i + 1], ec).parent_path();
+        if (!std::filesystem::is_directory(folder, ec))
+            return fail(kExitFailure, "cannot write the state file " + opt.stateAt[i + 1] + ": no folder " + folder.string());
+        states.at(at, opt.stateAt[i + 1]);
+    }
+
     std::optional<ScriptedInput> script;
     if (!opt.input.empty()) {
-        std::ifstream in(opt.input, std::ios::binary);
+        // "-" is standard input, for a script piped in.
+        std::ifstream file;
+        if (opt.input != "-") file.open(opt.input, std::ios::binary);
+        std::istream& in = opt.input == "-" ? std::cin : file;
         if (!in) return fail(kExitFailure, "cannot read the input script " + opt.input);
         std::stringstream text;
         text << in.rdbuf();
@@ -186,11 +232,12 @@ int runGame(RunOptions opt) {
         if (!ScriptedInput::parse(text.str(), world.types(), world.scenes(), actions, error))
             return fail(kExitFailure, opt.input + ": " + error);
         script.emplace(std::move(actions));
+        script->setStateHandler([&states](const std::string& path) { states.atEndOfFrame(path); });
     }
 
-    if (!opt.offlineGeo.empty()) {
+    if (!offlineGeo.empty()) {
         std::string error;
-        if (!responder.start(opt.offlineGeo, error)) return fail(kExitFailure, error);
+        if (!responder.start(offlineGeo, error)) return fail(kExitFailure, error);
         world.setFieldOverride("CountryDetection", "geoLocationUrl", responder.url());
     } else if (!opt.geoUrl.empty()) {
         world.setFieldOverride("CountryDetection", "geoLocationUrl", opt.geoUrl);
@@ -238,16 +285,26 @@ int runGame(RunOptions opt) {
     const long long frames =
         opt.frames >= 0 ? opt.frames : std::llround(opt.seconds / static_cast<double>(FrameDriver::kFrameSeconds));
     FrameDriver driver(world, opt.realtime ? FrameDriver::Pacing::Realtime : FrameDriver::Pacing::Deterministic);
+    bool failed = false;
     while (driver.framesRun() < frames && !world.app().quitRequested()) {
-        if (script) script->applyDue(world, std::cerr);
+        const std::size_t skipped = script ? script->applyDue(world, std::cerr) : 0;
+        if (skipped > 0 && opt.strict) {
+            std::cerr << "sceneplay: --strict: a script action could not be applied; the run stops\n";
+            failed = true;
+            break;
+        }
+        states.beforeFrame(world);
         driver.step();
+        if (!states.afterFrame(world, std::cerr)) failed = true;
     }
     // Running out of time ends the application as a quit does: the store is saved.
     world.shutdown();
     std::cout.flush();
     const bool storeSaved = reportStoreSaves(world.prefs(), prefsPath, std::cerr);
-    if (!events.close()) return fail(kExitFailure, "writing the events file " + opt.events + " failed");
-    return storeSaved ? 0 : kExitFailure;
+    const bool eventsOk = events.close();
+    std::cerr << runSummary(world, driver.framesRun(), prefsPath, opt.events) << '\n';
+    if (!eventsOk) return fail(kExitFailure, "writing the events file " + opt.events + " failed");
+    return failed || !storeSaved ? kExitFailure : 0;
 }
 
 }  // namespace
@@ -256,24 +313,55 @@ int main(int argc, char** argv) {
     CLI::App app{"Plays the game headless from SCENE (default \"Startup\") at 60 frames per second of game time; "
                  "the debug log goes to standard output, one line each."};
     RunOptions opt;
+    app.set_version_flag("--version", std::string("sceneplay ") + GAME_VERSION);
+    host::TypeRegistry defaults;
+    registerAllComponents(defaults);
+    const host::Screen defaultScreen;
+    const host::LocalDate defaultDate;
+    char dateText[16];
+    std::snprintf(dateText, sizeof dateText, "%04d-%02d-%02d", defaultDate.year, defaultDate.month, defaultDate.day);
     app.add_option("SCENE", opt.scene, "Scene to start from")->capture_default_str();
     auto* seconds = app.add_option("--seconds", opt.seconds, "How long to run: S x 60 frames of 1/60 s")
                         ->check(numberIn(0.0, true, kMaxSeconds, "a number of seconds from 0 to 1000000"))
                         ->capture_default_str();
     app.add_option("--frames", opt.frames, "How many frames to run, instead")->check(frameCount())->excludes(seconds);
     app.add_flag("--realtime", opt.realtime, "Pace frames by the wall clock");
-    app.add_option("--prefs", opt.prefs, "Preferences store (SQLite file); default in the user's data folder");
-    auto* geoUrl = app.add_option("--geo-url", opt.geoUrl, "IP-geolocation endpoint (plain HTTP)");
-    app.add_option("--offline-geo", opt.offlineGeo, "Answer geolocation on loopback with this country code")->excludes(geoUrl);
-    app.add_option("--device-region", opt.deviceRegion, "The device's own region, instead of the locale's");
-    app.add_option("--dpi", opt.dpi, "Screen density in dots per inch")->check(numberIn(0.0, false, kMaxDpi, "a density above 0 and at most 10000 dots per inch"));
-    app.add_option("--screen", opt.screen, "Screen size WIDTHxHEIGHT in pixels");
-    app.add_option("--date", opt.date, "The device's date YYYY-MM-DD");
-    app.add_option("--ads", opt.ads, "The simulated ad network's fill")->check(CLI::IsMember({"served", "failed", "silent"}));
-    app.add_option("--input", opt.input, "Scripted input file");
-    app.add_option("--events", opt.events, "Write every effect outside the log here, one JSON object a line");
-    app.add_option("--resources", opt.resources, "Resource folder (default: the game's data beside the program, else in XDG_DATA_DIRS)");
-    app.add_option("--scenes", opt.scenes, "Scene folder (default: found as the resources are)");
+    app.add_option("--prefs", opt.prefs, "Preferences store (SQLite file); default in the user's data folder")->type_name("FILE");
+    auto* geoUrl = app.add_option("--geo-url", opt.geoUrl, "IP-geolocation endpoint (plain HTTP)")
+                       ->type_name("URL")
+                       ->default_str(fieldDefault(defaults, "CountryDetection", "geoLocationUrl"));
+    app.add_option("--offline-geo", opt.offlineGeo, "Answer geolocation on loopback with this country code (e.g. DE)")
+        ->type_name("CC")
+        ->excludes(geoUrl);
+    app.add_option("--device-region", opt.deviceRegion, "The device's own region, instead of the locale's")->type_name("CC");
+    app.add_option("--dpi", opt.dpi, "Screen density in dots per inch")
+        ->check(numberIn(0.0, false, kMaxDpi, "a density above 0 and at most 10000 dots per inch"))
+        ->type_name("N")
+        ->default_str("96");
+    app.add_option("--screen", opt.screen, "Screen size WIDTHxHEIGHT in pixels")
+        ->type_name("WxH")
+        ->default_str(std::to_string(defaultScreen.width) + "x" + std::to_string(defaultScreen.height));
+    app.add_option("--date", opt.date, "The device's date YYYY-MM-DD")->type_name("DATE")->default_str(dateText);
+    app.add_option("--ads", opt.ads, "The simulated ad network's fill")
+        ->check(CLI::IsMember({"served", "failed", "silent"}))
+        ->default_str("served");
+    app.add_option("--input", opt.input, "Scripted input file (- for standard input)")->type_name("FILE");
+    app.add_option("--events", opt.events, "Write every effect outside the log and every log line here, one JSON object a line")
+        ->type_name("FILE");
+    app.add_option("--state-at", opt.stateAt, "Write a state snapshot at the end of the frame at SECONDS (repeatable)")
+        ->type_name("SECONDS FILE")
+        ->type_size(2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--strict", opt.strict, "A script action that cannot be applied ends the run with status 1");
+    app.add_option("--resources", opt.resources, "Resource folder (default: the game's data beside the program, else in XDG_DATA_DIRS)")
+        ->type_name("DIR");
+    app.add_option("--scenes", opt.scenes, "Scene folder (default: found as the resources are)")->type_name("DIR");
+
+    std::string inspected;
+    auto* tree = app.add_subcommand("tree", "Print the object paths of SCENE (default: every scene) with their classes");
+    tree->add_option("SCENE", inspected, "Scene to print");
+    auto* classes = app.add_subcommand("classes", "Print the registered classes with their fields and operations");
+    classes->add_option("CLASS", inspected, "Class to print");
 
     PrefsCommand prefsCmd(app, opt.prefs);
 
@@ -308,6 +396,24 @@ int main(int argc, char** argv) {
             const auto path = resolvePrefsPath(opt.prefs, error);
             if (!path) return fail(kExitUsage, error);
             return consent.run(*path, std::cout, std::cerr);
+        }
+        if (tree->parsed() || classes->parsed()) {
+            std::string error;
+            if (!resolveDataPaths(opt, error)) return fail(kExitFailure, error);
+            host::World world;
+            registerAllComponents(world.types());
+            world.scenes().setDirectory(opt.scenes);
+            world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
+            if (classes->parsed()) {
+                if (!printClasses(world.types(), inspected, std::cout, error)) return fail(kExitFailure, error);
+                return 0;
+            }
+            const std::vector<std::string> scenes = inspected.empty() ? world.scenes().names() : std::vector<std::string>{inspected};
+            for (const std::string& scene : scenes) {
+                if (inspected.empty()) std::cout << scene << ":\n";
+                if (!printSceneTree(world, scene, std::cout, error)) return fail(kExitFailure, error);
+            }
+            return 0;
         }
         return runGame(opt);
     } catch (const std::exception& e) {

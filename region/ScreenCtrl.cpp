@@ -4,6 +4,7 @@
 
 #include "platform/core/Device.h"
 #include "platform/core/Input.h"
+#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/log/Format.h"
@@ -34,6 +35,13 @@ bool readMatrix(host::Component& c, const nlohmann::json& j, host::LoadContext&,
     return true;
 }
 
+nlohmann::json writeMatrix(const host::Component& c, const host::SaveContext&) {
+    const host::Mat4& m = static_cast<const ScreenCtrl&>(c).matrix;
+    nlohmann::json out = nlohmann::json::array();
+    for (int i = 0; i < 16; ++i) out.push_back(host::plainNumber(m[i % 4][i / 4]));
+    return out;
+}
+
 } // namespace
 
 void ScreenCtrl::describe(host::TypeBuilder<ScreenCtrl>& t) {
@@ -42,7 +50,7 @@ void ScreenCtrl::describe(host::TypeBuilder<ScreenCtrl>& t) {
         .field("scaleFactor", &ScreenCtrl::scaleFactor)
         .field("currentLevel", &ScreenCtrl::currentLevel)
         .field("centerMatrixOnScreen", &ScreenCtrl::centerMatrixOnScreen)
-        .field("matrix", host::FieldSetter(readMatrix))
+        .field("matrix", host::FieldSetter(readMatrix), host::FieldGetter(writeMatrix), "matrix")
         .field("matrixAngle", &ScreenCtrl::matrixAngle)
         .field("matrixCenter", &ScreenCtrl::matrixCenter)
         .field("matrixCenterOffset", &ScreenCtrl::matrixCenterOffset)

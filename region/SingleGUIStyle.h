@@ -22,6 +22,8 @@ struct FieldCodec<GuiStyle> {
         out = *style;
         return true;
     }
+    static nlohmann::json write(const GuiStyle& style, const SaveContext&) { return style.toJson(); }
+    static constexpr const char* typeName = "style";
 };
 }  // namespace host
 

@@ -1,14 +1,45 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and plays its first start headless: a fresh store,
 # the country answered as DE by the built-in geolocation responder, and a script that ticks
-# "16 or older" and accepts. Extra arguments go to sceneplay.
+# "16 or older" and accepts. Arguments go to sceneplay and replace these defaults where they
+# say the same thing (e.g. `./scripts/play.sh --seconds 3 Menu`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+seconds=(--seconds 12)
+input=(--input examples/first-start.txt)
+geo=(--offline-geo DE)
+prefs=()
+scene=(Startup)
+input_given=false
+rest=()
+while (($#)); do
+  case "$1" in
+    --seconds|--frames) seconds=("$1" "${2:?$1 needs a value}"); shift 2 ;;
+    --seconds=*|--frames=*) seconds=("$1"); shift ;;
+    --input) input=("$1" "${2:?$1 needs a value}"); input_given=true; shift 2 ;;
+    --input=*) input=("$1"); input_given=true; shift ;;
+    --offline-geo|--geo-url) geo=("$1" "${2:?$1 needs a value}"); shift 2 ;;
+    --offline-geo=*|--geo-url=*) geo=("$1"); shift ;;
+    --prefs) prefs=("$1" "${2:?$1 needs a value}"); shift 2 ;;
+    --prefs=*) prefs=("$1"); shift ;;
+    --state-at) rest+=("$1" "${2:?$1 needs SECONDS FILE}" "${3:?$1 needs SECONDS FILE}"); shift 3 ;;
+    --realtime|--strict|--help|-h|--version) rest+=("$1"); shift ;;
+    -*=*) rest+=("$1"); shift ;;
+    -*) rest+=("$1" "${2:?$1 needs a value}"); shift 2 ;;
+    *) scene=("$1"); shift ;;
+  esac
+done
+# The default script plays the first start; another scene starts without it.
+if [[ "${scene[0]}" != Startup && $input_given == false ]]; then input=(); fi
+
 bash scripts/install-deps.sh >&2
 # Build output goes to stderr, so standard output carries the game's log alone.
 cmake --preset release >&2
 cmake --build --preset release -j "$(nproc)" --target sceneplay >&2
-store_dir="$(mktemp -d)"
-trap 'rm -rf "$store_dir"' EXIT
-build/release/app/sceneplay --prefs "$store_dir/prefs.db" --offline-geo DE \
-  --input examples/first-start.txt --seconds 12 "$@" Startup
+if ((${#prefs[@]} == 0)); then
+  store_dir="$(mktemp -d)"
+  trap 'rm -rf "$store_dir"' EXIT
+  prefs=(--prefs "$store_dir/prefs.db")
+fi
+build/release/app/sceneplay "${prefs[@]}" "${geo[@]}" "${input[@]}" "${seconds[@]}" "${rest[@]}" "${scene[@]}"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Time.h"
+#include "platform/core/PlainNumber.h"
 #include "platform/log/Log.h"
 
 namespace host {
@@ -170,6 +171,38 @@ void Animator::describe(TypeBuilder<Animator>& t) {
     t.field("states", &Animator::states_)
         .field("initialState", &Animator::initialState_)
         .field("transitions", &Animator::transitions_);
+    t.state([](const Animator& a, nlohmann::json& out) {
+        out["state"] = a.currentName_;
+        out["inTransition"] = a.isInTransition(0);
+        // Parameters are kept by hash; the names the transitions use read back as names.
+        nlohmann::json parameters = nlohmann::json::object();
+        for (const Parameter& p : a.parameters_) {
+            std::string name = "#" + std::to_string(p.id);
+            for (const AnimatorTransition& tr : a.transitions_) {
+                if (!tr.condition.name.empty() && stringToHash(tr.condition.name) == p.id) name = tr.condition.name;
+            }
+            parameters[name] = plainNumber(p.value);
+        }
+        out["parameters"] = std::move(parameters);
+        out["pendingTriggers"] = a.pendingTriggers_;
+    });
+}
+
+nlohmann::json FieldCodec<AnimatorTransition>::write(const AnimatorTransition& t, const SaveContext&) {
+    nlohmann::json out{{"from", t.from}, {"to", t.to}, {"duration", plainNumber(t.duration)}};
+    switch (t.condition.kind) {
+        case AnimatorCondition::Kind::Always: break;
+        case AnimatorCondition::Kind::Trigger: out["trigger"] = t.condition.name; break;
+        case AnimatorCondition::Kind::Greater:
+            out["parameter"] = t.condition.name;
+            out["greater"] = plainNumber(t.condition.threshold);
+            break;
+        case AnimatorCondition::Kind::Less:
+            out["parameter"] = t.condition.name;
+            out["less"] = plainNumber(t.condition.threshold);
+            break;
+    }
+    return out;
 }
 
 bool FieldCodec<AnimatorTransition>::read(const nlohmann::json& j, AnimatorTransition& out, LoadContext&,

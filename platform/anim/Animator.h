@@ -41,6 +41,8 @@ struct AnimatorTransition {
 template <>
 struct FieldCodec<AnimatorTransition> {
     static bool read(const nlohmann::json& j, AnimatorTransition& out, LoadContext&, std::string& error);
+    static nlohmann::json write(const AnimatorTransition& t, const SaveContext&);
+    static constexpr const char* typeName = "transition";
 };
 
 /// Float parameters, triggers and a small state machine on layer 0.

@@ -29,6 +29,9 @@ public:
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    /// The object's id in the scene file it was built from; "" for objects made in code.
+    const std::string& sceneId() const { return sceneId_; }
+    void setSceneId(std::string id) { sceneId_ = std::move(id); }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
@@ -89,6 +92,7 @@ private:
     World& world_;
     std::string name_;
     std::string tag_ = "Untagged";
+    std::string sceneId_;
     bool activeSelf_ = true;
     bool survives_ = false;
     bool live_ = false;  // registered with the world (not staged by a scene loader)

@@ -16,6 +16,9 @@ public:
     void setFloat(std::string_view name, float value);
     void setInt(std::string_view name, std::int32_t value);
     void clear();
+    /// Every float and every integer held, by name.
+    const std::map<std::string, float, std::less<>>& floats() const { return floats_; }
+    const std::map<std::string, std::int32_t, std::less<>>& ints() const { return ints_; }
 
 private:
     std::map<std::string, float, std::less<>> floats_;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/core/NearestNames.h"
 #include "platform/core/World.h"
 
 namespace host {
@@ -75,6 +76,7 @@ bool SceneBuilder::build(World& world, const nlohmann::json& description, std::s
             name = o["name"].get<std::string>();
         }
         auto object = std::make_unique<GameObject>(world, name);
+        object->setSceneId(id);
         if (o.contains("tag")) {
             if (!o["tag"].is_string()) return refuse(id, "tag", "expected a string");
             object->setTag(o["tag"].get<std::string>());
@@ -102,7 +104,7 @@ bool SceneBuilder::build(World& world, const nlohmann::json& description, std::s
         if (!o.contains("parent") || o["parent"].is_null()) continue;
         if (!o["parent"].is_string()) return refuse(idOf[i], "parent", "expected an object id");
         auto it = ids.find(o["parent"].get<std::string>());
-        if (it == ids.end()) return refuse(idOf[i], "parent", "unknown object id '" + o["parent"].get<std::string>() + "'");
+        if (it == ids.end()) return refuse(idOf[i], "parent", "unknown object id '" + o["parent"].get<std::string>() + "'" + didYouMean(o["parent"].get<std::string>(), idOf));
         Transform* child = &out[i]->transform();
         for (Transform* p = &it->second->transform(); p != nullptr; p = p->parent()) {
             if (p == child) return refuse(idOf[i], "parent", "parents form a cycle");
@@ -130,7 +132,7 @@ bool SceneBuilder::build(World& world, const nlohmann::json& description, std::s
                 if (kComponentKeys.count(key) == 0) return refuse(idOf[i], cls + "." + key, "unknown key");
             }
             const TypeInfo* type = world.types().find(cls);
-            if (type == nullptr) return refuse(idOf[i], "components", "unknown class '" + cls + "'");
+            if (type == nullptr) return refuse(idOf[i], "components", "unknown class '" + cls + "'" + didYouMean(cls, world.types().names()));
             Component& component = out[i]->attach(type->create(), type->hooks);
             if (c.contains("enabled")) {
                 if (!c["enabled"].is_boolean()) return refuse(idOf[i], cls + ".enabled", "expected true or false");
@@ -151,7 +153,7 @@ bool SceneBuilder::build(World& world, const nlohmann::json& description, std::s
         for (auto& [name, value] : p.fields->items()) {
             const FieldInfo* field = p.type->field(name);
             const std::string label = p.type->name + "." + name;
-            if (field == nullptr) return refuse(idOf[p.object], label, "unknown field");
+            if (field == nullptr) return refuse(idOf[p.object], label, "unknown field" + didYouMean(name, p.type->fieldNames()));
             std::string why;
             if (!field->set(*p.component, value, ctx, why)) return refuse(idOf[p.object], label, why);
         }

@@ -1,5 +1,6 @@
 #include "platform/core/SceneRegistry.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +26,22 @@ bool SceneRegistry::has(std::string_view name) const {
     if (!isValidName(name) || dir_.empty()) return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(dir_ / (std::string(name) + ".json"), ec);
+}
+
+std::vector<std::string> SceneRegistry::names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : described_) out.push_back(entry.first);
+    std::error_code ec;
+    if (!dir_.empty()) {
+        for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::filesystem::path& p = it->path();
+            if (p.extension() != ".json" || !it->is_regular_file(ec)) continue;
+            std::string name = p.stem().string();
+            if (isValidName(name) && described_.find(name) == described_.end()) out.push_back(std::move(name));
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::optional<SceneRegistry::Found> SceneRegistry::find(std::string_view name, std::string& error) const {

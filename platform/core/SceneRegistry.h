@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,8 @@ public:
     /// Letters, digits, '_' and '-' only, so a name can never point outside the folder.
     static bool isValidName(std::string_view name);
     bool has(std::string_view name) const;
+    /// Every scene there is, sorted: those registered in code and the folder's files.
+    std::vector<std::string> names() const;
 
     struct Found {
         nlohmann::json description;

@@ -176,4 +176,10 @@ std::size_t TaskScheduler::activeCount() const {
         std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->finished(); }));
 }
 
+std::size_t TaskScheduler::activeCountOf(const Component& owner) const {
+    return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(), [&owner](const auto& t) {
+        return !t->finished() && t->owner.get() == &owner;
+    }));
+}
+
 }  // namespace host

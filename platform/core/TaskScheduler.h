@@ -30,6 +30,8 @@ public:
     void clear();
 
     std::size_t activeCount() const;
+    /// Unfinished tasks started on behalf of `owner`.
+    std::size_t activeCountOf(const Component& owner) const;
     const Time& time() const { return time_; }
     Log& log() const { return log_; }
 

@@ -1,8 +1,11 @@
 #include "platform/core/TypeRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "platform/core/NearestNames.h"
+#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
 #include "platform/log/Format.h"
 #include "platform/resources/Resources.h"
@@ -43,6 +46,13 @@ bool readFloats(const nlohmann::json& j, float* out, std::size_t n, const char* 
     }
     error = "expected a list of " + std::to_string(n) + " numbers";
     return false;
+}
+
+std::vector<std::string> objectIds(const LoadContext& ctx) {
+    std::vector<std::string> ids;
+    for (const auto& entry : ctx.objects) ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 }  // namespace
@@ -160,14 +170,63 @@ bool FieldCodec<Ref<GameObject>>::read(const nlohmann::json& j, Ref<GameObject>&
     const std::string id = j["ref"].get<std::string>();
     auto it = ctx.objects.find(id);
     if (it == ctx.objects.end()) {
-        error = "unknown object id '" + id + "'";
+        error = "unknown object id '" + id + "'" + didYouMean(id, objectIds(ctx));
         return false;
     }
     out = Ref<GameObject>(it->second);
     return true;
 }
 
+nlohmann::json FieldCodec<bool>::write(const bool& v, const SaveContext&) { return v; }
+nlohmann::json FieldCodec<std::int32_t>::write(const std::int32_t& v, const SaveContext&) { return v; }
+nlohmann::json FieldCodec<float>::write(const float& v, const SaveContext&) { return plainNumber(v); }
+nlohmann::json FieldCodec<std::string>::write(const std::string& v, const SaveContext&) { return v; }
+nlohmann::json FieldCodec<Vec2>::write(const Vec2& v, const SaveContext&) {
+    return nlohmann::json::array({plainNumber(v.x), plainNumber(v.y)});
+}
+nlohmann::json FieldCodec<Vec3>::write(const Vec3& v, const SaveContext&) {
+    return nlohmann::json::array({plainNumber(v.x), plainNumber(v.y), plainNumber(v.z)});
+}
+nlohmann::json FieldCodec<Rect>::write(const Rect& v, const SaveContext&) {
+    return nlohmann::json::array({plainNumber(v.x), plainNumber(v.y), plainNumber(v.width), plainNumber(v.height)});
+}
+
+nlohmann::json FieldCodec<KeyCode>::write(const KeyCode& v, const SaveContext&) {
+    // A name when one reads back as the same key, else the code.
+    static constexpr std::pair<KeyCode, const char*> kNamed[] = {
+        {KeyCode::Tab, "Tab"},       {KeyCode::Return, "Return"}, {KeyCode::Escape, "Escape"},
+        {KeyCode::Space, "Space"},   {KeyCode::Backspace, "Backspace"}, {KeyCode::Delete, "Delete"},
+        {KeyCode::UpArrow, "Up"},    {KeyCode::DownArrow, "Down"}, {KeyCode::LeftArrow, "Left"},
+        {KeyCode::RightArrow, "Right"},
+    };
+    for (const auto& [code, name] : kNamed) {
+        if (code == v) return name;
+    }
+    const int c = static_cast<int>(v);
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return std::string(1, static_cast<char>(c));
+    return c;
+}
+
+nlohmann::json FieldCodec<std::shared_ptr<const Texture2D>>::write(const std::shared_ptr<const Texture2D>& v,
+                                                                   const SaveContext& ctx) {
+    if (!v) return nullptr;
+    const std::string path = ctx.resources != nullptr ? ctx.resources->pathOf(*v) : std::string();
+    return nlohmann::json{{"texture", path.empty() ? v->name() : path}};
+}
+
+nlohmann::json FieldCodec<Ref<GameObject>>::write(const Ref<GameObject>& v, const SaveContext&) {
+    if (!v || v->sceneId().empty()) return nullptr;
+    return nlohmann::json{{"ref", v->sceneId()}};
+}
+
 namespace detail {
+
+nlohmann::json writeComponentRef(const Component* c, const SaveContext& ctx) {
+    if (c == nullptr || !c->isAlive() || c->gameObject().sceneId().empty()) return nullptr;
+    nlohmann::json out{{"ref", c->gameObject().sceneId()}};
+    if (const TypeInfo* info = ctx.types.typeOf(*c)) out["component"] = info->name;
+    return out;
+}
 
 Component* resolveComponentRef(const nlohmann::json& j, LoadContext& ctx, std::string& error,
                                const std::function<bool(Component*)>& fits) {
@@ -179,12 +238,12 @@ Component* resolveComponentRef(const nlohmann::json& j, LoadContext& ctx, std::s
     const std::string id = j["ref"].get<std::string>();
     auto it = ctx.objects.find(id);
     if (it == ctx.objects.end()) {
-        error = "unknown object id '" + id + "'";
+        error = "unknown object id '" + id + "'" + didYouMean(id, objectIds(ctx));
         return nullptr;
     }
     const std::string wanted = j.contains("component") ? j["component"].get<std::string>() : std::string();
     if (!wanted.empty() && ctx.world.types().find(wanted) == nullptr) {
-        error = "unknown class '" + wanted + "'";
+        error = "unknown class '" + wanted + "'" + didYouMean(wanted, ctx.world.types().names());
         return nullptr;
     }
     for (const auto& c : it->second->components()) {
@@ -212,6 +271,24 @@ const OperationInfo* TypeInfo::operation(std::string_view opName) const {
         if (o.name == opName) return &o;
     }
     return nullptr;
+}
+
+std::vector<std::string> TypeInfo::fieldNames() const {
+    std::vector<std::string> out;
+    for (const auto& f : fields) out.push_back(f.name);
+    return out;
+}
+
+std::vector<std::string> TypeInfo::operationNames() const {
+    std::vector<std::string> out;
+    for (const auto& o : operations) out.push_back(o.name);
+    return out;
+}
+
+std::vector<std::string> TypeRegistry::names() const {
+    std::vector<std::string> out;
+    for (const auto& t : types_) out.push_back(t->name);
+    return out;
 }
 
 void TypeRegistry::insert(std::unique_ptr<TypeInfo> info) {

@@ -24,6 +24,8 @@ namespace host {
 class World;
 class Log;
 class Texture2D;
+class Resources;
+class TypeRegistry;
 
 /// The argument of an operation invoked by name.
 using OpArg = std::variant<std::monostate, std::int32_t, float, std::string>;
@@ -36,53 +38,81 @@ struct LoadContext {
     const std::unordered_map<std::string, GameObject*>& objects;
 };
 
+/// What a field writer needs to write a value back as a scene file would: class names of
+/// referenced components, resource paths of textures (may be null).
+struct SaveContext {
+    const TypeRegistry& types;
+    const Resources* resources = nullptr;
+};
+
 /// Reads a scene-set field value of type T from JSON. Specialise for new field types.
-/// `read` returns false with a message in `error` when the value does not fit.
+/// `read` returns false with a message in `error` when the value does not fit; the optional
+/// `write` gives the value as a scene file would hold it, and `typeName` names the kind of value.
 template <class T, class Enable = void>
 struct FieldCodec;
 
 template <>
 struct FieldCodec<bool> {
     static bool read(const nlohmann::json& j, bool& out, LoadContext&, std::string& error);
+    static nlohmann::json write(const bool& v, const SaveContext&);
+    static constexpr const char* typeName = "bool";
 };
 template <>
 struct FieldCodec<std::int32_t> {
     static bool read(const nlohmann::json& j, std::int32_t& out, LoadContext&, std::string& error);
+    static nlohmann::json write(const std::int32_t& v, const SaveContext&);
+    static constexpr const char* typeName = "int";
 };
 template <>
 struct FieldCodec<float> {
     static bool read(const nlohmann::json& j, float& out, LoadContext&, std::string& error);
+    static nlohmann::json write(const float& v, const SaveContext&);
+    static constexpr const char* typeName = "number";
 };
 template <>
 struct FieldCodec<std::string> {
     static bool read(const nlohmann::json& j, std::string& out, LoadContext&, std::string& error);
+    static nlohmann::json write(const std::string& v, const SaveContext&);
+    static constexpr const char* typeName = "string";
 };
 template <>
 struct FieldCodec<Vec2> {
     static bool read(const nlohmann::json& j, Vec2& out, LoadContext&, std::string& error);
+    static nlohmann::json write(const Vec2& v, const SaveContext&);
+    static constexpr const char* typeName = "[x, y]";
 };
 template <>
 struct FieldCodec<Vec3> {
     static bool read(const nlohmann::json& j, Vec3& out, LoadContext&, std::string& error);
+    static nlohmann::json write(const Vec3& v, const SaveContext&);
+    static constexpr const char* typeName = "[x, y, z]";
 };
 template <>
 struct FieldCodec<Rect> {
     static bool read(const nlohmann::json& j, Rect& out, LoadContext&, std::string& error);
+    static nlohmann::json write(const Rect& v, const SaveContext&);
+    static constexpr const char* typeName = "[x, y, w, h]";
 };
 template <>
 struct FieldCodec<KeyCode> {
     static bool read(const nlohmann::json& j, KeyCode& out, LoadContext&, std::string& error);
+    static nlohmann::json write(const KeyCode& v, const SaveContext&);
+    static constexpr const char* typeName = "key";
 };
 /// {"texture": "path"}; a missing resource gives an empty texture and a warning.
 template <>
 struct FieldCodec<std::shared_ptr<const Texture2D>> {
     static bool read(const nlohmann::json& j, std::shared_ptr<const Texture2D>& out, LoadContext&,
                      std::string& error);
+    static nlohmann::json write(const std::shared_ptr<const Texture2D>& v, const SaveContext& ctx);
+    static constexpr const char* typeName = "texture";
 };
 /// {"ref": "object id"} or null.
 template <>
 struct FieldCodec<Ref<GameObject>> {
     static bool read(const nlohmann::json& j, Ref<GameObject>& out, LoadContext&, std::string& error);
+    static nlohmann::json write(const Ref<GameObject>& v, const SaveContext&);
+    static constexpr const char* typeName = "object reference";
 };
 
 namespace detail {
@@ -90,6 +120,8 @@ namespace detail {
 /// the wanted type on that object.
 Component* resolveComponentRef(const nlohmann::json& j, LoadContext& ctx, std::string& error,
                                const std::function<bool(Component*)>& fits);
+/// {"ref": "object id", "component": "Class"}, or null for none or an object without an id.
+nlohmann::json writeComponentRef(const Component* c, const SaveContext& ctx);
 }  // namespace detail
 
 template <class C>
@@ -105,6 +137,8 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
         out = Ref<C>(dynamic_cast<C*>(c));
         return true;
     }
+    static nlohmann::json write(const Ref<C>& v, const SaveContext& ctx) { return detail::writeComponentRef(v.get(), ctx); }
+    static constexpr const char* typeName = "component reference";
 };
 
 template <class E>
@@ -127,14 +161,39 @@ struct FieldCodec<std::vector<E>> {
         out = std::move(values);
         return true;
     }
+    static nlohmann::json write(const std::vector<E>& v, const SaveContext& ctx)
+        requires requires(const E& e, const SaveContext& c) { FieldCodec<E>::write(e, c); }
+    {
+        nlohmann::json out = nlohmann::json::array();
+        for (const E& e : v) out.push_back(FieldCodec<E>::write(e, ctx));
+        return out;
+    }
 };
 
 using FieldSetter = std::function<bool(Component&, const nlohmann::json&, LoadContext&, std::string&)>;
+using FieldGetter = std::function<nlohmann::json(const Component&, const SaveContext&)>;
 using OperationCall = std::function<void(Component&, const OpArg&)>;
+/// Writes what the host keeps for a component beyond its fields (a label's text, a toggle's state).
+using StateWriter = std::function<void(const Component&, nlohmann::json&)>;
+
+/// The name of a field's kind of value, for listings: "number", "list of string", ...
+template <class M>
+std::string fieldTypeName() {
+    if constexpr (requires { FieldCodec<M>::typeName; }) {
+        return FieldCodec<M>::typeName;
+    } else if constexpr (requires(const M& m) { m.begin(); typename M::value_type; }) {
+        return "list of " + fieldTypeName<typename M::value_type>();
+    } else {
+        return "value";
+    }
+}
 
 struct FieldInfo {
     std::string name;
     FieldSetter set;
+    /// Empty when the field's kind cannot be written back.
+    FieldGetter get;
+    std::string type;
 };
 
 struct OperationInfo {
@@ -152,9 +211,13 @@ struct TypeInfo {
     std::uint8_t hooks = 0;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    /// Empty when the class keeps nothing beyond its fields.
+    StateWriter state;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const OperationInfo* operation(std::string_view opName) const;
+    std::vector<std::string> fieldNames() const;
+    std::vector<std::string> operationNames() const;
 };
 
 template <class T>
@@ -165,15 +228,30 @@ public:
     /// A scene-set field bound to a member.
     template <class M>
     TypeBuilder& field(std::string name, M T::*member) {
-        info_.fields.push_back(FieldInfo{std::move(name), [member](Component& c, const nlohmann::json& j,
-                                                                    LoadContext& ctx, std::string& error) {
+        FieldGetter get;
+        if constexpr (requires(const M& m, const SaveContext& s) { FieldCodec<M>::write(m, s); }) {
+            get = [member](const Component& c, const SaveContext& s) {
+                return FieldCodec<M>::write(static_cast<const T&>(c).*member, s);
+            };
+        }
+        info_.fields.push_back(FieldInfo{std::move(name),
+                                         [member](Component& c, const nlohmann::json& j, LoadContext& ctx,
+                                                  std::string& error) {
                                              return FieldCodec<M>::read(j, static_cast<T&>(c).*member, ctx, error);
-                                         }});
+                                         },
+                                         std::move(get), fieldTypeName<M>()});
         return *this;
     }
-    /// A scene-set field with its own reader.
-    TypeBuilder& field(std::string name, FieldSetter setter) {
-        info_.fields.push_back(FieldInfo{std::move(name), std::move(setter)});
+    /// A scene-set field with its own reader (and writer, when it can be written back).
+    TypeBuilder& field(std::string name, FieldSetter setter, FieldGetter getter = {}, std::string type = "value") {
+        info_.fields.push_back(FieldInfo{std::move(name), std::move(setter), std::move(getter), std::move(type)});
+        return *this;
+    }
+    /// What the host keeps for the component beyond its fields, for state snapshots.
+    TypeBuilder& state(std::function<void(const T&, nlohmann::json&)> write) {
+        info_.state = [write = std::move(write)](const Component& c, nlohmann::json& out) {
+            write(static_cast<const T&>(c), out);
+        };
         return *this;
     }
 
@@ -229,6 +307,9 @@ public:
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* find(std::type_index type) const;
     const TypeInfo* typeOf(const Component& c) const { return find(std::type_index(typeid(c))); }
+    /// Every registered class, in registration order.
+    const std::vector<std::unique_ptr<TypeInfo>>& all() const { return types_; }
+    std::vector<std::string> names() const;
 
     /// Calls the named operation on `c`. Returns false (and says why in `error`) when the type
     /// has no such operation or the argument does not fit.

@@ -46,10 +46,15 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     TaskScheduler& tasks() { return tasks_; }
+    const TaskScheduler& tasks() const { return tasks_; }
     PreferencesStore& prefs() { return *prefs_; }
+    const PreferencesStore& prefs() const { return *prefs_; }
     GlobalVariables& globals() { return globals_; }
+    const GlobalVariables& globals() const { return globals_; }
     Input& input() { return input_; }
+    const Input& input() const { return input_; }
     Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
     DeviceClock& clock() { return clock_; }
     /// The device's own region; none unless one is set.
     const DeviceRegion& deviceRegion() const { return *deviceRegion_; }
@@ -58,11 +63,17 @@ public:
     }
     Application& app() { return app_; }
     Resources& resources() { return *resources_; }
+    /// Null before one is set.
+    const Resources* resourcesIfSet() const { return resources_.get(); }
     /// Created on first use.
     HttpClient& http();
+    /// Null while no request has needed one.
+    const HttpClient* httpIfCreated() const { return http_.get(); }
     ads::MobileAdsSdk& ads() { return *ads_; }
     Gui& gui() { return *gui_; }
+    const Gui& gui() const { return *gui_; }
     TypeRegistry& types() { return types_; }
+    const TypeRegistry& types() const { return types_; }
     SceneRegistry& scenes() { return scenes_; }
     EventTrace& trace() { return trace_; }
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/PlainNumber.h"
 #include "platform/text/Utf8.h"
 
 namespace host {
@@ -112,6 +113,15 @@ std::optional<GuiStyle> GuiStyle::fromJson(const nlohmann::json& j, std::string&
         return std::nullopt;
     }
     return style;
+}
+
+nlohmann::json GuiStyle::toJson() const {
+    return nlohmann::json{{"fontSize", fontSize},
+                          {"color", {plainNumber(color.r), plainNumber(color.g), plainNumber(color.b), plainNumber(color.a)}},
+                          {"alignment", std::string(textAnchorName(alignment))},
+                          {"wordWrap", wordWrap},
+                          {"padding", plainNumber(padding)},
+                          {"margin", plainNumber(margin)}};
 }
 
 }  // namespace host

@@ -52,6 +52,8 @@ struct GuiStyle {
     static std::optional<GuiStyle> parse(std::string_view json, std::string& error);
     /// The same from an already parsed JSON value.
     static std::optional<GuiStyle> fromJson(const nlohmann::json& j, std::string& error);
+    /// Every member, as a style file would hold it.
+    nlohmann::json toJson() const;
 
     bool operator==(const GuiStyle&) const = default;
 };

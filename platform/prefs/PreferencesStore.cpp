@@ -54,6 +54,11 @@ PreferencesStore::PreferencesStore(std::unique_ptr<PreferencesBackend> backend, 
     }
 }
 
+bool PreferencesStore::isSaved(std::string_view key) const {
+    // Loaded or saved, and neither changed nor cleared since.
+    return values_.find(key) != values_.end() && !cleared_ && changed_.find(key) == changed_.end();
+}
+
 std::int32_t PreferencesStore::getInt(std::string_view key) const {
     const auto it = values_.find(key);
     if (it == values_.end()) return 0;
@@ -175,6 +180,7 @@ bool PreferencesStore::save() {
         ok = backend_->save(batch, error);
     }
     ++report_.saves;
+    lastSaveOk_ = ok;
     if (ok) {
         changed_.clear();
         pending_.clear();

@@ -70,6 +70,11 @@ public:
     /// Strict UTF-8: no overlong forms, surrogates or code points beyond U+10FFFF.
     static bool isUtf8(std::string_view text);
 
+    /// The key holds the value the file holds (loaded, or written by the last good save).
+    bool isSaved(std::string_view key) const;
+    /// False once a save has failed, until one succeeds.
+    bool lastSaveOk() const { return lastSaveOk_; }
+
     /// What changed: "set" (value given), "delete" or "save" (key empty; `saved` tells success).
     struct Change {
         std::string_view what;
@@ -93,6 +98,7 @@ private:
     bool cleared_ = false;
     std::string loadError_;
     SaveReport report_;
+    bool lastSaveOk_ = true;
     std::function<void(const Change&)> observer_;
 };
 

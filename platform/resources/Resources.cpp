@@ -90,6 +90,13 @@ std::optional<std::string> Resources::readInside(std::string_view relative, std:
     return data;
 }
 
+std::string Resources::pathOf(const Texture2D& texture) const {
+    for (const auto& [path, loaded] : textures_) {
+        if (loaded.get() == &texture) return path;
+    }
+    return {};
+}
+
 std::shared_ptr<const Texture2D> Resources::loadTexture(std::string_view path) {
     if (const auto it = textures_.find(path); it != textures_.end()) return it->second;
     if (!isSafePath(path)) {

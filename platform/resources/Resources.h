@@ -41,6 +41,8 @@ public:
     static bool isSafePath(std::string_view path);
 
     const std::filesystem::path& root() const { return root_; }
+    /// The path the texture was loaded under, "" for one this folder did not load.
+    std::string pathOf(const Texture2D& texture) const;
 
 private:
     /// Whole file at root/<relative> if it is a regular file inside the root, within the limit.

@@ -1,7 +1,10 @@
 #include "platform/ui/Button.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "platform/core/NearestNames.h"
+#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
 
 namespace host {
@@ -61,7 +64,10 @@ bool FieldCodec<Button::Call>::read(const nlohmann::json& j, Button::Call& out, 
     const std::string id = j["target"].get<std::string>();
     auto it = ctx.objects.find(id);
     if (it == ctx.objects.end()) {
-        error = "unknown object id '" + id + "'";
+        std::vector<std::string> ids;
+        for (const auto& entry : ctx.objects) ids.push_back(entry.first);
+        std::sort(ids.begin(), ids.end());
+        error = "unknown object id '" + id + "'" + didYouMean(id, ids);
         return false;
     }
     GameObject& target = *it->second;
@@ -78,12 +84,12 @@ bool FieldCodec<Button::Call>::read(const nlohmann::json& j, Button::Call& out, 
         const std::string cls = j["component"].get<std::string>();
         const TypeInfo* type = types.find(cls);
         if (type == nullptr) {
-            error = "unknown class '" + cls + "'";
+            error = "unknown class '" + cls + "'" + didYouMean(cls, types.names());
             return false;
         }
         const OperationInfo* info = type->operation(op);
         if (info == nullptr) {
-            error = cls + " has no operation '" + op + "'";
+            error = cls + " has no operation '" + op + "'" + didYouMean(op, type->operationNames());
             return false;
         }
         Component* found = nullptr;
@@ -129,6 +135,27 @@ bool FieldCodec<Button::Call>::read(const nlohmann::json& j, Button::Call& out, 
     }
     out = std::move(call);
     return true;
+}
+
+nlohmann::json FieldCodec<Button::Call>::write(const Button::Call& call, const SaveContext& ctx) {
+    nlohmann::json out = nlohmann::json::object();
+    const GameObject* target = call.toComponent && call.component ? &call.component->gameObject() : call.target.get();
+    out["target"] = target != nullptr ? nlohmann::json(target->sceneId()) : nlohmann::json(nullptr);
+    if (call.toComponent && call.component) {
+        if (const TypeInfo* info = ctx.types.typeOf(*call.component)) out["component"] = info->name;
+    }
+    out["operation"] = call.operation;
+    std::visit(
+        [&out](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, float>) {
+                out["arg"] = plainNumber(v);
+            } else if constexpr (!std::is_same_v<V, std::monostate>) {
+                out["arg"] = v;
+            }
+        },
+        call.arg);
+    return out;
 }
 
 }  // namespace host

@@ -48,6 +48,8 @@ private:
 template <>
 struct FieldCodec<Button::Call> {
     static bool read(const nlohmann::json& j, Button::Call& out, LoadContext& ctx, std::string& error);
+    static nlohmann::json write(const Button::Call& call, const SaveContext& ctx);
+    static constexpr const char* typeName = "call";
 };
 
 }  // namespace host

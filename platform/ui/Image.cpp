@@ -1,5 +1,6 @@
 #include "platform/ui/Image.h"
 
+#include "platform/core/PlainNumber.h"
 #include "platform/resources/Texture2D.h"
 
 namespace host {
@@ -11,6 +12,9 @@ void Image::describe(TypeBuilder<Image>& t) {
         .field("pivot", &Image::pivot)
         .field("anchoredPosition", &Image::anchoredPosition)
         .field("sprite", &Image::sprite);
+    t.state([](const Image& c, nlohmann::json& out) {
+        out["sizeDelta"] = {plainNumber(c.sizeDelta().x), plainNumber(c.sizeDelta().y)};
+    });
 }
 
 }  // namespace host

@@ -34,6 +34,10 @@ public:
     static void describe(TypeBuilder<InputField>& t) {
         describeSelectable(t);
         t.field("text", &InputField::text_);
+        t.state([](const InputField& c, nlohmann::json& out) {
+            out["text"] = c.text();
+            out["active"] = c.isFocused();
+        });
     }
 
 private:

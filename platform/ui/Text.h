@@ -15,7 +15,10 @@ public:
     void setText(std::string text) { text_ = std::move(text); }
 
     /// Scene field "text".
-    static void describe(TypeBuilder<Text>& t) { t.field("text", &Text::text_); }
+    static void describe(TypeBuilder<Text>& t) {
+        t.field("text", &Text::text_);
+        t.state([](const Text& c, nlohmann::json& out) { out["text"] = c.text(); });
+    }
 
 private:
     std::string text_;

@@ -16,6 +16,7 @@ void Toggle::click() {
 void Toggle::describe(TypeBuilder<Toggle>& t) {
     describeSelectable(t);
     t.field("isOn", &Toggle::isOn_).operation("Toggle", &Toggle::click);
+    t.state([](const Toggle& c, nlohmann::json& out) { out["isOn"] = c.isOn(); });
 }
 
 }  // namespace host

@@ -43,7 +43,7 @@ protected:
         const auto r = run({"--prefs", path("prefs.db"), "--events", path("events.jsonl"), "--offline-geo", country,
                             "--date", "2026-12-23", "--input", path("input.txt"), "--seconds", std::to_string(seconds), scene});
         ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_EQ(r.err, "");
+        ASSERT_EQ(app_test::withoutSummary(r.err), "");
     }
 
     /// The store as `prefs list` prints it.

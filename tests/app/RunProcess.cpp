@@ -89,4 +89,10 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+std::string withoutSummary(const std::string& err) {
+    const auto at = err.rfind("sceneplay: ran ");
+    if (at == std::string::npos || (at > 0 && err[at - 1] != '\n')) return err;
+    return err.substr(0, at);
+}
+
 }  // namespace app_test

@@ -18,6 +18,9 @@ struct ProcessResult {
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {});
 
+/// Standard error without the run's closing summary line ("sceneplay: ran ...").
+std::string withoutSummary(const std::string& err);
+
 /// The text split at line ends (a last line without one counts too).
 std::vector<std::string> splitLines(const std::string& text);
 

@@ -39,6 +39,7 @@ protected:
         return path(name);
     }
 
+    static std::string withoutSummary(const std::string& err) { return app_test::withoutSummary(err); }
     app_test::ProcessResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
         env.emplace("LC_ALL", "C");  // the machine's locale names no device region
         return app_test::runProcess(SCENEPLAY_PATH, args, env);
@@ -87,7 +88,7 @@ const std::vector<std::string> kFirstStart = {"--offline-geo", "DE", "--input", 
 TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     const auto r = play(kFirstStart);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(withoutSummary(r.err), "");
     // The story's lines once each: one locate, one request, one result.
     EXPECT_EQ(app_test::splitLines(r.out),
               (std::vector<std::string>{"ScreenCtrl: 1280x720 @ 96 dpi",
@@ -175,7 +176,7 @@ TEST_F(Sceneplay, MenuLinksOpenTheirPagesAndItsQuitButtonEndsTheRun) {
                                                  "at 0.3 click MoreGames/TovelHouse\nat 0.5 click Policy/Quit\n");
     const auto r = play({"--input", script, "--seconds", "30", "Menu"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "") << "every path of the script exists";
+    EXPECT_EQ(withoutSummary(r.err), "") << "every path of the script exists";
     std::vector<std::string> effects;
     for (const auto& e : readEvents()) {
         if (e["event"] == "url_opened" || e["event"] == "quit") effects.push_back(e["event"]);
@@ -187,7 +188,7 @@ TEST_F(Sceneplay, MenuLinksOpenTheirPagesAndItsQuitButtonEndsTheRun) {
 TEST_F(Sceneplay, PlayerCorrectsTheCountryOnTheFlagWithTheOnScreenKeyboard) {
     const auto r = play({"--offline-geo", "DE", "--input", "examples/correct-country.txt", "--seconds", "2", "Startup"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(withoutSummary(r.err), "");
     expectInOrder(app_test::splitLines(r.out), {"CountryDetection.Locate: Located! - DE, Germany, Europe",
                                                 "ProcessManualInput", "Locate: DE, ignoring saved data",
                                                 "CountryDetection.Locate: Located! - NO, Norway, Europe"});
@@ -205,7 +206,7 @@ TEST_F(Sceneplay, AKeyboardLeftByReturnDoesNotTakeTheTypingOfALaterForm) {
                                      "at 2.3 type 7\nat 2.4 click UI/Form/Ok\n");
     const auto r = play({"--offline-geo", "DE", "--date", "2024-06-15", "--input", script, "--seconds", "3", "Startup"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(withoutSummary(r.err), "");
     expectInOrder(app_test::splitLines(r.out), {"ProcessManualInput", "CountryDetection.Locate: Located! - NO, Norway, Europe",
                                                 "EDAD ANNOS: 14", "EDAD MESES: -1", "EDAD FINAL: 13", "Age group 3"});
 }
@@ -291,7 +292,7 @@ TEST_F(Sceneplay, EveryLevelScenePlaysForAWhileWithoutWarnings) {
                                                      "at 0.8 key Tab\nat 1.0 global Health 40\n");
         const auto r = play({"--input", script, "--seconds", "2", scene});
         EXPECT_EQ(r.status, 0) << scene << ": " << r.err;
-        EXPECT_EQ(r.err, "") << scene;
+        EXPECT_EQ(withoutSummary(r.err), "") << scene;
     }
 }
 
@@ -362,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"DpiZero", {"--dpi", "0"}, 2, "--dpi: expected a density"},
         BadRun{"DateNegativeYear", {"--date", "-001-01-01"}, 2, "--date"},
         BadRun{"StoreIsAFolder", {"--prefs", "@folder"}, 2, "is a folder"},
-        BadRun{"LowerCaseCountry", {"--offline-geo", "de"}, 2, "--offline-geo"},
+        BadRun{"CountryNotTwoLetters", {"--offline-geo", "deu"}, 2, "--offline-geo"},
         BadRun{"GeoUrlNotHttp", {"--geo-url", "ftp://geo.example/json"}, 2, "--geo-url"},
         BadRun{"DeviceRegionNotACode", {"--device-region", "de"}, 2, "--device-region"},
         BadRun{"BothGeoSources", {"--geo-url", "http://geo.example/json", "--offline-geo", "DE"}, 2, "--offline-geo"},

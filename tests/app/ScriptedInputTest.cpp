@@ -67,8 +67,8 @@ TEST_F(ScriptedInputTest, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"at 1 pref LEVEL three", "a preference value is a 32-bit integer or a string in double quotes"},
         {"at 1 pref LEVEL 99999999999", "a preference value is a 32-bit integer or a string in double quotes"},
         {"at 1 pref CountryCode \"DE", "a double quote is not closed"},
-        {"at 1 load Credits", "unknown scene 'Credits'"},
-        {"at 1 load ../etc/passwd", "unknown scene '../etc/passwd'"},
+        {"at 1 load Credits", "unknown scene 'Credits'; the scenes are Menu"},
+        {"at 1 load ../etc/passwd", "unknown scene '../etc/passwd'; the scenes are Menu"},
     };
     for (const Case& c : cases) {
         // Two good lines and a comment first, so the number must count every line.

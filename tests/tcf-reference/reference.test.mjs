@@ -53,7 +53,8 @@ function play(prefs, dir, lines, seconds, scene = 'Startup') {
     '--seconds', String(seconds), scene], { encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
   // An action that found nothing to act on is reported here.
-  assert.equal(run.stderr, '');
+  // The one line on standard error is the run's closing summary.
+  assert.equal(run.stderr.replace(/^sceneplay: ran .*\n$/m, ''), '');
 }
 
 /// The store as `sceneplay prefs list` prints it: integers, and strings in JSON quotes.

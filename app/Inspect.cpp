@@ -1,0 +1,78 @@
+#include "app/Inspect.h"
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "platform/core/NearestNames.h"
+#include "platform/core/SceneBuilder.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
+
+namespace {
+
+void printObject(const host::World& world, const host::GameObject& o, const std::string& parentPath, int depth,
+                 std::ostream& out) {
+    const std::string path = parentPath.empty() ? o.name() : parentPath + "/" + o.name();
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << path;
+    const char* sep = "  ";
+    for (const auto& c : o.components()) {
+        const host::TypeInfo* type = world.types().typeOf(*c);
+        out << sep << (type != nullptr ? type->name : std::string(c->typeName()));
+        sep = ", ";
+    }
+    out << '\n';
+    for (const host::Transform* child : o.transform().children()) printObject(world, child->gameObject(), path, depth + 1, out);
+}
+
+const char* argText(host::ArgKind kind) {
+    switch (kind) {
+        case host::ArgKind::None: return "";
+        case host::ArgKind::Int: return " (integer)";
+        case host::ArgKind::Float: return " (number)";
+        case host::ArgKind::String: return " (string)";
+    }
+    return "";
+}
+
+void printClass(const host::TypeRegistry& types, const host::TypeInfo& type, std::ostream& out) {
+    out << type.name << '\n';
+    const std::unique_ptr<host::Component> fresh = type.create();
+    const host::SaveContext save{types, nullptr};
+    for (const host::FieldInfo& f : type.fields) {
+        out << "  field " << f.name << ": " << f.type;
+        if (f.get) out << " = " << f.get(*fresh, save).dump();
+        out << '\n';
+    }
+    for (const host::OperationInfo& op : type.operations) out << "  operation " << op.name << argText(op.arg) << '\n';
+}
+
+}  // namespace
+
+bool printSceneTree(host::World& world, const std::string& scene, std::ostream& out, std::string& error) {
+    auto found = world.scenes().find(scene, error);
+    if (!found) {
+        error += "; the scenes are " + host::joinAlternatives(world.scenes().names(), " and ");
+        return false;
+    }
+    std::vector<std::unique_ptr<host::GameObject>> staged;
+    if (!host::SceneBuilder::build(world, found->description, found->source, staged, error)) return false;
+    for (const auto& o : staged) {
+        if (o->transform().parent() == nullptr) printObject(world, *o, "", 0, out);
+    }
+    return true;
+}
+
+bool printClasses(const host::TypeRegistry& types, const std::string& cls, std::ostream& out, std::string& error) {
+    if (!cls.empty()) {
+        const host::TypeInfo* type = types.find(cls);
+        if (type == nullptr) {
+            error = "unknown class '" + cls + "'" + host::didYouMean(cls, types.names());
+            return false;
+        }
+        printClass(types, *type, out);
+        return true;
+    }
+    for (const auto& type : types.all()) printClass(types, *type, out);
+    return true;
+}
