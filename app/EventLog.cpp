@@ -69,7 +69,9 @@ void EventLog::attach(host::World& world) {
 
 void EventLog::write(const nlohmann::json& line) {
     if (file_ == nullptr) return;
-    const std::string text = line.dump() + "\n";
+    // Text that is not UTF-8 must not end the run: it is written with replacement characters,
+    // and JSON escapes every control character, so each record stays one valid line.
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
 }
 

@@ -21,6 +21,7 @@
 #include "app/OfflineGeoResponder.h"
 #include "app/ScriptedInput.h"
 #include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/core/BoundedFile.h"
 #include "platform/core/FrameDriver.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/World.h"
@@ -38,7 +39,7 @@ constexpr int kExitUsage = 2;    // bad arguments
 constexpr const char* kGameFolder = "gdpr_game";
 
 int fail(int status, const std::string& message) {
-    std::cerr << "sceneplay: " << message << '\n';
+    std::cerr << "sceneplay: " << host::escapeControlCharacters(message) << '\n';
     return status;
 }
 
@@ -227,13 +228,12 @@ int runGame(const RunOptions& opt) {
 
     std::optional<ScriptedInput> script;
     if (!opt.input.empty()) {
-        std::ifstream in(opt.input, std::ios::binary);
-        if (!in) return fail(kExitFailure, "cannot read the input script " + opt.input);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::vector<ScriptedInput::Action> actions;
+        std::string text;
         std::string error;
-        if (!ScriptedInput::parse(text.str(), world.types(), world.scenes(), actions, error))
+        if (!host::BoundedFile::read(opt.input, ScriptedInput::kMaxBytes, text, error))
+            return fail(kExitFailure, "the input script " + opt.input + " " + error);
+        std::vector<ScriptedInput::Action> actions;
+        if (!ScriptedInput::parse(text, world.types(), world.scenes(), actions, error))
             return fail(kExitFailure, opt.input + ": " + error);
         script.emplace(std::move(actions));
     }
