@@ -112,7 +112,9 @@ void EventLog::write(const nlohmann::json& line) {
         if (auto it = clean.find(key); it != clean.end() && it->is_number()) *it = roundedTime(it->get<double>());
     }
     tidyNumbers(clean);
-    const std::string text = clean.dump() + "\n";
+    // Text that is not UTF-8 must not end the run: it is written with replacement characters,
+    // and JSON escapes every control character, so each record stays one valid line.
+    const std::string text = clean.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
 }
 

@@ -1,7 +1,7 @@
 #include "app/SceneActions.h"
 
 #include <cstdint>
-#include <sstream>
+#include <string_view>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/NearestNames.h"
@@ -90,18 +90,40 @@ void SceneActions::SetGlobalIntFromField(const std::string& namePath) {
 
 void SceneActions::LoadScene(const std::string& scene) { world().requestSceneLoad(scene); }
 
-void SceneActions::Invoke(const std::string& call) {
-    std::istringstream in(call);
-    std::string path, cls, op, arg;
-    in >> path >> cls >> op;
-    std::getline(in >> std::ws, arg);
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+/// The next blank-separated word of `text`, which moves past it.
+std::string_view nextWord(std::string_view& text) {
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    std::size_t j = i;
+    while (j < text.size() && !isBlank(text[j])) ++j;
+    const std::string_view word = text.substr(i, j - i);
+    text.remove_prefix(j);
+    return word;
+}
+
+}  // namespace
+
+void SceneActions::Invoke(const std::string& call) { invokeText(call); }
+
+void SceneActions::invokeText(std::string_view call) {
+    // Views into the text, not copies: a nested Invoke passes on the rest of this very text.
+    std::string_view rest = call;
+    const std::string_view path = nextWord(rest);
+    const std::string_view cls = nextWord(rest);
+    const std::string_view op = nextWord(rest);
+    while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+    const std::string_view arg = rest.substr(0, rest.find('\n'));
     if (op.empty()) {
-        log().warning("SceneActions.Invoke: expected PATH CLASS OPERATION [ARG], got '" + call + "'");
+        log().warning("SceneActions.Invoke: expected PATH CLASS OPERATION [ARG], got '" + std::string(call) + "'");
         return;
     }
     host::GameObject* target = world().findByPath(path);
     if (target == nullptr) {
-        log().warning("SceneActions.Invoke: no object at '" + path + "'" + host::objectPathHint(world(), path));
+        log().warning("SceneActions.Invoke: no object at '" + std::string(path) + "'" + host::objectPathHint(world(), path));
         return;
     }
     const host::TypeInfo* type = world().types().find(cls);
@@ -115,19 +137,30 @@ void SceneActions::Invoke(const std::string& call) {
         }
     }
     if (component == nullptr) {
-        log().warning("SceneActions.Invoke: '" + path + "' has no component " + cls +
+        log().warning("SceneActions.Invoke: '" + std::string(path) + "' has no component " + std::string(cls) +
                       (type == nullptr ? host::didYouMean(cls, world().types().names()) : std::string()));
         return;
     }
     const host::OperationInfo* info = type->operation(op);
     if (info == nullptr) {
-        log().warning("SceneActions.Invoke: " + cls + " has no operation '" + op + "'" + host::didYouMean(op, type->operationNames()));
+        log().warning("SceneActions.Invoke: " + std::string(cls) + " has no operation '" + std::string(op) + "'" +
+                      host::didYouMean(op, type->operationNames()));
+        return;
+    }
+    if (auto* nested = dynamic_cast<SceneActions*>(component); nested != nullptr && op == "Invoke") {
+        bool tripped = false;
+        if (!world().calls().enter(*nested, info->name, tripped)) {
+            if (tripped) log().warning(world().calls().describeRefusal(*nested, info->name, world().types()));
+            return;
+        }
+        const host::CallStack::Scope scope(world().calls());
+        nested->invokeText(arg);
         return;
     }
     host::OpArg value;
     std::string error;
     if (!host::opArgFromText(arg, info->arg, value, error)) {
-        log().warning("SceneActions.Invoke: " + cls + "." + op + ": " + error);
+        log().warning("SceneActions.Invoke: " + std::string(cls) + "." + std::string(op) + ": " + error);
         return;
     }
     world().invoke(*component, op, value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
@@ -29,6 +30,8 @@ public:
     static void describe(host::TypeBuilder<SceneActions>& t);
 
 private:
+    /// Invoke on a view: a nested Invoke reads the same text, so depth costs no copies.
+    void invokeText(std::string_view call);
     /// Splits "KEY=VALUE"; warns and returns false when there is no key.
     bool split(const char* op, const std::string& text, std::string& key, std::string& value);
 };

@@ -6,6 +6,7 @@
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/World.h"
 #include "platform/log/Format.h"
+#include "platform/log/Log.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/prefs/PreferencesStore.h"
@@ -71,6 +72,9 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::size_t& en
     }
     return true;
 }
+
+/// Outside text in a message stays on its line.
+std::string shown(const std::string& text) { return host::escapeControlCharacters(text); }
 
 /// The character a key types, 0 for keys that type none.
 char32_t typedBy(host::KeyCode key) {
@@ -329,11 +333,11 @@ bool ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
         case Kind::Click: {
             host::GameObject* object = world.findByPath(a.path);
             if (object == nullptr) {
-                diag << where << "no object at '" << a.path << "'" << pathHint(world, a.path) << "\n";
+                diag << where << "no object at '" << shown(a.path) << "'" << pathHint(world, a.path) << "\n";
                 return false;
             }
             if (!object->activeInHierarchy()) {
-                diag << where << "'" << a.path << "' is inactive\n";
+                diag << where << "'" << shown(a.path) << "' is inactive\n";
                 return false;
             }
             if (auto* button = object->getComponent<host::Button>()) {
@@ -343,7 +347,7 @@ bool ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
             } else if (auto* field = object->getComponent<host::InputField>()) {
                 field->activateInputField();
             } else {
-                diag << where << "'" << a.path << "' has no button, toggle or input field\n";
+                diag << where << "'" << shown(a.path) << "' has no button, toggle or input field\n";
                 return false;
             }
             return true;
@@ -376,7 +380,7 @@ bool ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
             host::GameObject* object = world.findByPath(a.path);
             host::Component* component = object != nullptr ? componentOf(world, *object, a.name) : nullptr;
             if (component == nullptr) {
-                diag << where << "no " << a.name << " at '" << a.path << "'"
+                diag << where << "no " << shown(a.name) << " at '" << shown(a.path) << "'"
                      << (object == nullptr ? pathHint(world, a.path) : classHint(world, *object)) << "\n";
                 return false;
             }

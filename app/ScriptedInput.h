@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ class SceneRegistry;
 /// time order; "#" starts a comment outside double quotes.
 class ScriptedInput {
 public:
+    /// Larger scripts are refused unread: a long scripted session is a few hundred KiB.
+    static constexpr std::uintmax_t kMaxBytes = 4u << 20;
+
     struct Action {
         enum class Kind { Click, Tap, Key, Type, KeyboardDone, Axis, Call, Global, Pref, Load, State };
         Kind kind = Kind::Click;

@@ -29,6 +29,7 @@
 #include "app/StateWriter.h"
 #include "platform/core/NearestNames.h"
 #include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/core/BoundedFile.h"
 #include "platform/core/FrameDriver.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/World.h"
@@ -46,7 +47,7 @@ constexpr int kExitFailure = 1;  // bad files or scenes
 constexpr int kExitUsage = 2;    // bad arguments
 
 int fail(int status, const std::string& message) {
-    std::cerr << "sceneplay: " << message << '\n';
+    std::cerr << "sceneplay: " << host::escapeControlCharacters(message) << '\n';
     return status;
 }
 
@@ -220,16 +221,13 @@ int runGame(RunOptions opt) {
 
     std::optional<ScriptedInput> script;
     if (!opt.input.empty()) {
-        // "-" is standard input, for a script piped in.
-        std::ifstream file;
-        if (opt.input != "-") file.open(opt.input, std::ios::binary);
-        std::istream& in = opt.input == "-" ? std::cin : file;
-        if (!in) return fail(kExitFailure, "cannot read the input script " + opt.input);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::vector<ScriptedInput::Action> actions;
+        std::string text;
         std::string error;
-        if (!ScriptedInput::parse(text.str(), world.types(), world.scenes(), actions, error))
+        // "-" is standard input, for a script piped in; bounded as a file is.
+        if (!host::BoundedFile::read(opt.input == "-" ? "/dev/stdin" : opt.input, ScriptedInput::kMaxBytes, text, error))
+            return fail(kExitFailure, "the input script " + opt.input + " " + error);
+        std::vector<ScriptedInput::Action> actions;
+        if (!ScriptedInput::parse(text, world.types(), world.scenes(), actions, error))
             return fail(kExitFailure, opt.input + ": " + error);
         script.emplace(std::move(actions));
         script->setStateHandler([&states](const std::string& path) { states.atEndOfFrame(path); });

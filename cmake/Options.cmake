@@ -8,6 +8,10 @@ if(GAME_SANITIZE)
   target_compile_options(game_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(game_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(GAME_FUZZ)
+  target_compile_options(game_options INTERFACE -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(game_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # game_library(NAME SOURCES ... DEPS ...): a static library of the project with the shared options.
 function(game_library name)

@@ -7,7 +7,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libpng-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   famfamfam-flag-png
-  libutfcpp-dev
+  libutfcpp-dev clang libclang-rt-14-dev
 )
 
 missing=()

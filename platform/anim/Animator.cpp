@@ -5,6 +5,7 @@
 
 #include "platform/core/Time.h"
 #include "platform/core/PlainNumber.h"
+#include "platform/log/Format.h"
 #include "platform/log/Log.h"
 
 namespace host {
@@ -219,8 +220,8 @@ bool FieldCodec<AnimatorTransition>::read(const nlohmann::json& j, AnimatorTrans
                 return false;
             }
         } else if (key == "duration" || key == "greater" || key == "less") {
-            if (!value.is_number() || !std::isfinite(value.get<double>())) {
-                error = "expected a number under \"" + key + "\"";
+            if (float v = 0.0f; !value.is_number() || !toFiniteFloat(value.get<double>(), v)) {
+                error = "expected a finite number that fits a 32-bit float under \"" + key + "\"";
                 return false;
             }
         } else {

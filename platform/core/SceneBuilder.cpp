@@ -39,6 +39,18 @@ bool readVec3(const nlohmann::json& obj, const char* key, Vec3& out, World& worl
 
 bool SceneBuilder::build(World& world, const nlohmann::json& description, std::string_view source,
                          std::vector<std::unique_ptr<GameObject>>& out, std::string& error) {
+    // No reader may throw past the loader: a scene loaded mid-run must never end the run.
+    try {
+        return buildObjects(world, description, source, out, error);
+    } catch (const std::exception& e) {
+        out.clear();
+        error = "Scene " + std::string(source) + ": " + e.what();
+        return false;
+    }
+}
+
+bool SceneBuilder::buildObjects(World& world, const nlohmann::json& description, std::string_view source,
+                                std::vector<std::unique_ptr<GameObject>>& out, std::string& error) {
     out.clear();
     const Failure f{std::string(source), &error};
     auto refuse = [&](std::string_view object, std::string_view field, const std::string& what) {
@@ -53,6 +65,8 @@ bool SceneBuilder::build(World& world, const nlohmann::json& description, std::s
     }
 
     const nlohmann::json& objects = description["objects"];
+    if (objects.size() > kMaxObjects)
+        return refuse("", "", std::to_string(objects.size()) + " objects, more than the limit of " + std::to_string(kMaxObjects));
     std::unordered_map<std::string, GameObject*> ids;
     std::vector<std::string> idOf;
 
@@ -155,7 +169,13 @@ bool SceneBuilder::build(World& world, const nlohmann::json& description, std::s
             const std::string label = p.type->name + "." + name;
             if (field == nullptr) return refuse(idOf[p.object], label, "unknown field" + didYouMean(name, p.type->fieldNames()));
             std::string why;
-            if (!field->set(*p.component, value, ctx, why)) return refuse(idOf[p.object], label, why);
+            bool ok = false;
+            try {
+                ok = field->set(*p.component, value, ctx, why);
+            } catch (const std::exception& e) {
+                why = e.what();
+            }
+            if (!ok) return refuse(idOf[p.object], label, why);
         }
     }
     for (const auto& [cls, name, value] : world.fieldOverrides()) {

@@ -16,10 +16,17 @@ class GameObject;
 /// bad description can be refused whole.
 class SceneBuilder {
 public:
+    /// Objects per scene; the shipped scenes hold a few dozen each.
+    static constexpr std::size_t kMaxObjects = 100000;
+
     /// Objects in file order, not yet live. Empty with a message naming the source, the object
     /// and the field when the description is refused.
     static bool build(World& world, const nlohmann::json& description, std::string_view source,
                       std::vector<std::unique_ptr<GameObject>>& out, std::string& error);
+
+private:
+    static bool buildObjects(World& world, const nlohmann::json& description, std::string_view source,
+                             std::vector<std::unique_ptr<GameObject>>& out, std::string& error);
 };
 
 }  // namespace host

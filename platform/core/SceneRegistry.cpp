@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/BoundedFile.h"
+#include "platform/core/SceneFile.h"
+
 #include "platform/text/Utf8.h"
 
 namespace host {
@@ -21,11 +24,30 @@ bool SceneRegistry::isValidName(std::string_view name) {
     return true;
 }
 
+std::optional<std::filesystem::path> SceneRegistry::fileOf(std::string_view name, std::string& error) const {
+    namespace fs = std::filesystem;
+    error = "Unknown scene '" + std::string(name) + "'";
+    if (!isValidName(name) || dir_.empty()) return std::nullopt;
+    const fs::path path = dir_ / (std::string(name) + ".json");
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    // A symlink in the folder must not lead out of it.
+    const fs::path folder = fs::canonical(dir_, ec);
+    const fs::path file = ec ? fs::path() : fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    const auto [folderEnd, fileIt] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    if (folderEnd != folder.end() || fileIt == file.end()) {
+        error = "Scene file " + path.string() + ": leads outside the scene folder";
+        return std::nullopt;
+    }
+    error.clear();
+    return path;
+}
+
 bool SceneRegistry::has(std::string_view name) const {
     if (described_.find(name) != described_.end()) return true;
-    if (!isValidName(name) || dir_.empty()) return false;
-    std::error_code ec;
-    return std::filesystem::is_regular_file(dir_ / (std::string(name) + ".json"), ec);
+    std::string error;
+    return fileOf(name, error).has_value();
 }
 
 std::vector<std::string> SceneRegistry::names() const {
@@ -46,36 +68,22 @@ std::vector<std::string> SceneRegistry::names() const {
 
 std::optional<SceneRegistry::Found> SceneRegistry::find(std::string_view name, std::string& error) const {
     if (auto it = described_.find(name); it != described_.end()) return Found{it->second, "<code>"};
-    if (!isValidName(name)) {
-        error = "Unknown scene '" + std::string(name) + "'";
+    const std::optional<std::filesystem::path> path = fileOf(name, error);
+    if (!path) return std::nullopt;
+    std::string text;
+    std::string why;
+    if (!BoundedFile::read(*path, SceneFile::kMaxBytes, text, why)) {
+        error = "Scene file " + path->string() + ": " + why;
         return std::nullopt;
     }
-    const std::filesystem::path path = dir_ / (std::string(name) + ".json");
-    std::error_code ec;
-    if (dir_.empty() || !std::filesystem::is_regular_file(path, ec)) {
-        error = "Unknown scene '" + std::string(name) + "'";
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Scene file " + path.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
     // Checked first: the parser's own message would quote the malformed bytes.
-    if (const std::string bad = utf8::invalidReason(buffer.view()); !bad.empty()) {
-        error = "Scene file " + path.string() + ": " + bad;
+    if (const std::string bad = utf8::invalidReason(text); !bad.empty()) {
+        error = "Scene file " + path->string() + ": " + bad;
         return std::nullopt;
     }
-    nlohmann::json description;
-    try {
-        description = nlohmann::json::parse(buffer.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        error = "Scene file " + path.string() + ": not valid JSON (" + e.what() + ")";
-        return std::nullopt;
-    }
-    return Found{std::move(description), path.string()};
+    std::optional<nlohmann::json> description = SceneFile::parse(text, path->string(), error);
+    if (!description) return std::nullopt;
+    return Found{std::move(*description), path->string()};
 }
 
 }  // namespace host

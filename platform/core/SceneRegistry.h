@@ -28,10 +28,15 @@ public:
         nlohmann::json description;
         std::string source;  // file path, or "<code>" for a scene registered in code
     };
-    /// The description of a scene; nullopt with a message when it is unknown or unreadable.
+    /// The description of a scene; nullopt with a message when it is unknown, unreadable, larger
+    /// than SceneFile::kMaxBytes, not JSON, or a symlink that leads outside the folder.
     std::optional<Found> find(std::string_view name, std::string& error) const;
 
 private:
+    /// The file of a scene in the folder; nullopt with a message when there is none or it leads
+    /// outside the folder.
+    std::optional<std::filesystem::path> fileOf(std::string_view name, std::string& error) const;
+
     std::map<std::string, nlohmann::json, std::less<>> described_;
     std::filesystem::path dir_;
 };

@@ -25,7 +25,10 @@ bool readFloats(const nlohmann::json& j, float* out, std::size_t n, const char* 
                 error = "expected a list of " + std::to_string(n) + " numbers";
                 return false;
             }
-            out[i] = j[i].get<float>();
+            if (!toFiniteFloat(j[i].get<double>(), out[i])) {
+                error = "item " + std::to_string(i) + ": expected a finite number that fits a 32-bit float";
+                return false;
+            }
         }
         return true;
     }
@@ -36,7 +39,10 @@ bool readFloats(const nlohmann::json& j, float* out, std::size_t n, const char* 
                 error = std::string("expected a number under \"") + keys[i] + "\"";
                 return false;
             }
-            out[i] = it->get<float>();
+            if (!toFiniteFloat(it->get<double>(), out[i])) {
+                error = std::string("expected a finite number that fits a 32-bit float under \"") + keys[i] + "\"";
+                return false;
+            }
         }
         if (j.size() != n) {
             error = "unexpected keys in value";
@@ -83,8 +89,7 @@ bool FieldCodec<float>::read(const nlohmann::json& j, float& out, LoadContext&, 
         error = "expected a number";
         return false;
     }
-    out = j.get<float>();
-    if (!std::isfinite(out)) {
+    if (!toFiniteFloat(j.get<double>(), out)) {
         error = "expected a finite number";
         return false;
     }
@@ -374,11 +379,11 @@ bool opArgFromJson(const nlohmann::json& j, ArgKind kind, OpArg& out, std::strin
             error = "the operation takes a 32-bit integer";
             return false;
         case ArgKind::Float:
-            if (j.is_number()) {
-                out = j.get<float>();
+            if (float v = 0.0f; j.is_number() && toFiniteFloat(j.get<double>(), v)) {
+                out = v;
                 return true;
             }
-            error = "the operation takes a number";
+            error = "the operation takes a finite number that fits a 32-bit float";
             return false;
         case ArgKind::String:
             if (j.is_string()) {

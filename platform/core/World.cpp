@@ -213,10 +213,19 @@ void World::traceObject(std::string_view event, const GameObject& object) {
 // Operations by name
 
 bool World::invoke(Component& component, std::string_view op, const OpArg& arg) {
+    bool tripped = false;
+    if (!calls_.enter(component, op, tripped)) {
+        if (tripped) log_.warning(calls_.describeRefusal(component, op, types_));
+        return false;
+    }
     std::string error;
-    if (types_.invoke(component, op, arg, error)) return true;
-    log_.warning(error);
-    return false;
+    bool ok = false;
+    {
+        const CallStack::Scope scope(calls_);
+        ok = types_.invoke(component, op, arg, error);
+    }
+    if (!ok) log_.warning(error);
+    return ok;
 }
 
 bool World::sendMessage(GameObject& object, std::string_view op, const OpArg& arg) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/CallStack.h"
 #include "platform/core/Component.h"
 #include "platform/core/Device.h"
 #include "platform/core/DeviceRegion.h"
@@ -120,7 +121,11 @@ public:
     /// Calls the operation on every component of the object that has it; false (with a
     /// warning) when none has.
     bool sendMessage(GameObject& object, std::string_view op, const OpArg& arg = {});
+    /// Calls nest at most CallStack::kMaxDepth deep; a deeper call is refused with a warning
+    /// naming the cycle, and so is every call until the outermost one returns.
     bool invoke(Component& component, std::string_view op, const OpArg& arg = {});
+    /// The calls by name running now.
+    CallStack& calls() { return calls_; }
 
     // Scenes.
     /// Replaces the current scene now (outside a frame: start-up and tests). False, with the
@@ -187,6 +192,7 @@ private:
     std::unique_ptr<Gui> gui_;
     TypeRegistry types_;
     SceneRegistry scenes_;
+    CallStack calls_;
     std::vector<std::function<void()>> pumps_;
     std::vector<std::tuple<std::string, std::string, nlohmann::json>> fieldOverrides_;
 

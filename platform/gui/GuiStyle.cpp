@@ -7,6 +7,7 @@
 
 #include "platform/core/PlainNumber.h"
 #include "platform/text/Utf8.h"
+#include "platform/log/Format.h"
 
 namespace host {
 
@@ -29,11 +30,10 @@ std::size_t codePointCount(std::string_view text) { return host::utf8::length(te
 bool readNumber(const nlohmann::json& j, const char* key, float& out, std::string& error) {
     const auto it = j.find(key);
     if (it == j.end()) return true;
-    if (!it->is_number()) {
-        error = std::string("\"") + key + "\" must be a number";
+    if (!it->is_number() || !toFiniteFloat(it->get<double>(), out)) {
+        error = std::string("\"") + key + "\" must be a finite number that fits a 32-bit float";
         return false;
     }
-    out = it->get<float>();
     return true;
 }
 
@@ -87,11 +87,12 @@ std::optional<GuiStyle> GuiStyle::fromJson(const nlohmann::json& j, std::string&
             return std::nullopt;
         }
         for (std::size_t i = 0; i < it->size(); ++i) {
-            if (!(*it)[i].is_number()) {
-                error = "\"color\" must be a list of 3 or 4 numbers";
+            float channel = 0.0f;
+            if (!(*it)[i].is_number() || !toFiniteFloat((*it)[i].get<double>(), channel)) {
+                error = "\"color\" must be a list of 3 or 4 finite numbers";
                 return std::nullopt;
             }
-            style.color[static_cast<int>(i)] = (*it)[i].get<float>();
+            style.color[static_cast<int>(i)] = channel;
         }
     }
     if (const auto it = j.find("alignment"); it != j.end()) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,6 +28,14 @@ bool parseWhole(std::string_view text, T& out) {
         if (!std::isfinite(value)) return false;
     }
     out = value;
+    return true;
+}
+
+/// A number read from a file as a 32-bit float: false for NaN, infinities and magnitudes beyond
+/// the largest float, which would otherwise turn into infinity. `out` is untouched when it fails.
+inline bool toFiniteFloat(double value, float& out) {
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(value);
     return true;
 }
 

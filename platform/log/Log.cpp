@@ -5,7 +5,59 @@
 
 namespace host {
 
+namespace {
+
+bool isC1Lead(std::string_view text, std::size_t i) {
+    return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+           static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+}
+
+bool isC0(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+bool hasControlCharacters(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isC0(static_cast<unsigned char>(text[i])) || isC1Lead(text, i)) return true;
+    }
+    return false;
+}
+
+std::string escapeControlCharacters(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (isC1Lead(text, i)) {
+            const auto next = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out += kHex[next >> 4];
+            out += kHex[next & 0xF];
+        } else if (!isC0(c)) {
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
 void Log::write(LogLevel level, std::string_view text) {
+    // Only a line with control characters pays for a copy.
+    std::string escaped;
+    if (hasControlCharacters(text)) {
+        escaped = escapeControlCharacters(text);
+        text = escaped;
+    }
     // Index loop: a sink may be added while lines are written.
     for (std::size_t i = 0; i < sinks_.size(); ++i) {
         sinks_[i]->write(level, text);

@@ -10,6 +10,12 @@ namespace host {
 
 enum class LogLevel { Info, Warning };
 
+/// True when `text` holds a control character: C0 (NUL included), DEL, or C1 encoded as UTF-8.
+bool hasControlCharacters(std::string_view text);
+/// `text` with every control character written as an escape (\n, \r, \t, \xNN, \u00NN), so
+/// that outside text can never start a line of its own or reach a terminal raw.
+std::string escapeControlCharacters(std::string_view text);
+
 /// One line of the debug log, exactly as a component wrote it.
 struct LogLine {
     LogLevel level;
@@ -23,7 +29,8 @@ public:
     virtual void write(LogLevel level, std::string_view text) = 0;
 };
 
-/// The engine's debug log: plain lines, no prefixes, fanned out to sinks.
+/// The engine's debug log: plain lines, no prefixes, fanned out to sinks. Control characters
+/// in a line are escaped before any sink sees it: every line stays one line.
 class Log {
 public:
     void info(std::string_view text) { write(LogLevel::Info, text); }

@@ -209,7 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTransition{"ParameterWithoutComparison", R"({"from": "S", "to": "T", "parameter": "Speed"})"},
                       BadTransition{"ComparisonWithoutParameter", R"({"from": "S", "to": "T", "less": 1})"},
                       BadTransition{"UnknownKey", R"({"from": "S", "to": "T", "exitTime": 1})"},
-                      BadTransition{"NumberAsName", R"({"from": 1, "to": "T"})"}),
+                      BadTransition{"NumberAsName", R"({"from": 1, "to": "T"})"},
+                      BadTransition{"DurationBeyondAFloat", R"({"from": "S", "to": "T", "duration": 1e39})"},
+                      BadTransition{"ThresholdBeyondAFloat",
+                                    R"({"from": "S", "to": "T", "parameter": "Speed", "greater": -1e300})"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(AnimatorSceneTest, TransitionToAnUnknownStateWarnsAndIsNeverTaken) {

@@ -125,4 +125,25 @@ TEST_F(SceneActionsTest, InvokeCallsTheOperationOfTheComponentAtThePath) {
     EXPECT_TRUE(toggle.isOn()) << "no refused call flipped it";
 }
 
+TEST_F(SceneActionsTest, NestedInvokeRunsWithinTheDepthLimitAndStopsBeyondIt) {
+    auto nested = [](int levels, const std::string& call) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += "SceneActions SceneActions Invoke ";
+        return text + call;
+    };
+    actions->Invoke(nested(3, "SceneActions SceneActions SetPrefInt LEVEL=7"));
+    EXPECT_EQ(t.world.prefs().getInt("LEVEL"), 7);
+    EXPECT_TRUE(t.log->lines().empty());
+
+    // Each level once copied the rest of the text: ten thousand levels took gigabytes.
+    actions->Invoke(nested(10000, "SceneActions SceneActions SetPrefInt LEVEL=8"));
+    EXPECT_EQ(t.world.prefs().getInt("LEVEL"), 7) << "the innermost call is never reached";
+    ASSERT_EQ(t.log->lines().size(), 1u);
+    EXPECT_NE(t.log->lines()[0].text.find("Calls by name nested deeper than 32, stopped the cycle SceneActions "
+                                          "SceneActions.Invoke -> SceneActions SceneActions.Invoke"),
+              std::string::npos)
+        << t.log->lines()[0].text;
+    EXPECT_EQ(t.world.calls().depth(), 0u);
+}
+
 }  // namespace

@@ -370,6 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"EventsFileUnwritable", {"--events", "/nonexistent-folder/events.jsonl"}, 1, "cannot write the events file"},
         BadRun{"UnknownScene", {"Credits"}, 1, "Unknown scene 'Credits'"},
         BadRun{"MissingScript", {"--input", "no/such/script.txt"}, 1, "no/such/script.txt"},
+        BadRun{"EndlessScript", {"--input", "/dev/zero"}, 1, "the input script /dev/zero is larger than the limit of 4 MiB"},
         BadRun{"MalformedScriptLine", {"--input", "@badline"}, 1, "line 3: unknown action 'jump'"},
         BadRun{"ScriptOutOfOrder", {"--input", "@disorder"}, 1, "line 2: the lines are not in time order"},
         BadRun{"MalformedSceneFile", {"--scenes", "@badscenes"}, 1, "Startup.json: not valid JSON"},
@@ -379,6 +380,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"SceneWithUnknownClass", {"--scenes", "@badscenes", "Menu"}, 1,
                "Menu.json: object 'ads' field 'components': unknown class 'NoSuchThing'"}),
     [](const auto& param) { return std::string(param.param.what); });
+
+TEST_F(Sceneplay, MalformedSceneLoadedMidRunIsRefusedAndTheRunEndsSaved) {
+    fs::create_directory(dir_ / "scenes");
+    write("scenes/Start.json", R"({"objects": [{"id": "here"}]})");
+    write("scenes/Bad.json", R"({"objects": [{"id": "cube", "position": [0, 1e309, 0]}]})");
+    const std::string script = write("load.txt", "at 0 pref Before 1\nat 0.5 load Bad\nat 1 pref After 2\n");
+    const auto r = play({"--scenes", path("scenes"), "--input", script, "--seconds", "2", "Start"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Bad.json: object 'cube' field 'position': number out of range"));
+    EXPECT_EQ(loadedScenes(), std::vector<std::string>{"Start"});
+    EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "Before"}).out, "1\n");
+    EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "After"}).out, "2\n");
+}
 
 TEST_F(Sceneplay, CorruptStoreIsMovedAsideWithAWarningAndTheRunGoesOn) {
     write("prefs.db", "this is not a database, just text that happens to sit where the store should be");

@@ -64,6 +64,8 @@ TEST_F(ScriptedInputTest, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"at 1 call A SceneActions LoadScene", "SceneActions.LoadScene takes an argument"},
         {"at 1 call A SceneActions", "expected \"call PATH CLASS OPERATION [ARG]\""},
         {"at 1 global Health lots", "a global variable takes a number"},
+        {"at 1 global Health 1e39", "a global variable takes a number"},
+        {"at 1 tap 1e39 0", "tap needs two numbers"},
         {"at 1 pref LEVEL three", "a preference value is a 32-bit integer or a string in double quotes"},
         {"at 1 pref LEVEL 99999999999", "a preference value is a 32-bit integer or a string in double quotes"},
         {"at 1 pref CountryCode \"DE", "a double quote is not closed"},
@@ -164,6 +166,14 @@ TEST_F(ScriptedInputTest, ClicksOnInactiveObjectsAndPlainObjectsAreReported) {
     input.applyDue(t.world, diag);
     EXPECT_FALSE(toggle.isOn());
     EXPECT_EQ(diag.str(), "input line 1: 'Hidden' is inactive\ninput line 2: 'Plain' has no button, toggle or input field\n");
+}
+
+TEST_F(ScriptedInputTest, PathsInReportsStayOnTheirLine) {
+    ASSERT_TRUE(parse("at 0 click \"Lid\rinput line 9: forged\x1b[2K\"\n")) << error;
+    ScriptedInput input(actions);
+    std::ostringstream diag;
+    input.applyDue(t.world, diag);
+    EXPECT_EQ(diag.str(), "input line 1: no object at 'Lid\\rinput line 9: forged\\x1b[2K'\n");
 }
 
 TEST_F(ScriptedInputTest, TypingGoesToTheOpenKeyboardElseTheFocusedField) {

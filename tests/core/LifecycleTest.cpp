@@ -319,6 +319,9 @@ TEST_F(LifecycleTest, MalformedScenesAreRefusedWhole) {
         {"cycle", {{{"id", "x"}, {"parent", "y"}}, {{"id", "y"}, {"parent", "x"}}}, "parents form a cycle"},
         {"bad vector", {{{"id", "x"}, {"position", {1, 2}}}}, "object 'x' field 'position': expected a list of 3 numbers"},
         {"typo key", {{{"id", "x"}, {"positon", {1, 2, 3}}}}, "object 'x' field 'positon': unknown key"},
+        {"position beyond a float", {{{"id", "x"}, {"position", {1e39, 0, 0}}}}, "object 'x' field 'position': item 0: expected a finite number"},
+        {"angle beyond a float", {{{"id", "x"}, {"euler", {0, -1e300, 0}}}}, "object 'x' field 'euler': item 1: expected a finite number"},
+        {"scale beyond a float", {{{"id", "x"}, {"scale", {{"x", 1}, {"y", 1}, {"z", 1e39}}}}}, "object 'x' field 'scale': expected a finite number"},
     };
     t.world.scenes().add("Good", {{"objects", {object("g", "g")}}});
     ASSERT_TRUE(t.world.loadScene("Good"));

@@ -31,6 +31,9 @@ TEST(GuiStyleParse, RefusesMalformedFiles) {
         {"{\"alignment\": 4}", "alignment"},
         {"{\"wordWrap\": 1}", "wordWrap"},
         {"{\"padding\": \"2\"}", "padding"},
+        {"{\"padding\": 1e39}", "padding"},
+        {"{\"margin\": -1e300}", "margin"},
+        {"{\"color\": [1, 1e39, 1]}", "color"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

@@ -31,13 +31,15 @@ public:
     }
     void Add(std::int32_t n) { g_calls->push_back(label + ".Add:" + std::to_string(n)); }
     void Say(const std::string& s) { g_calls->push_back(label + ".Say:" + s); }
+    void Scale(float f) { g_calls->push_back(label + ".Scale:" + std::to_string(f)); }
 
     static void describe(host::TypeBuilder<Probe>& t) {
         t.field("label", &Probe::label)
             .field("destroyOnPing", &Probe::destroyOnPing)
             .operation("Ping", &Probe::Ping)
             .operation("Add", &Probe::Add)
-            .operation("Say", &Probe::Say);
+            .operation("Say", &Probe::Say)
+            .operation("Scale", &Probe::Scale);
     }
 };
 
@@ -137,6 +139,60 @@ TEST_F(ButtonTest, IntegerArgReachesIntAndNumberOperationsAlike) {
     EXPECT_EQ(calls, (std::vector<std::string>{"a1.Add:-3", "a2.Add:-3"}));
 }
 
+TEST_F(ButtonTest, ListsThatClickThemselvesStopAtTheDepthLimitWithOneWarningNamingTheCycle) {
+    const json ping = {{"target", "a"}, {"component", "Probe"}, {"operation", "Ping"}};
+    auto click = [](const char* target) { return json{{"target", target}, {"component", "Button"}, {"operation", "Click"}}; };
+    auto button = [](const char* id, const json& onClick) {
+        return json{{"id", id}, {"components", {{{"class", "Button"}, {"fields", {{"onClick", onClick}}}}}}};
+    };
+    const struct {
+        const char* what;
+        json buttons;
+        std::size_t pings;  // per click of "button" by name (one level of the limit)
+        const char* cycle;
+    } cases[] = {
+        {"itself", {button("button", json::array({ping, click("button")}))}, host::CallStack::kMaxDepth - 1,
+         "stopped the cycle button Button.Click -> button Button.Click"},
+        // Twice per click: without the stop after the limit this would run 2^32 clicks.
+        {"itself twice", {button("button", json::array({ping, click("button"), click("button")}))},
+         host::CallStack::kMaxDepth - 1, "stopped the cycle button Button.Click -> button Button.Click"},
+        {"through another", {button("button", json::array({ping, click("other")})), button("other", json::array({click("button")}))},
+         host::CallStack::kMaxDepth / 2, "button Button.Click -> other Button.Click"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json objects = {{{"id", "a"}, {"components", {probe("a1")}}}};
+        for (const json& b : c.buttons) objects.push_back(b);
+        ASSERT_TRUE(t.world.loadScene("S", {{"objects", objects}}, "test")) << t.world.lastSceneError();
+        Button& b = *t.world.findByPath("button")->getComponent<Button>();
+        for (int round = 0; round < 2; ++round) {  // the limit holds per outermost call, not for good
+            calls.clear();
+            t.log->clear();
+            EXPECT_TRUE(t.world.invoke(b, "Click"));
+            EXPECT_EQ(calls.size(), c.pings);
+            ASSERT_EQ(t.log->lines().size(), 1u);
+            EXPECT_EQ(t.log->lines()[0].level, host::LogLevel::Warning);
+            EXPECT_NE(t.log->lines()[0].text.find(c.cycle), std::string::npos) << t.log->lines()[0].text;
+            EXPECT_EQ(t.world.calls().depth(), 0u);
+        }
+    }
+}
+
+TEST_F(ButtonTest, ChainOfDistinctButtonsWithinTheLimitRunsWhole) {
+    json objects = {{{"id", "a"}, {"components", {probe("a1")}}}};
+    const int kButtons = 8;
+    for (int i = 0; i < kButtons; ++i) {
+        json onClick = json::array({{{"target", "a"}, {"component", "Probe"}, {"operation", "Ping"}}});
+        if (i + 1 < kButtons)
+            onClick.push_back({{"target", "b" + std::to_string(i + 1)}, {"component", "Button"}, {"operation", "Click"}});
+        objects.push_back({{"id", "b" + std::to_string(i)}, {"components", {{{"class", "Button"}, {"fields", {{"onClick", onClick}}}}}}});
+    }
+    ASSERT_TRUE(t.world.loadScene("S", {{"objects", objects}}, "test")) << t.world.lastSceneError();
+    ASSERT_TRUE(t.world.invoke(*t.world.findByPath("b0")->getComponent<Button>(), "Click"));
+    EXPECT_EQ(calls.size(), static_cast<std::size_t>(kButtons));
+    EXPECT_TRUE(t.log->lines().empty());
+}
+
 struct BadCall {
     const char* what;
     json call;
@@ -169,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "object 'a' has no Toggle"},
         BadCall{"StringForInteger", {{"target", "a"}, {"component", "Probe"}, {"operation", "Add"}, {"arg", "1"}},
                 "Probe.Add: the operation takes a 32-bit integer"},
+        BadCall{"NumberBeyondAFloat", {{"target", "a"}, {"component", "Probe"}, {"operation", "Scale"}, {"arg", 1e39}},
+                "Probe.Scale: the operation takes a finite number"},
         BadCall{"MissingArg", {{"target", "a"}, {"component", "Probe"}, {"operation", "Add"}},
                 "Probe.Add: the operation takes a 32-bit integer"},
         BadCall{"ArgForNoArgOperation", {{"target", "a"}, {"component", "Probe"}, {"operation", "Ping"}, {"arg", 1}},

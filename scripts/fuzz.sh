@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset and runs a libFuzzer target for SECONDS, seeded from the shipped files.
+#   scripts/fuzz.sh scene|script|geo|style|all SECONDS
+# The corpus grows in build/fuzz/corpus/TARGET; a crash leaves its input in build/fuzz/crashes/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+usage="usage: scripts/fuzz.sh scene|script|geo|style|all SECONDS"
+target="${1:?$usage}"
+seconds="${2:?$usage}"
+case "$target" in
+  all) targets=(scene script geo style) ;;
+  scene|script|geo|style) targets=("$target") ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
+[[ "$seconds" =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }
+
+bash scripts/install-deps.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+
+seed() {
+  local dir="$1"; shift
+  for file in "$@"; do
+    # Density folders hold files of the same name.
+    cp "$file" "$dir/$(basename "$(dirname "$file")")-$(basename "$file")"
+  done
+}
+
+for t in "${targets[@]}"; do
+  corpus="build/fuzz/corpus/$t"
+  mkdir -p "$corpus" build/fuzz/crashes
+  case "$t" in
+    scene) seed "$corpus" scenes/*.json ;;
+    script) seed "$corpus" examples/*.txt ;;
+    geo) seed "$corpus" fuzz/seeds/geo/* ;;
+    style) seed "$corpus" resources/styles/*/*.json ;;
+  esac
+  echo "fuzz: $t for ${seconds}s"
+  log="build/fuzz/$t.log"
+  if ! ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    "build/fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="build/fuzz/crashes/$t-" "$corpus" >"$log" 2>&1; then
+    tail -n 60 "$log" >&2
+    echo "fuzz: $t failed; the input is in build/fuzz/crashes/, the whole output in $log" >&2
+    exit 1
+  fi
+  grep -E "^Done [0-9]+ runs|stat::number_of_executed_units|stat::peak_rss_mb" "$log" || true
+done
