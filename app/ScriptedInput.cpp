@@ -10,6 +10,7 @@
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Toggle.h"
 
 namespace {
@@ -214,6 +215,12 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
         }
         return true;
     }
+    if (verb == "snapshot") {
+        if (!want(1, "snapshot FILE.png")) return false;
+        a.kind = Kind::Snapshot;
+        a.path = arg(0);
+        return true;
+    }
     if (verb == "load") {
         if (!want(1, "load SCENE")) return false;
         a.kind = Kind::Load;
@@ -298,7 +305,7 @@ void ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
             return;
         }
         case Kind::Tap:
-            world.gui().queueClick(a.point);
+            host::pointerTap(world, a.point);
             return;
         case Kind::Key:
             world.input().pressKey(a.key);
@@ -357,6 +364,9 @@ void ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
             return;
         case Kind::Load:
             world.requestSceneLoad(a.name);
+            return;
+        case Kind::Snapshot:
+            snapshots_.push_back(a.path);
             return;
     }
 }

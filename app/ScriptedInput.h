@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/KeyCode.h"
@@ -20,13 +21,13 @@ class SceneRegistry;
 class ScriptedInput {
 public:
     struct Action {
-        enum class Kind { Click, Tap, Key, Type, KeyboardDone, Axis, Call, Global, Pref, Load };
+        enum class Kind { Click, Tap, Key, Type, KeyboardDone, Axis, Call, Global, Pref, Load, Snapshot };
         Kind kind = Kind::Click;
         /// Game time in seconds at which the action applies.
         double at = 0.0;
         int line = 0;
         /// Click, Call: object path. Axis, Global, Pref: the name. Call: the class.
-        /// Type: the text. Load: the scene.
+        /// Type: the text. Load: the scene. Snapshot: the picture's file.
         std::string path;
         std::string name;
         std::string operation;
@@ -49,6 +50,9 @@ public:
     /// object at a path, nothing to click there) is reported on `diag` and skipped.
     void applyDue(host::World& world, std::ostream& diag);
     bool finished() const { return next_ >= actions_.size(); }
+    /// Files of the "snapshot" actions applied since the last call, for the pictures of the
+    /// coming frame.
+    std::vector<std::string> takeSnapshots() { return std::exchange(snapshots_, {}); }
     const std::vector<Action>& actions() const { return actions_; }
 
 private:
@@ -56,4 +60,5 @@ private:
 
     std::vector<Action> actions_;
     std::size_t next_ = 0;
+    std::vector<std::string> snapshots_;
 };

@@ -20,6 +20,7 @@
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
 #include "app/ScriptedInput.h"
+#include "app/Snapshots.h"
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/core/FrameDriver.h"
 #include "platform/core/SceneBuilder.h"
@@ -192,6 +193,7 @@ struct RunOptions {
     std::string events;
     std::string resources = GAME_RESOURCE_DIR;
     std::string scenes = GAME_SCENE_DIR;
+    std::vector<std::pair<std::string, std::string>> snapshotAt;
 };
 
 int runGame(const RunOptions& opt) {
@@ -237,6 +239,13 @@ int runGame(const RunOptions& opt) {
             return fail(kExitFailure, opt.input + ": " + error);
         script.emplace(std::move(actions));
     }
+    std::vector<Snapshots::Timed> timedPictures;
+    {
+        std::string error;
+        if (!Snapshots::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
+        if (script && !checkScriptPictures(*script, error)) return fail(kExitFailure, opt.input + ": " + error);
+    }
+    Snapshots pictures(std::move(timedPictures));
 
     if (!opt.offlineGeo.empty()) {
         std::string error;
@@ -284,12 +293,19 @@ int runGame(const RunOptions& opt) {
     FrameDriver driver(world, opt.realtime ? FrameDriver::Pacing::Realtime : FrameDriver::Pacing::Deterministic);
     while (driver.framesRun() < frames && !world.app().quitRequested()) {
         if (script) script->applyDue(world, std::cerr);
+        pictures.beforeFrame(world.time().timeAsDouble());
         driver.step();
+        std::string error;
+        if (!pictures.afterFrame(world, script ? script->takeSnapshots() : std::vector<std::string>{}, error))
+            return fail(kExitFailure, error);
     }
     // Running out of time ends the application as a quit does: the store is saved.
     world.shutdown();
     std::cout.flush();
     if (!events.close()) return fail(kExitFailure, "writing the events file " + opt.events + " failed");
+    for (const auto& missed : pictures.missed())
+        return fail(kExitFailure, "the run ended before " + host::formatPlain(static_cast<float>(missed.at)) +
+                                      " s: no picture " + missed.path);
     return 0;
 }
 
@@ -316,6 +332,8 @@ int main(int argc, char** argv) {
     app.add_option("--events", opt.events, "Write every effect outside the log here, one JSON object a line");
     app.add_option("--resources", opt.resources, "Resource folder")->capture_default_str();
     app.add_option("--scenes", opt.scenes, "Scene folder")->capture_default_str();
+    app.add_option("--snapshot-at", opt.snapshotAt, "Save the picture of the frame at SECONDS as FILE.png (repeatable)")
+        ->type_name("SECONDS FILE");
 
     PrefsCommand prefsCmd;
     auto* prefs = app.add_subcommand("prefs", "Inspect and edit the preferences store");

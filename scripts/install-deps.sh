@@ -7,6 +7,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libpng-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   famfamfam-flag-png
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core
 )
 
 missing=()

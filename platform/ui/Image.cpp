@@ -10,7 +10,9 @@ void Image::describe(TypeBuilder<Image>& t) {
         .field("anchorMax", &Image::anchorMax)
         .field("pivot", &Image::pivot)
         .field("anchoredPosition", &Image::anchoredPosition)
-        .field("sprite", &Image::sprite);
+        .field("sprite", &Image::sprite)
+        .field("color", &Image::color)
+        .field("cornerRadius", &Image::cornerRadius);
 }
 
 }  // namespace host
