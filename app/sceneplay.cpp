@@ -333,7 +333,8 @@ int main(int argc, char** argv) {
     app.add_option("--resources", opt.resources, "Resource folder")->capture_default_str();
     app.add_option("--scenes", opt.scenes, "Scene folder")->capture_default_str();
     app.add_option("--snapshot-at", opt.snapshotAt, "Save the picture of the frame at SECONDS as FILE.png (repeatable)")
-        ->type_name("SECONDS FILE");
+        ->type_name("SECONDS FILE")
+        ->allow_extra_args(false);
 
     PrefsCommand prefsCmd;
     auto* prefs = app.add_subcommand("prefs", "Inspect and edit the preferences store");

@@ -81,8 +81,13 @@ void GuiPainter::drawCommand(cairo_t* cr, const DrawCommand& cmd) {
             strokeRounded(cr, r, 4.0f, 1.0f, cmd.on ? kAccent : kFieldEdge);
             text_.draw(cr, r, cmd.text, look);
             if (cmd.on) {
-                const float x = r.x + look.padding + std::min(r.width - 2.0f * look.padding,
-                                                              text_.width(cr, cmd.text, look.size)) + 1.0f;
+                const float inner = r.width - 2.0f * look.padding;
+                const float w = std::min(inner, text_.width(cr, cmd.text, look.size));
+                // After the text, wherever the style's alignment put it.
+                const TextAnchor a = look.alignment;
+                const bool left = a == TextAnchor::UpperLeft || a == TextAnchor::MiddleLeft || a == TextAnchor::LowerLeft;
+                const bool right = a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight;
+                const float x = (left ? r.x + look.padding + w : right ? r.x + r.width - look.padding : r.x + (r.width + w) * 0.5f) + 1.0f;
                 cairo_set_source_rgba(cr, look.color.r, look.color.g, look.color.b, look.color.a);
                 cairo_rectangle(cr, x, r.y + r.height * 0.2, 1.5, r.height * 0.6);
                 cairo_fill(cr);

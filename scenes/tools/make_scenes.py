@@ -338,12 +338,12 @@ def dress_startup(s):
     # side so the globe shows beside the consent dialog.
     globe = find(s, "globe")
     globe["position"] = [0, 3, 6]
-    add_components(s, "globe", comp("SphereShape", radius=2.0, color=[0.25, 0.58, 0.95]))
-    s.add("marker", "Marker", parent="locator", position=[0, 0, 2.0],
-          components=[comp("SphereShape", radius=0.16, color=[0.95, 0.25, 0.22])])
-    s.add("pin", "Pin", parent="locator", position=[0, 0, 2.25], euler=[90, 0, 0],
-          components=[comp("CapsuleShape", radius=0.06, height=0.5, color=[0.95, 0.85, 0.3])])
-    s.add("camera", "MainCamera", tag="MainCamera", position=[7.0, 3.6, 16], euler=[2, 180, 0])
+    add_components(s, "globe", comp("SphereShape", radius=3.0, color=[0.25, 0.58, 0.95]))
+    s.add("marker", "Marker", parent="locator", position=[0, 0, 3.0],
+          components=[comp("SphereShape", radius=0.22, color=[0.95, 0.25, 0.22])])
+    s.add("pin", "Pin", parent="locator", position=[0, 0, 3.35], euler=[90, 0, 0],
+          components=[comp("CapsuleShape", radius=0.08, height=0.7, color=[0.95, 0.85, 0.3])])
+    s.add("camera", "MainCamera", tag="MainCamera", position=[11.0, 3.6, 22], euler=[2, 180, 0])
 
     # The consent panel is its own canvas: a dialog in the middle of the screen.
     add_components(s, "panel", comp("Canvas"))
@@ -445,6 +445,21 @@ def dress_level(s, start):
         add_components(s, obj["id"], comp("QuadShape", size=[1.8, 1.1], color=[0.93, 0.9, 0.82]))
         s.add(obj["id"] + "Frame", "Frame", parent=obj["id"], position=[0, 0, -0.04],
               components=[comp("BoxShape", size=[1.95, 1.25, 0.06], color=[0.45, 0.3, 0.2])])
+
+    # Scenery around the start, the same in every level.
+    for i, (dx, dz) in enumerate([(-7, 6), (-9, 14), (8, 12), (11, 20), (-4, 22), (4, 28), (-12, 26)], start=1):
+        x, z = start[0] + dx, start[2] + dz
+        s.add(f"tree{i}", f"Tree{i}", position=[x, 0, z], components=[])
+        s.add(f"tree{i}Trunk", "Trunk", parent=f"tree{i}", position=[0, 0.8, 0],
+              components=[comp("CapsuleShape", radius=0.18, height=1.6, color=[0.45, 0.3, 0.18])])
+        s.add(f"tree{i}Crown", "Crown", parent=f"tree{i}", position=[0, 2.2, 0],
+              components=[comp("SphereShape", radius=1.1, color=[0.2, 0.55, 0.25])])
+    for i, (dx, dz, w, h, d) in enumerate([(-14, 18, 5, 3.5, 4), (14, 26, 4, 5, 5), (2, 36, 8, 4, 4)], start=1):
+        x, z = start[0] + dx, start[2] + dz
+        s.add(f"house{i}", f"House{i}", position=[x, h / 2, z],
+              components=[comp("BoxShape", size=[w, h, d], color=[0.86, 0.8, 0.7])])
+        s.add(f"house{i}Roof", "Roof", parent=f"house{i}", position=[0, h / 2 + 0.35, 0],
+              components=[comp("BoxShape", size=[w + 0.4, 0.7, d + 0.4], color=[0.7, 0.3, 0.25])])
 
     add_components(s, "ui", comp("Canvas"))
     set_fields(s, "healthBack", "Image", anchorMin=[0.5, 1], anchorMax=[0.5, 1], pivot=[0.5, 1],

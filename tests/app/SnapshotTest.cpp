@@ -46,7 +46,7 @@ protected:
 TEST_F(Snapshot, PicturesAtTimesAndFromTheScriptAreTheSameBytesInEveryRun) {
     std::ofstream(path("script.txt")) << "at 0.5 tap 640 328\nat 0.5 snapshot " << path("scripted.png") << "\n";
     const std::vector<std::string> args = {"--seconds", "1", "--snapshot-at", "0.5", path("timed.png"),
-                                           "--snapshot-at", "0", path("first.png"), "--input", path("script.txt")};
+                                           "--snapshot-at", "0", path("first.png"), "--input", path("script.txt"), "Startup"};
     const auto first = play(args);
     ASSERT_EQ(first.status, 0) << first.err;
     const std::string timed = read("timed.png");
