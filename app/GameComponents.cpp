@@ -8,7 +8,9 @@
 #include "platform/anim/AnimComponents.h"
 #include "platform/anim/AnimExtras.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/render/Shapes.h"
 #include "platform/ui/UiControls.h"
+#include "platform/ui/UiLayoutComponents.h"
 #include "platform/ui/UiNavigation.h"
 #include "region/RegionComponents.h"
 #include "region/RegionPanels.h"
@@ -16,6 +18,8 @@
 void registerAllComponents(host::TypeRegistry& registry) {
     host::registerUiControls(registry);
     host::registerUiNavigation(registry);
+    host::registerUiLayout(registry);
+    host::registerShapeComponents(registry);
     host::registerAnimComponents(registry);
     host::registerAnimExtras(registry);
     registerRegionComponents(registry);

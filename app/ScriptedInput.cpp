@@ -13,6 +13,7 @@
 #include "platform/text/Utf8.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Toggle.h"
 
 namespace {
@@ -257,6 +258,12 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
         }
         return true;
     }
+    if (verb == "snapshot") {
+        if (!want(1, "snapshot FILE.png")) return false;
+        a.kind = Kind::Snapshot;
+        a.path = arg(0);
+        return true;
+    }
     if (verb == "load") {
         if (!want(1, "load SCENE")) return false;
         a.kind = Kind::Load;
@@ -353,7 +360,7 @@ bool ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
             return true;
         }
         case Kind::Tap:
-            world.gui().queueClick(a.point);
+            host::pointerTap(world, a.point);
             return true;
         case Kind::Key:
             world.input().pressKey(a.key);
@@ -412,6 +419,9 @@ bool ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
                 return false;
             }
             stateHandler_(a.path);
+            return true;
+        case Kind::Snapshot:
+            snapshots_.push_back(a.path);
             return true;
     }
     return false;

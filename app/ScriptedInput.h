@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/KeyCode.h"
@@ -25,13 +26,13 @@ public:
     static constexpr std::uintmax_t kMaxBytes = 4u << 20;
 
     struct Action {
-        enum class Kind { Click, Tap, Key, Type, KeyboardDone, Axis, Call, Global, Pref, Load, State };
+        enum class Kind { Click, Tap, Key, Type, KeyboardDone, Axis, Call, Global, Pref, Load, State, Snapshot };
         Kind kind = Kind::Click;
         /// Game time in seconds at which the action applies.
         double at = 0.0;
         int line = 0;
         /// Click, Call: object path. Axis, Global, Pref: the name. Call: the class.
-        /// Type: the text. Load: the scene. State: the file.
+        /// Type: the text. Load: the scene. State: the file. Snapshot: the picture's file.
         std::string path;
         std::string name;
         std::string operation;
@@ -58,6 +59,9 @@ public:
     /// coming frame); without one the action cannot be applied.
     void setStateHandler(std::function<void(const std::string&)> handler) { stateHandler_ = std::move(handler); }
     bool finished() const { return next_ >= actions_.size(); }
+    /// Files of the "snapshot" actions applied since the last call, for the pictures of the
+    /// coming frame.
+    std::vector<std::string> takeSnapshots() { return std::exchange(snapshots_, {}); }
     const std::vector<Action>& actions() const { return actions_; }
 
 private:
@@ -66,4 +70,5 @@ private:
     std::vector<Action> actions_;
     std::function<void(const std::string&)> stateHandler_;
     std::size_t next_ = 0;
+    std::vector<std::string> snapshots_;
 };

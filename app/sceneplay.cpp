@@ -28,6 +28,7 @@
 #include "app/ScriptedInput.h"
 #include "app/StateWriter.h"
 #include "platform/core/NearestNames.h"
+#include "app/Snapshots.h"
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/core/BoundedFile.h"
 #include "platform/core/FrameDriver.h"
@@ -159,6 +160,7 @@ struct RunOptions {
     std::string scenes;
     std::vector<std::string> stateAt;  // SECONDS FILE pairs
     bool strict = false;
+    std::vector<std::pair<std::string, std::string>> snapshotAt;
 };
 
 /// Fills the scene and resource folders that no option named; false with the places looked in.
@@ -218,6 +220,12 @@ int runGame(RunOptions opt) {
             return fail(kExitFailure, "cannot write the state file " + opt.stateAt[i + 1] + ": no folder " + folder.string());
         states.at(at, opt.stateAt[i + 1]);
     }
+    std::vector<Snapshots::Timed> timedPictures;
+    {
+        std::string error;
+        if (!Snapshots::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
+    }
+    Snapshots pictures(std::move(timedPictures));
 
     std::optional<ScriptedInput> script;
     if (!opt.input.empty()) {
@@ -230,6 +238,7 @@ int runGame(RunOptions opt) {
         if (!ScriptedInput::parse(text, world.types(), world.scenes(), actions, error))
             return fail(kExitFailure, opt.input + ": " + error);
         script.emplace(std::move(actions));
+        if (!checkScriptPictures(*script, error)) return fail(kExitFailure, opt.input + ": " + error);
         script->setStateHandler([&states](const std::string& path) { states.atEndOfFrame(path); });
     }
 
@@ -292,8 +301,14 @@ int runGame(RunOptions opt) {
             break;
         }
         states.beforeFrame(world);
+        pictures.beforeFrame(world.time().timeAsDouble());
         driver.step();
         if (!states.afterFrame(world, std::cerr)) failed = true;
+        if (std::string error; !pictures.afterFrame(world, script ? script->takeSnapshots() : std::vector<std::string>{}, error)) {
+            std::cerr << "sceneplay: " << error << '\n';
+            failed = true;
+            break;
+        }
     }
     // Running out of time ends the application as a quit does: the store is saved.
     world.shutdown();
@@ -302,6 +317,9 @@ int runGame(RunOptions opt) {
     const bool eventsOk = events.close();
     std::cerr << runSummary(world, driver.framesRun(), prefsPath, opt.events) << '\n';
     if (!eventsOk) return fail(kExitFailure, "writing the events file " + opt.events + " failed");
+    for (const auto& missed : pictures.missed())
+        return fail(kExitFailure, "the run ended before " + host::formatPlain(static_cast<float>(missed.at)) +
+                                      " s: no picture " + missed.path);
     return failed || !storeSaved ? kExitFailure : 0;
 }
 
@@ -354,6 +372,9 @@ int main(int argc, char** argv) {
     app.add_option("--resources", opt.resources, "Resource folder (default: the game's data beside the program, else in XDG_DATA_DIRS)")
         ->type_name("DIR");
     app.add_option("--scenes", opt.scenes, "Scene folder (default: found as the resources are)")->type_name("DIR");
+    app.add_option("--snapshot-at", opt.snapshotAt, "Save the picture of the frame at SECONDS as FILE.png (repeatable)")
+        ->type_name("SECONDS FILE")
+        ->allow_extra_args(false);
 
     std::string inspected;
     auto* tree = app.add_subcommand("tree", "Print the object paths of SCENE (default: every scene) with their classes");

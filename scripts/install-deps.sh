@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   famfamfam-flag-png
   libutfcpp-dev clang libclang-rt-14-dev
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core
 )
 
 missing=()

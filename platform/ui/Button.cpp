@@ -25,7 +25,7 @@ void Button::click() {
 
 void Button::describe(TypeBuilder<Button>& t) {
     describeSelectable(t);
-    t.field("onClick", &Button::calls_).operation("Click", &Button::click);
+    t.field("onClick", &Button::calls_).field("color", &Button::color).operation("Click", &Button::click);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/ControlEvent.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/UiFieldCodecs.h"
 
 namespace host {
 
@@ -36,7 +37,11 @@ public:
     /// the button is not active and enabled; stops when a call destroys the button.
     void click();
 
-    /// Scene field "onClick" (the list, checked when the scene is built), operation "Click".
+    /// The face of the button; drawn darker while pressed.
+    Color color{0.18f, 0.45f, 0.85f, 1.0f};
+
+    /// Scene fields "onClick" (the list, checked when the scene is built) and "color",
+    /// operation "Click".
     static void describe(TypeBuilder<Button>& t);
 
 private:

@@ -11,7 +11,9 @@ void Image::describe(TypeBuilder<Image>& t) {
         .field("anchorMax", &Image::anchorMax)
         .field("pivot", &Image::pivot)
         .field("anchoredPosition", &Image::anchoredPosition)
-        .field("sprite", &Image::sprite);
+        .field("sprite", &Image::sprite)
+        .field("color", &Image::color)
+        .field("cornerRadius", &Image::cornerRadius);
     t.state([](const Image& c, nlohmann::json& out) {
         out["sizeDelta"] = {plainNumber(c.sizeDelta().x), plainNumber(c.sizeDelta().y)};
     });

@@ -5,6 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/math/Math.h"
+#include "platform/ui/UiFieldCodecs.h"
 
 namespace host {
 
@@ -23,6 +24,10 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0.0f, 0.0f};
     std::shared_ptr<const Texture2D> sprite;
+    /// Fill colour, or the tint of the sprite.
+    Color color;
+    /// Rounded corners, in canvas units.
+    float cornerRadius = 0.0f;
 
     static void describe(TypeBuilder<Image>& t);
 

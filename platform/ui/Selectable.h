@@ -21,6 +21,10 @@ public:
     /// Between its select and deselect.
     bool isSelected() const { return selected_; }
 
+    /// Held down by the pointer: taken by a press, let go by the release.
+    bool isPressed() const { return pressed_; }
+    void setPressed(bool pressed) { pressed_ = pressed; }
+
     /// The neighbour below (scene field "selectOnDown").
     Ref<Selectable> selectOnDown;
 
@@ -33,6 +37,7 @@ public:
 
 private:
     bool selected_ = false;
+    bool pressed_ = false;
 };
 
 }  // namespace host

@@ -5,6 +5,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/gui/GuiStyle.h"
+#include "platform/ui/UiFieldCodecs.h"
 
 namespace host {
 
@@ -14,9 +16,19 @@ public:
     const std::string& text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
 
-    /// Scene field "text".
+    // How it is drawn: size in canvas units, wrapped to its rectangle's width.
+    int fontSize = 14;
+    Color color{0.92f, 0.94f, 0.97f, 1.0f};
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool bold = false;
+
+    /// Scene fields "text", "fontSize", "color", "alignment", "bold".
     static void describe(TypeBuilder<Text>& t) {
-        t.field("text", &Text::text_);
+        t.field("text", &Text::text_)
+            .field("fontSize", &Text::fontSize)
+            .field("color", &Text::color)
+            .field("alignment", &Text::alignment)
+            .field("bold", &Text::bold);
         t.state([](const Text& c, nlohmann::json& out) { out["text"] = c.text(); });
     }
 

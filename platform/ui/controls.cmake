@@ -3,4 +3,5 @@ list(APPEND MODULE_SOURCES
   Text.cpp
   Toggle.cpp
   UiControls.cpp
+  UiFieldCodecs.cpp
 )

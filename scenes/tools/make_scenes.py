@@ -300,9 +300,254 @@ def animation_demo():
     return s
 
 
+# ---------------------------------------------------------------------------------------------
+# Dressing: how the scenes look. Canvases, rectangles, colours, shapes and the camera views are
+# added here to the objects the functions above make, so the game's wiring stays readable there.
+# Rectangles are in canvas units (1280 x 720 reference), y up, relative to the parent's.
+
+ACCENT = [0.2, 0.52, 0.95]
+NEUTRAL = [0.24, 0.27, 0.34]
+DIALOG = [0.11, 0.125, 0.17, 0.97]
+MUTED = [0.72, 0.76, 0.83]
+
+
+def find(scene, oid):
+    for obj in scene.objects:
+        if obj["id"] == oid:
+            return obj
+    raise KeyError(f"{scene.name}: no object {oid}")
+
+
+def add_components(scene, oid, *components):
+    find(scene, oid)["components"].extend(components)
+
+
+def component(scene, oid, cls):
+    for c in find(scene, oid)["components"]:
+        if c["class"] == cls:
+            return c
+    raise KeyError(f"{scene.name}: {oid} has no {cls}")
+
+
+def set_fields(scene, oid, cls, **fields):
+    component(scene, oid, cls).setdefault("fields", {}).update(fields)
+
+
+def rect(size, pos=(0, 0), anchor=(0.5, 0.5), anchor_max=None, pivot=None):
+    """A UiRect: `size` (size delta), `pos` (anchored position), anchors and pivot."""
+    fields = {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+              "pivot": list(pivot or anchor), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    return comp("UiRect", **fields)
+
+
+def stretch(inset=0):
+    """Fills the parent, `inset` units in from each edge."""
+    return rect([-2 * inset, -2 * inset], anchor=(0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5))
+
+
+def text(value, size=18, color=None, alignment="MiddleLeft", bold=False):
+    fields = {"text": value, "fontSize": size, "alignment": alignment}
+    if color is not None:
+        fields["color"] = color
+    if bold:
+        fields["bold"] = True
+    return comp("Text", **fields)
+
+
+def style_caption(scene, button_oid, size=18, bold=False, alignment="MiddleCenter"):
+    fields = {"fontSize": size, "alignment": alignment}
+    if bold:
+        fields["bold"] = True
+    set_fields(scene, button_oid + "Caption", "Text", **fields)
+
+
+def place_button(scene, oid, ui_rect, color=None, size=18, bold=False):
+    add_components(scene, oid, ui_rect)
+    if color is not None:
+        set_fields(scene, oid, "Button", color=color)
+    if any(o["id"] == oid + "Caption" for o in scene.objects):
+        style_caption(scene, oid, size, bold)
+
+
+def dress_startup(s):
+    # The globe, seen from its +z side so that east is to the right; the camera sits to one
+    # side so the globe shows beside the consent dialog.
+    globe = find(s, "globe")
+    globe["position"] = [0, 3, 6]
+    add_components(s, "globe", comp("SphereShape", radius=3.0, color=[0.25, 0.58, 0.95]))
+    s.add("marker", "Marker", parent="locator", position=[0, 0, 3.0],
+          components=[comp("SphereShape", radius=0.22, color=[0.95, 0.25, 0.22])])
+    s.add("pin", "Pin", parent="locator", position=[0, 0, 3.35], euler=[90, 0, 0],
+          components=[comp("CapsuleShape", radius=0.08, height=0.7, color=[0.95, 0.85, 0.3])])
+    s.add("camera", "MainCamera", tag="MainCamera", position=[11.0, 3.6, 22], euler=[2, 180, 0])
+
+    # The consent panel is its own canvas: a dialog in the middle of the screen.
+    add_components(s, "panel", comp("Canvas"))
+    panel = find(s, "panel")
+    objects = s.objects
+    first_child = next(i for i, o in enumerate(objects) if o.get("parent") == "panel")
+    # The dim backdrop and the dialog card go first, so the controls draw over them.
+    backdrop = [
+        {"id": "panelDim", "name": "Dim", "parent": "panel",
+         "components": [comp("Image", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0], color=[0, 0, 0, 0.45])]},
+        {"id": "panelCard", "name": "Dialog", "parent": "panel",
+         "components": [comp("Image", sizeDelta=[620, 540], anchoredPosition=[0, -25], color=DIALOG, cornerRadius=18)]},
+        {"id": "panelTitle", "name": "Title", "parent": "panel",
+         "components": [rect([560, 44], [0, 200]), text("Your privacy", 30, bold=True)]},
+        {"id": "panelText", "name": "Explanation", "parent": "panel",
+         "components": [rect([560, 64], [0, 146]),
+                        text("Ads keep this game free. Tell us your age and whether ads may be "
+                             "personalised for you. You can change this at any time.", 16, MUTED, "UpperLeft")]},
+    ]
+    objects[first_child:first_child] = backdrop
+    assert panel is find(s, "panel")
+    for i, oid in enumerate(["age13", "age16", "npa"]):
+        add_components(s, oid, rect([560, 40], [0, 80 - i * 48]))
+        add_components(s, oid + "Caption", rect([-44, 0], [44, 0], anchor=(0, 0), anchor_max=(1, 1)))
+        set_fields(s, oid + "Caption", "Text", fontSize=19, alignment="MiddleLeft")
+        add_components(s, oid + "Value", rect([260, 0], [0, 0], anchor=(1, 0), anchor_max=(1, 1), pivot=(1, 0.5)))
+        set_fields(s, oid + "Value", "Text", fontSize=12, alignment="MiddleRight", color=[0.55, 0.6, 0.68])
+    add_components(s, "accept", rect([560, 52], [0, -78]))
+    set_fields(s, "accept", "Button", color=[0.16, 0.62, 0.38])
+    style_caption(s, "accept", 21, bold=True)
+    for i, oid in enumerate(["privacy", "terms", "adPrivacy", "enginePrivacy"]):
+        place_button(s, oid, rect([274, 36], [-143 + (i % 2) * 286, -140 - (i // 2) * 44]), NEUTRAL, 15)
+    place_button(s, "close", rect([160, 38], [0, -250]), [0.42, 0.2, 0.22], 16)
+
+
+def dress_menu(s):
+    s.objects.insert(0, {"id": "backdrop", "name": "Backdrop", "components": [
+        comp("Canvas"),
+        comp("Image", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0], color=[0.09, 0.11, 0.17]),
+    ]})
+    s.objects.insert(1, {"id": "title", "name": "Title", "parent": "backdrop", "components": [
+        rect([800, 60], [0, -70], anchor=(0.5, 1)), text("Choose a level", 40, alignment="MiddleCenter", bold=True)]})
+    s.objects.insert(2, {"id": "subtitle", "name": "Subtitle", "parent": "backdrop", "components": [
+        rect([800, 30], [0, -120], anchor=(0.5, 1)),
+        text("Five places to explore", 18, MUTED, alignment="MiddleCenter")]})
+    for oid in ["levels", "moreGames", "policy"]:
+        add_components(s, oid, comp("Canvas"))
+    for i, (oid, _, _) in enumerate(PLAY_BUTTONS):
+        place_button(s, oid, rect([380, 62], [0, 170 - i * 78]), ACCENT, 24, bold=True)
+    captions = {"tovelWorld": "Tovel World", "brunda": "Brunda", "morven": "Morven", "tovelHouse": "Tovel House"}
+    s.objects.insert(next(i for i, o in enumerate(s.objects) if o.get("parent") == "moreGames"),
+                     {"id": "moreGamesTitle", "name": "Title", "parent": "moreGames", "components": [
+                         rect([600, 26], [0, 88], anchor=(0.5, 0)), text("More games", 16, MUTED, "MiddleCenter")]})
+    for i, oid in enumerate(["tovelWorld", "brunda", "morven", "tovelHouse"]):
+        s.add(oid + "Caption", "Caption", parent=oid, components=[text(captions[oid], 16, alignment="MiddleCenter")])
+        place_button(s, oid, rect([190, 44], [-300 + i * 200, 40], anchor=(0.5, 0), pivot=(0.5, 0.5)), NEUTRAL, 16)
+    # The policy row, top right; any button added there later lines up too.
+    row = [o["id"] for o in s.objects if o.get("parent") == "policy" and
+           any(c["class"] == "Button" for c in o["components"])]
+    for i, oid in enumerate(reversed(row)):
+        place_button(s, oid, rect([170, 40], [-24 - i * 182, -24], anchor=(1, 1), pivot=(1, 1)), NEUTRAL, 15)
+
+
+def dress_ad_break(s):
+    s.add("backdrop", "Backdrop", components=[
+        comp("Canvas"),
+        comp("Image", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0], color=[0.07, 0.08, 0.11]),
+    ])
+    s.add("loadingText", "Loading", parent="backdrop",
+          components=[rect([600, 40]), text("Loading\u2026", 26, MUTED, "MiddleCenter")])
+
+
+SPOTS = [[2.972015, -0.76, 23.731], [-11.85, 6.275482, 19.08318], [-11.71318, -0.7805176, 14.69918]]
+
+
+def dress_level(s, start):
+    find(s, "camera")["euler"] = [14, 0, 0]
+    s.add("ground", "Ground", position=[start[0], -0.1, start[2] + 15],
+          components=[comp("BoxShape", size=[90, 0.2, 90], color=[0.36, 0.55, 0.33])])
+    model = find(s, "model")
+    model["position"] = [0, 0.9, 0]
+    add_components(s, "model", comp("CapsuleShape", radius=0.35, height=1.8, color=[0.95, 0.55, 0.2]))
+    s.add("visor", "Visor", parent="model", position=[0, 0.45, 0.3],
+          components=[comp("BoxShape", size=[0.42, 0.16, 0.12], color=[0.2, 0.22, 0.3])])
+    s.add("horseBody", "Body", parent="mount", position=[0, 1.1, 0],
+          components=[comp("BoxShape", size=[0.7, 0.8, 1.9], color=[0.55, 0.36, 0.22])])
+    s.add("horseHead", "Head", parent="mount", position=[0, 1.75, 1.05],
+          components=[comp("BoxShape", size=[0.4, 0.5, 0.7], color=[0.5, 0.32, 0.2])])
+    for leg, (x, z) in enumerate([(-0.25, -0.7), (0.25, -0.7), (-0.25, 0.7), (0.25, 0.7)], start=1):
+        s.add(f"horseLeg{leg}", f"Leg{leg}", parent="mount", position=[x, 0.35, z],
+              components=[comp("BoxShape", size=[0.16, 0.7, 0.16], color=[0.4, 0.26, 0.16])])
+    for i, (x, y, z) in enumerate(SPOTS, start=1):
+        y = max(y, 0.0)
+        s.add(f"spot{i}", f"Spot{i}", position=[x, y + 0.03, z],
+              components=[comp("BoxShape", size=[1.4, 0.06, 1.4], color=[0.95, 0.85, 0.3])])
+        s.add(f"spotMarker{i}", f"SpotMarker{i}", position=[x, y + 1.4, z],
+              components=[comp("SphereShape", radius=0.2, color=[0.95, 0.85, 0.3])])
+    for obj in [o for o in s.objects if o["id"].startswith("sign")]:
+        add_components(s, obj["id"], comp("QuadShape", size=[1.8, 1.1], color=[0.93, 0.9, 0.82]))
+        s.add(obj["id"] + "Frame", "Frame", parent=obj["id"], position=[0, 0, -0.04],
+              components=[comp("BoxShape", size=[1.95, 1.25, 0.06], color=[0.45, 0.3, 0.2])])
+
+    # Scenery around the start, the same in every level.
+    for i, (dx, dz) in enumerate([(-7, 6), (-9, 14), (8, 12), (11, 20), (-4, 22), (4, 28), (-12, 26)], start=1):
+        x, z = start[0] + dx, start[2] + dz
+        s.add(f"tree{i}", f"Tree{i}", position=[x, 0, z], components=[])
+        s.add(f"tree{i}Trunk", "Trunk", parent=f"tree{i}", position=[0, 0.8, 0],
+              components=[comp("CapsuleShape", radius=0.18, height=1.6, color=[0.45, 0.3, 0.18])])
+        s.add(f"tree{i}Crown", "Crown", parent=f"tree{i}", position=[0, 2.2, 0],
+              components=[comp("SphereShape", radius=1.1, color=[0.2, 0.55, 0.25])])
+    for i, (dx, dz, w, h, d) in enumerate([(-14, 18, 5, 3.5, 4), (14, 26, 4, 5, 5), (2, 36, 8, 4, 4)], start=1):
+        x, z = start[0] + dx, start[2] + dz
+        s.add(f"house{i}", f"House{i}", position=[x, h / 2, z],
+              components=[comp("BoxShape", size=[w, h, d], color=[0.86, 0.8, 0.7])])
+        s.add(f"house{i}Roof", "Roof", parent=f"house{i}", position=[0, h / 2 + 0.35, 0],
+              components=[comp("BoxShape", size=[w + 0.4, 0.7, d + 0.4], color=[0.7, 0.3, 0.25])])
+
+    add_components(s, "ui", comp("Canvas"))
+    set_fields(s, "healthBack", "Image", anchorMin=[0.5, 1], anchorMax=[0.5, 1], pivot=[0.5, 1],
+               anchoredPosition=[0, -24], sizeDelta=[208, 28], color=[0.05, 0.06, 0.08, 0.75], cornerRadius=14)
+    # The bar's full width stays the one the level sets; it shrinks toward its left end.
+    set_fields(s, "healthFore", "Image", anchorMin=[0, 0.5], anchorMax=[0, 0.5], pivot=[0, 0.5],
+               anchoredPosition=[4, 0], color=[0.32, 0.82, 0.42], cornerRadius=10)
+    actions_column = [oid for oid in ["seat", "sleep", "cook", "ride"] if any(o["id"] == oid for o in s.objects)]
+    for i, oid in enumerate(actions_column):
+        place_button(s, oid, rect([200, 46], [-24, -90 - i * 56], anchor=(1, 1), pivot=(1, 1)), NEUTRAL, 18)
+    place_button(s, "back", rect([150, 46], [-24, -24], anchor=(1, 1), pivot=(1, 1)), ACCENT, 18, bold=True)
+    add_components(s, "form", comp("Image", anchorMin=[0, 0], anchorMax=[0, 0], pivot=[0, 0],
+                                   anchoredPosition=[24, 24], sizeDelta=[330, 196], color=DIALOG, cornerRadius=14))
+    # What is wrong with a typed date, between the title and the fields.
+    add_components(s, "formMessage", rect([290, 20], [20, 128], anchor=(0, 0), pivot=(0, 0)))
+    set_fields(s, "formMessage", "Text", fontSize=13, color=[0.98, 0.55, 0.5])
+    s.add("formTitle", "Title", parent="form",
+          components=[rect([290, 30], [20, -14], anchor=(0, 1), pivot=(0, 1)), text("Birth date", 19, bold=True)])
+    for oid, label, x, width in [("yearField", "Year", 20, 150), ("monthField", "Month", 186, 124)]:
+        add_components(s, oid, rect([width, 40], [x, 60], anchor=(0, 0), pivot=(0, 0)))
+        s.add(oid + "Label", "Label", parent="form",
+              components=[rect([width, 20], [x, 104], anchor=(0, 0), pivot=(0, 0)), text(label, 14, MUTED)])
+    place_button(s, "okButton", rect([290, 36], [20, 14], anchor=(0, 0), pivot=(0, 0)), ACCENT, 17, bold=True)
+    if any(o["id"] == "playHouse" for o in s.objects):
+        row = [oid for oid, _, _ in PLAY_BUTTONS] + [oid for oid in ["animations"] if any(o["id"] == oid for o in s.objects)]
+        for i, oid in enumerate(reversed(row)):
+            place_button(s, oid, rect([140, 46], [-24 - i * 150, 24], anchor=(1, 0), pivot=(1, 0)), ACCENT, 18)
+
+
+def dress_animation_demo(s):
+    add_components(s, "player", comp("CapsuleShape", radius=0.35, height=1.8, color=[0.95, 0.55, 0.2]))
+    find(s, "player")["position"] = [0, 0.9, 0]
+    find(s, "camera")["euler"] = [10, 0, 0]
+    s.add("ground", "Ground", position=[0, -0.1, 0],
+          components=[comp("BoxShape", size=[30, 0.2, 30], color=[0.36, 0.55, 0.33])])
+    add_components(s, "ui", comp("Canvas"))
+    place_button(s, "back", rect([150, 46], [-24, -24], anchor=(1, 1), pivot=(1, 1)), ACCENT, 18, bold=True)
+
+
 def all_scenes():
     start = startup()
-    return [start, menu(), ad_break(), privacy_choices(start)] + [level(*args) for args in LEVELS] + [animation_demo()]
+    dress_startup(start)
+    menu_scene = menu()
+    dress_menu(menu_scene)
+    ad_break_scene = ad_break()
+    dress_ad_break(ad_break_scene)
+    levels = [level(*args) for args in LEVELS]
+    for scene, (_, level_start, _, _) in zip(levels, LEVELS):
+        dress_level(scene, level_start)
+    demo = animation_demo()
+    dress_animation_demo(demo)
+    return [start, menu_scene, ad_break_scene, privacy_choices(start)] + levels + [demo]
 
 
 def main(argv):

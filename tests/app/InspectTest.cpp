@@ -191,9 +191,9 @@ TEST_F(Inspect, TreeAndClassesDescribeTheShippedScenes) {
     const auto tree = run({"tree", "Startup"});
     ASSERT_EQ(tree.status, 0) << tree.err;
     const auto lines = app_test::splitLines(tree.out);
-    EXPECT_THAT(lines, ::testing::Contains("GDPRPanel  NewOpenURL"));
-    EXPECT_THAT(lines, ::testing::Contains("  GDPRPanel/Age16  Toggle, ChangeAgeTo16"));
-    EXPECT_THAT(lines, ::testing::Contains("    GDPRPanel/Age16/Value  Text"));
+    EXPECT_THAT(lines, ::testing::Contains("GDPRPanel  NewOpenURL, Canvas"));
+    EXPECT_THAT(lines, ::testing::Contains("  GDPRPanel/Age16  Toggle, ChangeAgeTo16, UiRect"));
+    EXPECT_THAT(lines, ::testing::Contains("    GDPRPanel/Age16/Value  Text, UiRect"));
 
     const auto all = run({"tree"});
     ASSERT_EQ(all.status, 0) << all.err;

@@ -1,0 +1,274 @@
+#include "platform/render/SceneView.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/render/Shapes.h"
+
+namespace host::render {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kSegments = 24;  // around a sphere or capsule
+constexpr int kRings = 12;     // pole to pole
+constexpr float kGridStep = 2.0f;
+constexpr float kGridReach = 60.0f;
+
+/// Toward the key light (from above, left and in front of a camera looking along +z) and a
+/// weaker fill from the other side, so no face seen from any side is left black.
+const Vec3 kKeyLight = glm::normalize(Vec3(-0.4f, 0.85f, -0.35f));
+const Vec3 kFillLight = glm::normalize(Vec3(0.5f, 0.3f, 0.8f));
+constexpr float kAmbient = 0.32f;
+constexpr float kKey = 0.58f;
+constexpr float kFill = 0.4f;
+
+const Vec4 kSkyTop{0.20f, 0.33f, 0.52f, 1.0f};
+const Vec4 kSkyHorizon{0.62f, 0.74f, 0.86f, 1.0f};
+const Vec4 kFloor{0.30f, 0.34f, 0.33f, 1.0f};
+const Vec4 kEmpty{0.07f, 0.08f, 0.11f, 1.0f};
+
+}  // namespace
+
+Vec3 CameraView::toCamera(Vec3 world) const { return host::rotate(inverseRotation, world - position); }
+
+Vec2 CameraView::project(Vec3 c) const {
+    const float f = 1.0f / std::tan(verticalFov * 0.5f * kPi / 180.0f);
+    const float aspect = width / height;
+    const float nx = f / aspect * c.x / c.z;
+    const float ny = f * c.y / c.z;
+    return {(nx + 1.0f) * 0.5f * width, (1.0f - ny) * 0.5f * height};
+}
+
+bool CameraView::worldToScreen(Vec3 world, Vec2& out) const {
+    const Vec3 c = toCamera(world);
+    if (c.z < nearPlane) return false;
+    out = project(c);
+    return true;
+}
+
+bool CameraView::fromWorld(const World& world, float width, float height, CameraView& out) {
+    GameObject* camera = world.mainCamera();
+    if (camera == nullptr || width <= 0.0f || height <= 0.0f) return false;
+    out.position = camera->transform().position();
+    out.inverseRotation = glm::conjugate(camera->transform().rotation());
+    out.width = width;
+    out.height = height;
+    return true;
+}
+
+SceneView::SceneView() { faces_.reserve(4096); }
+
+void SceneView::addPolygon(const CameraView& view, const Mat4& model, const Vec3* local, int n, Vec3 outward,
+                           Vec4 color) {
+    // Newell's normal copes with the collapsed corners of the quads at a sphere's poles.
+    Vec3 world[4];
+    Vec3 centre(0.0f);
+    for (int i = 0; i < n; ++i) {
+        world[i] = transformPoint(model, local[i]);
+        centre += world[i];
+    }
+    centre /= static_cast<float>(n);
+    Vec3 normal(0.0f);
+    for (int i = 0; i < n; ++i) {
+        const Vec3& a = world[i];
+        const Vec3& b = world[(i + 1) % n];
+        normal += Vec3((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
+    }
+    const Vec3 out = transformDirection(model, outward);
+    if (glm::dot(normal, normal) < 1e-12f) normal = out;
+    if (glm::dot(normal, out) < 0.0f) normal = -normal;
+    if (glm::dot(normal, normal) < 1e-12f) return;
+    normal = glm::normalize(normal);
+    if (glm::dot(normal, view.position - centre) <= 0.0f) return;  // back face
+
+    // Clip against the near plane in camera space.
+    Vec3 cam[4];
+    for (int i = 0; i < n; ++i) cam[i] = view.toCamera(world[i]);
+    Face face;
+    for (int i = 0; i < n; ++i) {
+        const Vec3& a = cam[i];
+        const Vec3& b = cam[(i + 1) % n];
+        const bool aIn = a.z >= view.nearPlane;
+        const bool bIn = b.z >= view.nearPlane;
+        if (aIn) face.points[face.count++] = view.project(a);
+        if (aIn != bIn) {
+            const float t = (view.nearPlane - a.z) / (b.z - a.z);
+            face.points[face.count++] = view.project(a + (b - a) * t);
+        }
+    }
+    if (face.count < 3) return;
+    const Vec3 centreCam = view.toCamera(centre);
+    if (centreCam.z > view.farPlane) return;
+    const float light = std::min(1.0f, kAmbient + kKey * std::max(0.0f, glm::dot(normal, kKeyLight)) +
+                                           kFill * std::max(0.0f, glm::dot(normal, kFillLight)));
+    face.color = Vec4(Vec3(color) * light, color.a);
+    face.depth = glm::length(centreCam);
+    float top = world[0].y;
+    for (int i = 1; i < n; ++i) top = std::max(top, world[i].y);
+    face.underGround = top <= 0.001f;
+    face.order = static_cast<int>(faces_.size());
+    faces_.push_back(face);
+}
+
+void SceneView::addLatLong(const CameraView& view, const Mat4& model, float radius, float halfCylinder, Vec4 color) {
+    // Rings from the south pole up; the capsule's equator is doubled into a cylinder band.
+    const auto point = [&](int ring, int seg, bool upper) {
+        const float lat = -0.5f * kPi + kPi * static_cast<float>(ring) / kRings;
+        const float lng = 2.0f * kPi * static_cast<float>(seg) / kSegments;
+        const float y = radius * std::sin(lat) + (upper ? halfCylinder : -halfCylinder);
+        return Vec3(radius * std::cos(lat) * std::cos(lng), y, radius * std::cos(lat) * std::sin(lng));
+    };
+    for (int ring = 0; ring < kRings; ++ring) {
+        const bool upper = ring >= kRings / 2;
+        for (int seg = 0; seg < kSegments; ++seg) {
+            const Vec3 quad[4] = {point(ring, seg, upper), point(ring, seg + 1, upper), point(ring + 1, seg + 1, upper),
+                                  point(ring + 1, seg, upper)};
+            const Vec3 centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f;
+            addPolygon(view, model, quad, 4, Vec3(centre.x, centre.y - (upper ? halfCylinder : -halfCylinder), centre.z),
+                       color);
+        }
+    }
+    if (halfCylinder > 0.0f) {
+        const int eq = kRings / 2;
+        for (int seg = 0; seg < kSegments; ++seg) {
+            const Vec3 quad[4] = {point(eq, seg, false), point(eq, seg + 1, false), point(eq, seg + 1, true),
+                                  point(eq, seg, true)};
+            const Vec3 centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f;
+            addPolygon(view, model, quad, 4, Vec3(centre.x, 0.0f, centre.z), color);
+        }
+    }
+}
+
+void SceneView::addShape(const CameraView& view, const Shape& shape) {
+    const Mat4 model = shape.transform().localToWorldMatrix();
+    const Vec4 color = shape.color.rgba;
+    switch (shape.kind()) {
+        case ShapeKind::Box: {
+            const Vec3 h = static_cast<const BoxShape&>(shape).size * 0.5f;
+            static const Vec3 kAxes[3] = {kRight, kUp, kForward};
+            for (int axis = 0; axis < 3; ++axis) {
+                for (float sign : {-1.0f, 1.0f}) {
+                    const Vec3 n = kAxes[axis] * sign;
+                    const Vec3 u = kAxes[(axis + 1) % 3];
+                    const Vec3 v = kAxes[(axis + 2) % 3];
+                    const Vec3 c = n * h;
+                    const Vec3 du = u * h;
+                    const Vec3 dv = v * h;
+                    const Vec3 quad[4] = {c - du - dv, c + du - dv, c + du + dv, c - du + dv};
+                    addPolygon(view, model, quad, 4, n, color);
+                }
+            }
+            return;
+        }
+        case ShapeKind::Sphere:
+            addLatLong(view, model, static_cast<const SphereShape&>(shape).radius, 0.0f, color);
+            return;
+        case ShapeKind::Capsule: {
+            const auto& c = static_cast<const CapsuleShape&>(shape);
+            addLatLong(view, model, c.radius, std::max(0.0f, c.height * 0.5f - c.radius), color);
+            return;
+        }
+        case ShapeKind::Quad: {
+            const Vec2 h = static_cast<const QuadShape&>(shape).size * 0.5f;
+            const Vec3 quad[4] = {{-h.x, -h.y, 0.0f}, {h.x, -h.y, 0.0f}, {h.x, h.y, 0.0f}, {-h.x, h.y, 0.0f}};
+            addPolygon(view, model, quad, 4, kForward, color);
+            return;
+        }
+    }
+}
+
+void SceneView::drawGrid(cairo_t* cr, const CameraView& view) {
+    const float cx = std::round(view.position.x / kGridStep) * kGridStep;
+    const float cz = std::round(view.position.z / kGridStep) * kGridStep;
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.16);
+    const auto segment = [&](Vec3 a, Vec3 b) {
+        Vec3 ca = view.toCamera(a);
+        Vec3 cb = view.toCamera(b);
+        if (ca.z < view.nearPlane && cb.z < view.nearPlane) return;
+        if (ca.z < view.nearPlane) ca = ca + (cb - ca) * ((view.nearPlane - ca.z) / (cb.z - ca.z));
+        if (cb.z < view.nearPlane) cb = cb + (ca - cb) * ((view.nearPlane - cb.z) / (ca.z - cb.z));
+        const Vec2 pa = view.project(ca);
+        const Vec2 pb = view.project(cb);
+        cairo_move_to(cr, pa.x, pa.y);
+        cairo_line_to(cr, pb.x, pb.y);
+    };
+    for (float d = -kGridReach; d <= kGridReach; d += kGridStep) {
+        segment({cx + d, 0.0f, cz - kGridReach}, {cx + d, 0.0f, cz + kGridReach});
+        segment({cx - kGridReach, 0.0f, cz + d}, {cx + kGridReach, 0.0f, cz + d});
+    }
+    cairo_stroke(cr);
+}
+
+void SceneView::fillFaces(cairo_t* cr, bool underGround) {
+    for (const Face& f : faces_) {
+        if (f.underGround != underGround) continue;
+        cairo_move_to(cr, f.points[0].x, f.points[0].y);
+        for (int i = 1; i < f.count; ++i) cairo_line_to(cr, f.points[i].x, f.points[i].y);
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, f.color.r, f.color.g, f.color.b, f.color.a);
+        // A hairline of the same colour closes the seams that antialiasing opens between faces.
+        cairo_fill_preserve(cr);
+        cairo_stroke(cr);
+    }
+}
+
+void SceneView::draw(cairo_t* cr, World& world, int width, int height) {
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    CameraView view;
+    if (!CameraView::fromWorld(world, w, h, view)) {
+        cairo_set_source_rgba(cr, kEmpty.r, kEmpty.g, kEmpty.b, 1.0);
+        cairo_paint(cr);
+        return;
+    }
+
+    // Sky down to the horizon, the floor colour below it.
+    Vec3 ahead = host::rotate(glm::conjugate(view.inverseRotation), kForward);
+    ahead.y = 0.0f;
+    float horizon = h;
+    if (glm::dot(ahead, ahead) > 1e-6f) {
+        Vec2 p;
+        if (view.worldToScreen(view.position + glm::normalize(ahead) * view.farPlane * 0.9f, p))
+            horizon = std::clamp(p.y, 0.0f, h);
+    }
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0.0, 0.0, 0.0, std::max(1.0f, horizon));
+    cairo_pattern_add_color_stop_rgb(sky, 0.0, kSkyTop.r, kSkyTop.g, kSkyTop.b);
+    cairo_pattern_add_color_stop_rgb(sky, 1.0, kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b);
+    cairo_set_source(cr, sky);
+    cairo_rectangle(cr, 0.0, 0.0, w, horizon);
+    cairo_fill(cr);
+    cairo_pattern_destroy(sky);
+    cairo_set_source_rgb(cr, kFloor.r, kFloor.g, kFloor.b);
+    cairo_rectangle(cr, 0.0, horizon, w, h - horizon);
+    cairo_fill(cr);
+
+    faces_.clear();
+    for (GameObject* o : world.objects()) {
+        if (!o->activeInHierarchy()) continue;
+        for (const auto& c : o->components()) {
+            const auto* shape = dynamic_cast<const Shape*>(c.get());
+            if (shape != nullptr && shape->isAlive() && shape->enabled()) addShape(view, *shape);
+        }
+    }
+    std::sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.order < b.order;
+    });
+    cairo_save(cr);
+    cairo_set_line_width(cr, 0.6);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    fillFaces(cr, true);
+    drawGrid(cr, view);
+    cairo_set_line_width(cr, 0.6);
+    fillFaces(cr, false);
+    cairo_restore(cr);
+}
+
+}  // namespace host::render

@@ -1,0 +1,116 @@
+#include "platform/render/TextPainter.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <limits>
+
+namespace host::render {
+
+namespace {
+constexpr const char* kFontFamily = "DejaVu Sans";
+
+bool alignedLeft(TextAnchor a) {
+    return a == TextAnchor::UpperLeft || a == TextAnchor::MiddleLeft || a == TextAnchor::LowerLeft;
+}
+bool alignedRight(TextAnchor a) {
+    return a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight;
+}
+bool alignedTop(TextAnchor a) {
+    return a == TextAnchor::UpperLeft || a == TextAnchor::UpperCenter || a == TextAnchor::UpperRight;
+}
+bool alignedBottom(TextAnchor a) {
+    return a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight;
+}
+
+int pangoUnits(float pixels) {
+    const double v = std::round(static_cast<double>(pixels) * PANGO_SCALE);
+    if (!(v > 0.0)) return 0;
+    return v > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() / 2 : static_cast<int>(v);
+}
+}  // namespace
+
+TextPainter::TextPainter() {
+    // A font map of our own, not the process-wide one, with hinting off: glyph shapes and
+    // advances then do not depend on the drawing matrix or on desktop settings.
+    fontMap_ = pango_cairo_font_map_new();
+    context_ = pango_font_map_create_context(fontMap_);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context_, FALSE);
+    layout_ = pango_layout_new(context_);
+    font_ = pango_font_description_new();
+    pango_font_description_set_family(font_, kFontFamily);
+}
+
+TextPainter::~TextPainter() {
+    pango_font_description_free(font_);
+    g_object_unref(layout_);
+    g_object_unref(context_);
+    g_object_unref(fontMap_);
+}
+
+void TextPainter::prepare(cairo_t* cr, std::string_view text, float size, bool bold) {
+    pango_cairo_update_context(cr, context_);
+    pango_font_description_set_weight(font_, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(font_, std::max(1, pangoUnits(size)));
+    pango_layout_set_font_description(layout_, font_);
+    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+    pango_layout_context_changed(layout_);
+}
+
+float TextPainter::width(cairo_t* cr, std::string_view text, float size, bool bold) {
+    if (text.empty()) return 0.0f;
+    prepare(cr, text, size, bold);
+    pango_layout_set_width(layout_, -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    return static_cast<float>(logical.width) / PANGO_SCALE;
+}
+
+void TextPainter::draw(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look) {
+    if (text.empty() || !(look.size > 0.0f) || look.color.a <= 0.0f) return;
+    prepare(cr, text, look.size, look.bold);
+    const float innerW = rect.width - 2.0f * look.padding;
+    const float innerH = rect.height - 2.0f * look.padding;
+    if (look.wrap && innerW > 0.0f) {
+        pango_layout_set_width(layout_, pangoUnits(innerW));
+        pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_alignment(layout_, alignedLeft(look.alignment)    ? PANGO_ALIGN_LEFT
+                                            : alignedRight(look.alignment) ? PANGO_ALIGN_RIGHT
+                                                                           : PANGO_ALIGN_CENTER);
+    } else {
+        pango_layout_set_width(layout_, -1);
+        pango_layout_set_alignment(layout_, PANGO_ALIGN_LEFT);
+    }
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    const float textW = static_cast<float>(logical.width) / PANGO_SCALE;
+    const float textH = static_cast<float>(logical.height) / PANGO_SCALE;
+
+    float x = rect.x + look.padding;
+    if (!look.wrap || innerW <= 0.0f) {
+        if (alignedRight(look.alignment)) x = rect.x + rect.width - look.padding - textW;
+        else if (!alignedLeft(look.alignment)) x = rect.x + (rect.width - textW) * 0.5f;
+    }
+    float y = rect.y + look.padding;
+    if (alignedBottom(look.alignment)) y = rect.y + look.padding + innerH - textH;
+    else if (!alignedTop(look.alignment)) y = rect.y + look.padding + (innerH - textH) * 0.5f;
+
+    cairo_save(cr);
+    if (look.clip) {
+        cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+        cairo_clip(cr);
+    }
+    cairo_set_source_rgba(cr, look.color.r, look.color.g, look.color.b, look.color.a);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout_);
+    cairo_restore(cr);
+}
+
+}  // namespace host::render

@@ -1,0 +1,6 @@
+list(APPEND MODULE_SOURCES
+  Canvas.cpp
+  PointerInput.cpp
+  UiLayout.cpp
+  UiLayoutComponents.cpp
+)

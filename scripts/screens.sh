@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the game and takes the README's pictures of a first start (examples/screens.txt) into
+# docs/screens/. The run is deterministic: running it again writes the same files, byte for byte.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh >&2
+cmake --preset release >&2
+cmake --build --preset release -j "$(nproc)" --target sceneplay >&2
+store_dir="$(mktemp -d)"
+trap 'rm -rf "$store_dir"' EXIT
+mkdir -p docs/screens
+build/release/app/sceneplay --prefs "$store_dir/prefs.db" --offline-geo DE --date 2024-06-01 \
+  --screen 1280x720 --dpi 96 --input examples/screens.txt --seconds 9.5 "$@" Startup >/dev/null
+ls docs/screens/*.png

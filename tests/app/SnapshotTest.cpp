@@ -1,0 +1,100 @@
+// Pictures from the command line: --snapshot-at and the script's snapshot action.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/app/RunProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class Snapshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "snapshot-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    /// A stored country, so the consent panel shows without a request.
+    app_test::ProcessResult play(std::vector<std::string> args) {
+        fs::remove(path("prefs.db"));
+        const auto set = app_test::runProcess(SCENEPLAY_PATH, {"prefs", "--prefs", path("prefs.db"), "set", "CountryCode", "DE"});
+        EXPECT_EQ(set.status, 0) << set.err;
+        args.insert(args.begin(), {"--prefs", path("prefs.db")});
+        return app_test::runProcess(SCENEPLAY_PATH, args);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Snapshot, PicturesAtTimesAndFromTheScriptAreTheSameBytesInEveryRun) {
+    std::ofstream(path("script.txt")) << "at 0.5 tap 640 328\nat 0.5 snapshot " << path("scripted.png") << "\n";
+    const std::vector<std::string> args = {"--seconds", "1", "--snapshot-at", "0.5", path("timed.png"),
+                                           "--snapshot-at", "0", path("first.png"), "--input", path("script.txt"), "Startup"};
+    const auto first = play(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string timed = read("timed.png");
+    ASSERT_GT(timed.size(), 1000u);
+    EXPECT_EQ(timed.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // Both asked for the same frame.
+    EXPECT_EQ(read("scripted.png"), timed);
+    EXPECT_NE(read("first.png"), timed);
+
+    const auto second = play(args);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(read("timed.png"), timed);
+}
+
+struct BadCase {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+};
+
+class SnapshotRefused : public Snapshot, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(SnapshotRefused, WithAClearMessageAndNoPicture) {
+    const BadCase& c = GetParam();
+    std::vector<std::string> args = {"--seconds", "1"};
+    for (const std::string& a : c.args) args.push_back(a == "DIR" ? dir_.string() : a == "FILE" ? path("a.png") : a);
+    const auto r = play(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_FALSE(fs::exists(path("a.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SnapshotRefused,
+    ::testing::Values(BadCase{"NotATime", {"--snapshot-at", "soon", "FILE"}, 2, "expected a number of seconds"},
+                      BadCase{"NegativeTime", {"--snapshot-at", "-1", "FILE"}, 2, "expected a number of seconds"},
+                      BadCase{"MissingFolder", {"--snapshot-at", "0.5", "/nonexistent-folder/a.png"}, 2, "no folder"},
+                      BadCase{"AFolder", {"--snapshot-at", "0.5", "DIR"}, 2, "is a folder"},
+                      BadCase{"AfterTheRun", {"--snapshot-at", "5", "FILE"}, 1, "the run ended before 5 s"}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+TEST_F(Snapshot, AScriptPictureInAMissingFolderIsRefusedBeforeTheRun) {
+    std::ofstream(path("script.txt")) << "# pictures\nat 0.5 snapshot /nonexistent-folder/a.png\n";
+    const auto r = play({"--seconds", "1", "--input", path("script.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("line 2: no folder"));
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
