@@ -387,8 +387,7 @@ void World::frame(float realDeltaSeconds) {
     for (std::size_t i = 0; i < pumps_.size(); ++i) pumps_[i]();
     runStarts();
     runFixedSteps();
-    updateList_.compact();
-    updateList_.each([](Component& c) { c.update(); });
+    dispatchUpdate();
     tasks_.resumeReady();
     runGui();
     --hookDepth_;
@@ -397,6 +396,25 @@ void World::frame(float realDeltaSeconds) {
     performSceneLoad();
     compactLists();
     collectGarbage();
+}
+
+void World::dispatchUpdate() {
+    updateList_.compact();
+    updateList_.each([](Component& c) { c.update(); });
+}
+
+void World::dispatchFixedUpdate() {
+    fixedList_.compact();
+    fixedList_.each([](Component& c) { c.fixedUpdate(); });
+}
+
+void World::dispatchGuiPass() {
+    Gui& gui = *gui_;
+    guiList_.compact();
+    guiList_.each([&gui](Component& c) {
+        gui.beginHook();
+        c.onGui();
+    });
 }
 
 void World::runStarts() {
@@ -437,8 +455,7 @@ void World::runFixedSteps() {
             break;
         }
         time_.inFixedStep_ = true;
-        fixedList_.compact();
-        fixedList_.each([](Component& c) { c.fixedUpdate(); });
+        dispatchFixedUpdate();
         time_.inFixedStep_ = false;
     }
     if (time_.fixedAccumulator_ < 0.0) time_.fixedAccumulator_ = 0.0;
@@ -450,12 +467,8 @@ void World::runGui() {
     gui.beginFrame();
     for (std::size_t pass = 0; pass < gui.passCount(); ++pass) {
         gui.beginPass(pass);
-        guiList_.compact();
-        guiList_.each([&gui](Component& c) {
-            // Each hook starts from the identity matrix, whatever the previous one set.
-            gui.beginHook();
-            c.onGui();
-        });
+        // Each hook starts from the identity matrix, whatever the previous one set.
+        dispatchGuiPass();
         gui.endPass();
     }
     gui.endFrame();

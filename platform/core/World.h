@@ -139,6 +139,12 @@ public:
 
     TaskRef startTask(Component& owner, Task task) { return tasks_.start(owner, std::move(task)); }
 
+    /// One phase of a frame on its own (to measure it): the frame hooks, one fixed step, or the
+    /// GUI hooks of one pass outside the GUI's frame.
+    void dispatchUpdate();
+    void dispatchFixedUpdate();
+    void dispatchGuiPass();
+
 private:
     friend class GameObject;
     friend class Component;
