@@ -39,6 +39,7 @@ struct TaskState {
     // Positions in the scheduler's and the components' lists, -1 when not in one.
     std::int32_t liveSlot = -1;
     std::int32_t heapSlot = -1;
+    std::int32_t runSlot = -1;
     std::int32_t frameSlot = -1;
     std::int32_t ownerSlot = -1;
     std::int32_t boundSlot = -1;

@@ -69,6 +69,7 @@ TaskScheduler::TaskScheduler(const Time& time, Log& log) : time_(time), log_(log
     tasks_.reserve(kRoom);
     finished_.reserve(kRoom);
     timeHeap_.reserve(kRoom);
+    timeRun_.reserve(kRoom);
     frameList_.reserve(kRoom);
     due_.reserve(kRoom);
     dropQueue_.reserve(kRoom);
@@ -84,9 +85,11 @@ void TaskScheduler::clear() {
         if (t->owner != nullptr && t->ownerSlot >= 0) unlink(*t->owner, t->ownerSlot);
         if (t->bound != nullptr && t->boundSlot >= 0) unlink(*t->bound, t->boundSlot);
         t->status = TaskStatus::Dropped;
-        t->heapSlot = t->frameSlot = t->liveSlot = -1;
+        t->heapSlot = t->frameSlot = t->liveSlot = t->runSlot = -1;
     }
     timeHeap_.clear();
+    timeRun_.clear();
+    timeRunHead_ = 0;
     frameList_.clear();
     frameHead_ = 0;
     finished_.clear();
@@ -204,6 +207,15 @@ void TaskScheduler::dropOwnedBy(Component& owner) {
 void TaskScheduler::waitTime(TaskState& state, double at) {
     state.status = TaskStatus::WaitingTime;
     state.resumeAt = at;
+    const bool inTurn = timeRunHead_ == timeRun_.size() || at > runBackAt_ ||
+                        (at == runBackAt_ && state.order > runBackOrder_);
+    if (inTurn) {
+        state.runSlot = static_cast<std::int32_t>(timeRun_.size());
+        timeRun_.push_back(&state);
+        runBackAt_ = at;
+        runBackOrder_ = state.order;
+        return;
+    }
     state.heapSlot = static_cast<std::int32_t>(timeHeap_.size());
     timeHeap_.push_back(&state);
     siftUp(timeHeap_.size() - 1);
@@ -218,6 +230,10 @@ void TaskScheduler::waitFrame(TaskState& state, long long frame) {
 
 void TaskScheduler::unschedule(TaskState& state) {
     if (state.heapSlot >= 0) heapRemove(static_cast<std::size_t>(state.heapSlot));
+    if (state.runSlot >= 0) {
+        timeRun_[static_cast<std::size_t>(state.runSlot)] = nullptr;
+        state.runSlot = -1;
+    }
     if (state.frameSlot >= 0) {
         frameList_[static_cast<std::size_t>(state.frameSlot)] = nullptr;
         state.frameSlot = -1;
@@ -274,31 +290,46 @@ void TaskScheduler::heapRemove(std::size_t i) {
     }
 }
 
+template <class Due>
+void TaskScheduler::drainQueue(std::vector<TaskState*>& queue, std::size_t& head, std::int32_t TaskState::*slot,
+                               std::vector<TaskState*>& out, Due due) {
+    while (head < queue.size()) {
+        TaskState* t = queue[head];
+        if (t != nullptr) {
+            if (!due(*t)) break;
+            t->*slot = -1;
+            out.push_back(t);
+        }
+        ++head;
+    }
+    if (head == queue.size()) {
+        queue.clear();
+        head = 0;
+    } else if (head > queue.size() / 2) {
+        // Drop the consumed front so the queue does not grow without end.
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            if (queue[i] != nullptr) queue[i]->*slot = static_cast<std::int32_t>(i);
+        }
+    }
+}
+
 void TaskScheduler::resumeReady() {
     const double now = time_.timeAsDouble();
     const long long frame = time_.frameCount();
     // Only what is due is touched. Due tasks resume in start order, as they always have; tasks
     // started or re-waiting during this phase wait for the next one.
     due_.clear();
-    while (frameHead_ < frameList_.size()) {
-        TaskState* t = frameList_[frameHead_];
-        if (t != nullptr) {
-            if (t->resumeFrame > frame) break;
-            t->frameSlot = -1;
-            due_.push_back(t);
-        }
-        ++frameHead_;
-    }
-    if (frameHead_ == frameList_.size()) {
-        frameList_.clear();
-        frameHead_ = 0;
-    }
+    drainQueue(frameList_, frameHead_, &TaskState::frameSlot, due_, [frame](const TaskState& t) { return t.resumeFrame <= frame; });
+    drainQueue(timeRun_, timeRunHead_, &TaskState::runSlot, due_, [now](const TaskState& t) { return t.resumeAt <= now; });
     while (!timeHeap_.empty() && timeHeap_.front()->resumeAt <= now) {
         due_.push_back(timeHeap_.front());
         heapRemove(0);
     }
     if (due_.empty()) return;
-    std::sort(due_.begin(), due_.end(), [](const TaskState* a, const TaskState* b) { return a->order < b->order; });
+    const auto byStart = [](const TaskState* a, const TaskState* b) { return a->order < b->order; };
+    if (!std::is_sorted(due_.begin(), due_.end(), byStart)) std::sort(due_.begin(), due_.end(), byStart);
     ++depth_;  // nothing is collected while due_ holds tasks
     for (std::size_t i = 0; i < due_.size(); ++i) {
         TaskState& t = *due_[i];

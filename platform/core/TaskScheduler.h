@@ -44,6 +44,9 @@ private:
     void waitTime(detail::TaskState& state, double at);
     void waitFrame(detail::TaskState& state, long long frame);
     void unschedule(detail::TaskState& state);
+    template <class Due>
+    static void drainQueue(std::vector<detail::TaskState*>& queue, std::size_t& head, std::int32_t detail::TaskState::*slot,
+                           std::vector<detail::TaskState*>& out, Due due);
     static void link(Component& c, detail::TaskState& state, std::int32_t& slot);
     static void unlink(Component& c, std::int32_t& slot);
     // Time waits: a binary min-heap on (resumeAt, order).
@@ -58,6 +61,12 @@ private:
     std::vector<std::shared_ptr<detail::TaskState>> tasks_;  // every task not yet collected
     std::vector<detail::TaskState*> finished_;                // done or dropped, to collect
     std::vector<detail::TaskState*> timeHeap_;
+    // Time waits that arrive in wake order (the usual case: equal waits started in turn) queue
+    // here instead, at constant cost; the heap takes the rest.
+    std::vector<detail::TaskState*> timeRun_;
+    std::size_t timeRunHead_ = 0;
+    double runBackAt_ = 0.0;
+    std::uint64_t runBackOrder_ = 0;
     std::vector<detail::TaskState*> frameList_;  // by wake frame, which only grows
     std::size_t frameHead_ = 0;
     std::vector<detail::TaskState*> due_;
