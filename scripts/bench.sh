@@ -63,7 +63,7 @@ for f in sorted(out.glob("*.json")):
     for b in json.load(open(f)).get("benchmarks", []):
         if b.get("aggregate_name") != "median":
             continue
-        name = b["run_name"]
+        name = b["run_name"].removesuffix("/manual_time").removesuffix("/real_time")
         seconds = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
         medians[name] = seconds
         if not name.startswith("Figure_"):
@@ -87,13 +87,13 @@ for name, measured in medians.items():
     rows.append((m.group(1) + (m.group(2) or ""), base, measured, measured / base, target))
 
 print(f"{'figure':<28} {'baseline':>10} {'measured':>10} {'ratio':>7} {'target':>7}")
-for fig, base, measured, ratio, target in rows:
+for fig, base, measured, ratio, target in sorted(rows):
     t = f"{target:g}" if target is not None else "-"
     flag = "" if target is None or ratio <= target else "  over"
     print(f"{fig:<28} {show(base):>10} {show(measured):>10} {ratio:>6.2f}x {t:>7}{flag}")
 if others:
     print()
-    for name, seconds, counters in others:
+    for name, seconds, counters in sorted(others):
         extra = "".join(f"  {k} {v:.0%}" for k, v in counters.items())
         print(f"{name:<40} {show(seconds):>10}{extra}")
 PY
