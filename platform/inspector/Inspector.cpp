@@ -17,6 +17,7 @@ namespace host::inspector {
 namespace {
 
 const ImVec4 kInactive{0.55f, 0.55f, 0.55f, 1.0f};
+constexpr float kValueColumn = 170.0f;
 
 /// Writes an edited value through the field's own setter, as the scene loader would.
 bool setField(World& world, Component& component, const FieldInfo& field, const nlohmann::json& value, std::string& error) {
@@ -155,28 +156,32 @@ void Inspector::drawSelected() {
                     if (!f.get) continue;
                     const nlohmann::json value = f.get(c, save);
                     ImGui::PushID(f.name.c_str());
+                    // Name on the left, value beside it: the widgets' own labels would sit
+                    // outside a narrow panel.
+                    ImGui::TextUnformatted(f.name.c_str());
+                    ImGui::SameLine(kValueColumn);
+                    ImGui::SetNextItemWidth(-1.0f);
                     std::string error;
                     if (f.type == "bool" && value.is_boolean()) {
                         bool b = value.get<bool>();
-                        if (ImGui::Checkbox(f.name.c_str(), &b) && !setField(world_, c, f, b, error)) editError_ = error;
+                        if (ImGui::Checkbox("##value", &b) && !setField(world_, c, f, b, error)) editError_ = error;
                     } else if (f.type == "int" && value.is_number_integer()) {
                         int i = value.get<int>();
-                        if (ImGui::InputInt(f.name.c_str(), &i, 0, 0, ImGuiInputTextFlags_EnterReturnsTrue) &&
+                        if (ImGui::InputInt("##value", &i, 0, 0, ImGuiInputTextFlags_EnterReturnsTrue) &&
                             !setField(world_, c, f, i, error))
                             editError_ = error;
                     } else if (f.type == "number" && value.is_number()) {
                         float v = value.get<float>();
-                        if (ImGui::InputFloat(f.name.c_str(), &v, 0.0f, 0.0f, "%g", ImGuiInputTextFlags_EnterReturnsTrue) &&
+                        if (ImGui::InputFloat("##value", &v, 0.0f, 0.0f, "%g", ImGuiInputTextFlags_EnterReturnsTrue) &&
                             !setField(world_, c, f, v, error))
                             editError_ = error;
                     } else if (f.type == "string" && value.is_string()) {
-                        std::string s = value.get<std::string>();
-                        if (ImGui::InputText(f.name.c_str(), &s, ImGuiInputTextFlags_EnterReturnsTrue) &&
-                            !setField(world_, c, f, s, error))
+                        std::string text = value.get<std::string>();
+                        if (ImGui::InputText("##value", &text, ImGuiInputTextFlags_EnterReturnsTrue) &&
+                            !setField(world_, c, f, text, error))
                             editError_ = error;
                     } else {
-                        ImGui::TextWrapped("%s: %s", f.name.c_str(),
-                                           value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+                        ImGui::TextWrapped("%s", value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
                     }
                     ImGui::PopID();
                 }
