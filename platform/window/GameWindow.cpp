@@ -15,7 +15,8 @@ GameWindow::~GameWindow() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video stays up until the process ends: quitting it unloads the X libraries it
+    // loaded, with what they keep for the process, and nothing else would use it again.
 }
 
 bool GameWindow::open(World& world, const char* title, std::string& error) {
@@ -23,7 +24,6 @@ bool GameWindow::open(World& world, const char* title, std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    videoStarted_ = true;
     gameWidth_ = world.screen().width;
     gameHeight_ = world.screen().height;
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, gameWidth_, gameHeight_,

@@ -65,7 +65,6 @@ private:
     int sideWidth_ = 0;
     int gameWidth_ = 0;
     int gameHeight_ = 0;
-    bool videoStarted_ = false;
     bool pressed_ = false;
     Vec2 axes_{0.0f};
     WindowInputMap map_;
