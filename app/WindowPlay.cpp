@@ -79,7 +79,7 @@ void WindowPlay::updateTitle(Clock::time_point now) {
     rateSince_ = now;
     rateFrames_ = 0;
     char title[160];
-    std::snprintf(title, sizeof title, "sceneplay - %s - %.1f s - %.0f fps", world_.activeSceneName().c_str(),
-                  world_.time().timeAsDouble(), framesPerSecond_);
+    std::snprintf(title, sizeof title, "sceneplay - %s - %.1f s - %.0f fps - %dx%d", world_.activeSceneName().c_str(),
+                  world_.time().timeAsDouble(), framesPerSecond_, world_.screen().width, world_.screen().height);
     SDL_SetWindowTitle(window_->sdlWindow(), title);
 }

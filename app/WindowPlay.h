@@ -21,7 +21,7 @@ class Inspector;
 
 /// A run shown in a desktop window: every frame is drawn there, the player's mouse and keys
 /// reach the game, F1 shows the inspector beside it, and the title says the scene, the game
-/// time and the frame rate.
+/// time, the frame rate and the screen size.
 class WindowPlay {
 public:
     explicit WindowPlay(host::World& world);

@@ -55,8 +55,10 @@ void GameWindow::syncMap(const World& world) {
 }
 
 void GameWindow::resized(World& world, int width, int height) {
-    gameWidth_ = std::max(1, width - sideWidth_);
-    gameHeight_ = std::max(1, height);
+    // Within the largest picture the renderer draws.
+    constexpr int kMaxSide = 8192;
+    gameWidth_ = std::clamp(width - sideWidth_, 1, kMaxSide);
+    gameHeight_ = std::clamp(height, 1, kMaxSide);
     if (world.screen().width != gameWidth_ || world.screen().height != gameHeight_) {
         world.screen() = Screen{gameWidth_, gameHeight_};
         world.gui().setScreenSize({static_cast<float>(gameWidth_), static_cast<float>(gameHeight_)});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -118,7 +119,7 @@ TEST_F(WindowPlay, AScriptedRunShowsItsFramesAndThePicturesAreThoseOfTheHeadless
     }
 }
 
-/// The game time in a title "sceneplay - SCENE - T s - F fps"; -1 without one.
+/// The game time in a title "sceneplay - SCENE - T s - F fps - WxH"; -1 without one.
 double gameTimeIn(const std::string& title) {
     const auto end = title.find(" s - ");
     const auto begin = title.rfind(" - ", end);
@@ -156,12 +157,20 @@ TEST_F(WindowPlay, RealClicksAndKeysFlipTheTogglesAndClosingTheWindowSavesTheSto
     ASSERT_TRUE(waitFor([&] { return x.geometry(window).width == 1280 + kInspectorWidth; }, 10s))
         << "the window is " << x.geometry(window).width << " wide";
     x.click(at.x + kPanelX, at.y + kPersonalisedAdsY);
+
+    // A smaller window is a smaller screen: the canvas scales by the geometric mean of the two
+    // ratios, about 0.807 here, and "13 or older" (80 units above the centre) moves with it.
+    x.resize(window, 1000 + kInspectorWidth, 600);
+    ASSERT_TRUE(waitFor([&] { return x.title(window).find(" - 1000x600") != std::string::npos; }, 10s)) << x.title(window);
+    const double scale = std::sqrt(1000.0 / 1280.0 * 600.0 / 720.0);
+    x.click(at.x + 500, at.y + static_cast<int>(300 - 80 * scale));
     x.close(window);
     EXPECT_EQ(game.wait(20s), 0) << readFile(path("err.txt"));
     EXPECT_NE(readFile(path("err.txt")).find("saved"), std::string::npos) << readFile(path("err.txt"));
 
     EXPECT_EQ(pref("16AGEENABLED"), "1\n");
     EXPECT_EQ(pref("NPA"), "1\n");
+    EXPECT_EQ(pref("13AGEENABLED"), "1\n");
 }
 
 }  // namespace

@@ -71,6 +71,11 @@ void XSession::key(const char* name) {
     XSync(display_, False);
 }
 
+void XSession::resize(unsigned long window, int width, int height) {
+    XResizeWindow(display_, window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    XSync(display_, False);
+}
+
 void XSession::close(unsigned long window) {
     XEvent event{};
     event.xclient.type = ClientMessage;

@@ -32,6 +32,8 @@ public:
     void click(int x, int y);
     /// The key (an X key name: "F1", "Tab", "a") pressed and released.
     void key(const char* name);
+    /// Resizes the window, as a window manager does when its edge is dragged.
+    void resize(unsigned long window, int width, int height);
     /// Asks the window to close, as a window manager does when its close box is pressed.
     void close(unsigned long window);
 
