@@ -34,26 +34,37 @@ void GameController::update() {
     player->transform().translate(T);
 }
 
+void GameController::refreshLookups(host::GameObject* player) {
+    const std::uint64_t version = world().structureVersion();
+    if (lookedUp_ && player == lookedUpFor_ && version == lookedUpAt_) return;
+    lookedUp_ = true;
+    lookedUpFor_ = player;
+    lookedUpAt_ = version;
+    animation_ = player != nullptr ? player->getComponentInChildren<host::AnimationPlayer>() : nullptr;
+    // The first three bones in component order; any further ones are left alone.
+    bones_ = {};
+    if (player != nullptr) {
+        std::size_t found = 0;
+        for (const auto& c : player->components()) {
+            if (found == bones_.size()) break;
+            if (!c->isAlive()) continue;
+            if (auto* bone = dynamic_cast<host::SecondaryMotionBone*>(c.get())) bones_[found++] = bone;
+        }
+    }
+}
+
 void GameController::onGui() {
     host::Gui& gui = world().gui();
     host::GameObject* player = m_Player.get();
 
     gui.label(host::Rect{50, 50, 200, 20}, "Press arrow key to move");
 
-    host::AnimationPlayer* animation = player != nullptr ? player->getComponentInChildren<host::AnimationPlayer>() : nullptr;
+    refreshLookups(player);
+    host::AnimationPlayer* animation = animation_;
     const bool play = gui.toggle(host::Rect{50, 70, 200, 20}, animation != nullptr && animation->enabled(), "Play Animation");
     if (animation != nullptr) animation->setEnabled(play);
 
-    // The first three bones in component order; any further ones are left alone.
-    std::array<host::SecondaryMotionBone*, 3> bones{};
-    if (player != nullptr) {
-        std::size_t found = 0;
-        for (const auto& c : player->components()) {
-            if (found == bones.size()) break;
-            if (!c->isAlive()) continue;
-            if (auto* bone = dynamic_cast<host::SecondaryMotionBone*>(c.get())) bones[found++] = bone;
-        }
-    }
+    const auto& bones = bones_;
 
     gui.label(host::Rect{50, 100, 200, 20}, "Choose secondary motion bone:");
 

@@ -6,7 +6,7 @@
 
 void demo::onGui() {
     host::Gui& gui = world().gui();
-    gui.beginVertical("box");
+    gui.beginVertical(gui.skin().box());
     if (gui.layoutButton("movements")) fire("movements");
     if (gui.layoutButton("sports")) fire("sports");
     if (gui.layoutButton("martial arts")) fire("martialarts");

@@ -27,7 +27,7 @@ while (($#)); do
     --offline-geo=*|--geo-url=*) geo=("$1"); shift ;;
     --prefs) prefs=("$1" "${2:?$1 needs a value}"); shift 2 ;;
     --prefs=*) prefs=("$1"); shift ;;
-    --state-at) rest+=("$1" "${2:?$1 needs SECONDS FILE}" "${3:?$1 needs SECONDS FILE}"); shift 3 ;;
+    --state-at|--snapshot-at) rest+=("$1" "${2:?$1 needs SECONDS FILE}" "${3:?$1 needs SECONDS FILE}"); shift 3 ;;
     --realtime|--strict|--help|-h|--version) rest+=("$1"); shift ;;
     -*=*) rest+=("$1"); shift ;;
     -*) rest+=("$1" "${2:?$1 needs a value}"); shift 2 ;;

@@ -8,9 +8,18 @@ namespace host {
 Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
 
-void Component::setEnabled(bool enabled) { enabled_ = enabled; }
+Component::~Component() {
+    // A component released by the world has no tasks left; one that never was drops them here.
+    if (!tasks_.empty() && object_ != nullptr) world().tasks().dropOwnedBy(*this);
+}
 
-bool Component::isActiveAndEnabled() const { return isAlive() && enabled_ && object_->activeInHierarchy(); }
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (object_ != nullptr) world().refreshHooks(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy() && isAlive(); }
 
 TaskRef Component::startTask(Task task) { return world().startTask(*this, std::move(task)); }
 

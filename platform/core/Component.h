@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/core/Ref.h"
 
@@ -19,6 +20,11 @@ class Input;
 class PreferencesStore;
 class GlobalVariables;
 class Resources;
+class HookList;
+class TaskScheduler;
+namespace detail {
+struct TaskState;
+}
 
 /// Hooks a component type overrides; the host only schedules these.
 enum HookBits : std::uint8_t {
@@ -32,7 +38,7 @@ enum HookBits : std::uint8_t {
 class Component : public EngineObject {
 public:
     Component() = default;
-    ~Component() override = default;
+    ~Component() override;
 
     /// Once, when the object first comes to life active (inside the activating call).
     virtual void awake() {}
@@ -50,6 +56,7 @@ public:
     World& world() const;
 
     bool enabled() const { return enabled_; }
+    /// Takes effect at once: the hooks of this frame that have not run yet see it.
     void setEnabled(bool enabled);
     /// Enabled and on an object active in the hierarchy.
     bool isActiveAndEnabled() const;
@@ -72,12 +79,18 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    friend class HookList;
+    friend class TaskScheduler;
     GameObject* object_ = nullptr;
     std::uint8_t hooks_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool scheduled_ = false;
+    std::uint64_t scheduleOrder_ = 0;          // hook lists keep this order
+    std::int32_t hookSlot_[3] = {-1, -1, -1};  // index in each hook list, -1 when not in it
+    std::int32_t pendingSlot_ = -1;            // index in the pending start list
+    std::vector<detail::TaskState*> tasks_;    // tasks owned by or bound to this component
 };
 
 namespace detail {

@@ -8,16 +8,10 @@ GameObject::GameObject(World& world, std::string name) : world_(world), name_(st
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t != nullptr; t = t->parent()) {
-        if (!t->gameObject().activeSelf_) return false;
-    }
-    return isAlive();
-}
-
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active || !isAlive()) return;
     activeSelf_ = active;
+    world_.refreshActivity(*this, false);
     if (live_) {
         world_.traceObject(active ? "activated" : "deactivated", *this);
         if (active && activeInHierarchy()) world_.wake(*this);
@@ -29,6 +23,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component, std::uint8_t
     component->hooks_ = hooks;
     Component& ref = *component;
     components_.push_back(std::move(component));
+    world_.componentsChanged();
     if (live_) {
         world_.scheduleComponent(ref);
         if (activeInHierarchy()) world_.wakeComponent(ref);

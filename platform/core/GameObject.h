@@ -9,6 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
+#include "platform/core/WalkStack.h"
 
 namespace host {
 
@@ -34,7 +35,8 @@ public:
     void setSceneId(std::string id) { sceneId_ = std::move(id); }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    /// Kept up to date by setActive and re-parenting; false once destroyed.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Activating wakes the components that have not woken yet, inside this call.
     void setActive(bool active);
 
@@ -76,9 +78,17 @@ public:
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return nullptr;
-        if (auto* t = getComponent<T>()) return t;
-        for (Transform* child : transform_.children()) {
-            if (auto* t = child->gameObject().template getComponentInChildren<T>(includeInactive)) return t;
+        // Without recursion: a deep hierarchy must not exhaust the call stack.
+        detail::WalkStack<const GameObject*> stack;
+        stack.push(this);
+        while (!stack.empty()) {
+            const GameObject* o = stack.pop();
+            if (auto* t = o->getComponent<T>()) return t;
+            const auto& children = o->transform_.children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                const GameObject& child = (*it)->gameObject();
+                if (includeInactive || child.activeInHierarchy()) stack.push(&child);
+            }
         }
         return nullptr;
     }
@@ -95,7 +105,9 @@ private:
     std::string sceneId_;
     bool activeSelf_ = true;
     bool survives_ = false;
-    bool live_ = false;  // registered with the world (not staged by a scene loader)
+    bool live_ = false;  // registered with the world (not staged by a scene loader), not destroyed
+    bool activeInHierarchy_ = true;
+    std::size_t ownedSlot_ = 0;  // index in the world's owning list
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -120,9 +120,7 @@ bool SceneBuilder::buildObjects(World& world, const nlohmann::json& description,
         auto it = ids.find(o["parent"].get<std::string>());
         if (it == ids.end()) return refuse(idOf[i], "parent", "unknown object id '" + o["parent"].get<std::string>() + "'" + didYouMean(o["parent"].get<std::string>(), idOf));
         Transform* child = &out[i]->transform();
-        for (Transform* p = &it->second->transform(); p != nullptr; p = p->parent()) {
-            if (p == child) return refuse(idOf[i], "parent", "parents form a cycle");
-        }
+        if (child->wouldCycle(&it->second->transform())) return refuse(idOf[i], "parent", "parents form a cycle");
         child->setParent(&it->second->transform(), false);
     }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
 namespace host {
@@ -20,21 +22,29 @@ namespace detail {
 enum class TaskStatus { Created, Running, WaitingTime, WaitingFrame, WaitingTask, Done, Dropped };
 
 /// Shared state of one task; TaskRef and the scheduler hold it, the coroutine frame points at it.
+/// Everything inside points without reference counts: the scheduler keeps each state alive until
+/// it collects the task, and a component drops its tasks before it goes.
 struct TaskState {
     std::coroutine_handle<> handle;
     TaskStatus status = TaskStatus::Created;
     TaskScheduler* scheduler = nullptr;
-    Ref<Component> owner;
-    /// Anchors of objects the coroutine body uses (the `this` of a member coroutine); the task
-    /// is dropped when one dies.
-    std::vector<std::shared_ptr<Anchor>> bound;
+    Component* owner = nullptr;
+    /// The `this` of a member coroutine of a component; the task is dropped when it dies too.
+    Component* bound = nullptr;
     double resumeAt = 0.0;
     long long resumeFrame = 0;
-    std::shared_ptr<TaskState> waitingOn;
-    std::vector<std::shared_ptr<TaskState>> waiters;
+    std::uint64_t order = 0;  // start order: tasks due together resume in it
+    TaskState* waitingOn = nullptr;
+    std::vector<TaskState*> waiters;
+    // Positions in the scheduler's and the components' lists, -1 when not in one.
+    std::int32_t liveSlot = -1;
+    std::int32_t heapSlot = -1;
+    std::int32_t runSlot = -1;
+    std::int32_t frameSlot = -1;
+    std::int32_t ownerSlot = -1;
+    std::int32_t boundSlot = -1;
 
     bool finished() const { return status == TaskStatus::Done || status == TaskStatus::Dropped; }
-    bool boundAlive() const;
 };
 
 struct TaskPromise;
@@ -101,10 +111,10 @@ struct TaskPromise {
     std::shared_ptr<TaskState> state = std::make_shared<TaskState>();
 
     TaskPromise() = default;
-    /// Member coroutines: remember the object so the task never resumes into a destroyed one.
+    /// Member coroutines: remember the component so the task never resumes into a destroyed one.
     template <class Self, class... Args>
     explicit TaskPromise(Self& self, Args&...) {
-        if constexpr (std::is_base_of_v<EngineObject, std::remove_cvref_t<Self>>) state->bound.push_back(self.anchor());
+        if constexpr (std::is_base_of_v<Component, std::remove_cvref_t<Self>>) state->bound = &self;
     }
 
     Task get_return_object() { return Task(std::coroutine_handle<TaskPromise>::from_promise(*this)); }
@@ -114,20 +124,20 @@ struct TaskPromise {
     void unhandled_exception();
 
     struct TimeAwaiter {
-        std::shared_ptr<TaskState> state;
+        TaskState* state;
         float seconds;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<>) const;
         void await_resume() const noexcept {}
     };
     struct FrameAwaiter {
-        std::shared_ptr<TaskState> state;
+        TaskState* state;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<>) const;
         void await_resume() const noexcept {}
     };
     struct TaskAwaiter {
-        std::shared_ptr<TaskState> state;
+        TaskState* state;
         std::shared_ptr<TaskState> other;
         /// A dropped task never finishes: its waiter suspends and is dropped too.
         bool await_ready() const noexcept { return !other || other->status == TaskStatus::Done; }
@@ -135,9 +145,9 @@ struct TaskPromise {
         void await_resume() const noexcept {}
     };
 
-    TimeAwaiter await_transform(WaitForSeconds w) { return {state, w.seconds}; }
-    FrameAwaiter await_transform(WaitForNextFrame) { return {state}; }
-    TaskAwaiter await_transform(const TaskRef& ref) { return {state, ref.state()}; }
+    TimeAwaiter await_transform(WaitForSeconds w) { return {state.get(), w.seconds}; }
+    FrameAwaiter await_transform(WaitForNextFrame) { return {state.get()}; }
+    TaskAwaiter await_transform(const TaskRef& ref) { return {state.get(), ref.state()}; }
     /// Awaiting a task that was not started starts it (same owner) and waits for it.
     TaskAwaiter await_transform(Task&& task);
 };

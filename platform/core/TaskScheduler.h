@@ -13,7 +13,7 @@ class Time;
 /// Runs resumable tasks on behalf of their owners, in game time.
 class TaskScheduler {
 public:
-    TaskScheduler(const Time& time, Log& log) : time_(time), log_(log) {}
+    TaskScheduler(const Time& time, Log& log);
     ~TaskScheduler();
     TaskScheduler(const TaskScheduler&) = delete;
     TaskScheduler& operator=(const TaskScheduler&) = delete;
@@ -22,14 +22,14 @@ public:
     TaskRef start(Component& owner, Task task);
     /// Resumes every task whose wait is over (the frame's task phase).
     void resumeReady();
-    /// Drops the tasks of a destroyed owner without resuming them.
-    void dropOwnedBy(const Component& owner);
+    /// Drops the tasks the component owns or runs the body of, without resuming them.
+    void dropOwnedBy(Component& owner);
     /// Frees the frames of finished and dropped tasks; only at points where no task step runs.
     void collect();
     /// Destroys every task frame, finished or not.
     void clear();
 
-    std::size_t activeCount() const;
+    std::size_t activeCount() const { return tasks_.size() - finished_.size(); }
     /// Unfinished tasks started on behalf of `owner`.
     std::size_t activeCountOf(const Component& owner) const;
     const Time& time() const { return time_; }
@@ -37,13 +37,44 @@ public:
 
 private:
     friend struct detail::TaskPromise;
-    TaskRef startWith(const Ref<Component>& owner, Task task);
-    void step(const std::shared_ptr<detail::TaskState>& state);
-    void finish(const std::shared_ptr<detail::TaskState>& state);
+    TaskRef startWith(Component* owner, Task task);
+    void step(detail::TaskState& state);
+    void finish(detail::TaskState& state);
+    /// Ends the task and every task waiting on it, without resuming any.
+    void drop(detail::TaskState& state);
+    void retire(detail::TaskState& state);
+    void waitTime(detail::TaskState& state, double at);
+    void waitFrame(detail::TaskState& state, long long frame);
+    void unschedule(detail::TaskState& state);
+    template <class Due>
+    static void drainQueue(std::vector<detail::TaskState*>& queue, std::size_t& head, std::int32_t detail::TaskState::*slot,
+                           std::vector<detail::TaskState*>& out, Due due);
+    static void link(Component& c, detail::TaskState& state, std::int32_t& slot);
+    static void unlink(Component& c, std::int32_t& slot);
+    // Time waits: a binary min-heap on (resumeAt, order).
+    bool earlier(std::size_t a, std::size_t b) const;
+    void heapSwap(std::size_t a, std::size_t b);
+    void siftUp(std::size_t i);
+    void siftDown(std::size_t i);
+    void heapRemove(std::size_t i);
 
     const Time& time_;
     Log& log_;
-    std::vector<std::shared_ptr<detail::TaskState>> tasks_;
+    std::vector<std::shared_ptr<detail::TaskState>> tasks_;  // every task not yet collected
+    std::vector<detail::TaskState*> finished_;                // done or dropped, to collect
+    std::vector<detail::TaskState*> timeHeap_;
+    // Time waits that arrive in wake order (the usual case: equal waits started in turn) queue
+    // here instead, at constant cost; the heap takes the rest.
+    std::vector<detail::TaskState*> timeRun_;
+    std::size_t timeRunHead_ = 0;
+    double runBackAt_ = 0.0;
+    std::uint64_t runBackOrder_ = 0;
+    std::vector<detail::TaskState*> frameList_;  // by wake frame, which only grows
+    std::size_t frameHead_ = 0;
+    std::vector<detail::TaskState*> due_;
+    std::vector<detail::TaskState*> dropQueue_;
+    bool dropping_ = false;
+    std::uint64_t nextOrder_ = 0;
     int depth_ = 0;
 };
 

@@ -3,12 +3,30 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/WalkStack.h"
+#include "platform/core/World.h"
 
 namespace host {
 
+template <class F>
+void Transform::eachAncestorFromRoot(F f) const {
+    detail::WalkStack<const Transform*> chain;
+    for (const Transform* p = parent_; p != nullptr; p = p->parent_) chain.push(p);
+    while (!chain.empty()) f(*chain.pop());
+}
+
+// World values are composed from the root down in a loop, in the same order as the nested
+// definition (world = parent world * local), so deep chains need no call stack.
 Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = trs(localPosition_, localRotation_, localScale_);
-    return parent_ != nullptr ? parent_->localToWorldMatrix() * local : local;
+    if (parent_ == nullptr) return trs(localPosition_, localRotation_, localScale_);
+    bool first = true;
+    Mat4 m(1.0f);
+    eachAncestorFromRoot([&](const Transform& t) {
+        const Mat4 local = trs(t.localPosition_, t.localRotation_, t.localScale_);
+        m = first ? local : m * local;
+        first = false;
+    });
+    return m * trs(localPosition_, localRotation_, localScale_);
 }
 
 Vec3 Transform::position() const {
@@ -20,7 +38,14 @@ void Transform::setPosition(Vec3 worldPosition) {
 }
 
 Quat Transform::rotation() const {
-    return parent_ != nullptr ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (parent_ == nullptr) return localRotation_;
+    bool first = true;
+    Quat q(1.0f, 0.0f, 0.0f, 0.0f);
+    eachAncestorFromRoot([&](const Transform& t) {
+        q = first ? t.localRotation_ : glm::normalize(q * t.localRotation_);
+        first = false;
+    });
+    return glm::normalize(q * localRotation_);
 }
 
 void Transform::setRotation(Quat worldRotation) {
@@ -46,10 +71,7 @@ void Transform::lookAt(Vec3 worldTarget, Vec3 worldUp) {
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
-    // Refuse cycles: the new parent must not be this transform or one of its descendants.
-    for (Transform* p = newParent; p != nullptr; p = p->parent_) {
-        if (p == this) return;
-    }
+    if (wouldCycle(newParent)) return;
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();
     if (parent_ != nullptr) parent_->detachChild(this);
@@ -59,6 +81,18 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         setPosition(worldPos);
         setRotation(worldRot);
     }
+    owner_.world().refreshActivity(owner_, false);
+}
+
+bool Transform::wouldCycle(const Transform* newParent) const {
+    // A transform without children has no descendants: building a chain parent by parent stays
+    // linear instead of walking the whole chain for each link.
+    if (newParent == this) return true;
+    if (newParent == nullptr || children_.empty()) return false;
+    for (const Transform* p = newParent; p != nullptr; p = p->parent_) {
+        if (p == this) return true;
+    }
+    return false;
 }
 
 void Transform::detachChild(Transform* child) {
@@ -66,11 +100,15 @@ void Transform::detachChild(Transform* child) {
 }
 
 Transform* Transform::find(std::string_view name) const {
-    for (Transform* c : children_) {
-        if (c->gameObject().name() == name) return c;
-    }
-    for (Transform* c : children_) {
-        if (Transform* t = c->find(name)) return t;
+    // Each level's direct children first, then each child's subtree in order; no recursion.
+    detail::WalkStack<const Transform*> stack;
+    stack.push(this);
+    while (!stack.empty()) {
+        const Transform* t = stack.pop();
+        for (Transform* c : t->children_) {
+            if (c->gameObject().name() == name) return c;
+        }
+        for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack.push(*it);
     }
     return nullptr;
 }

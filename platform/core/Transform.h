@@ -58,10 +58,16 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     /// Descendant by object name: direct children first, then their descendants.
     Transform* find(std::string_view name) const;
+    /// True when making `newParent` the parent would close a cycle (it is this transform or one of
+    /// its descendants).
+    bool wouldCycle(const Transform* newParent) const;
 
 private:
     friend class World;
     void detachChild(Transform* child);
+    /// The chain from the root down to this transform's parent, for walks without recursion.
+    template <class F>
+    void eachAncestorFromRoot(F f) const;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;

@@ -14,13 +14,6 @@ namespace host {
 
 namespace {
 constexpr int kMaxFixedStepsPerFrame = 8;
-
-template <class T>
-void nullOut(std::vector<T*>& list, const T* item) {
-    for (auto& p : list) {
-        if (p == item) p = nullptr;
-    }
-}
 }  // namespace
 
 World::World()
@@ -39,7 +32,7 @@ World::World()
 World::~World() {
     // Task frames first: their locals may hold requests into services and refs to objects.
     tasks_.clear();
-    for (GameObject* o : order_) o->markDestroyed();
+    for (const auto& o : owned_) o->markDestroyed();
     order_.clear();
     owned_.clear();
     componentGraveyard_.clear();
@@ -71,6 +64,7 @@ GameObject& World::createObject(std::string name, GameObject* parent, bool activ
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     object->activeSelf_ = active;
     if (parent != nullptr) object->transform().setParent(&parent->transform(), false);
+    refreshActivity(*object, true);
     GameObject& ref = *object;
     owned_.push_back(std::move(object));
     registerObject(ref);
@@ -79,21 +73,58 @@ GameObject& World::createObject(std::string name, GameObject* parent, bool activ
 
 void World::registerObject(GameObject& object) {
     object.live_ = true;
+    object.ownedSlot_ = owned_.size() - 1;
     order_.push_back(&object);
     for (const auto& c : object.components_) scheduleComponent(*c);
+    componentsChanged();
 }
 
 void World::scheduleComponent(Component& c) {
     if (c.scheduled_) return;
     c.scheduled_ = true;
-    if (c.hooks_ & kHookUpdate) updateList_.push_back(&c);
-    if (c.hooks_ & kHookFixedUpdate) fixedList_.push_back(&c);
-    if (c.hooks_ & kHookOnGui) guiList_.push_back(&c);
+    c.scheduleOrder_ = ++nextScheduleOrder_;
+    refreshHooks(c);
+}
+
+void World::refreshHooks(Component& c) {
+    if (!c.scheduled_) return;
+    const bool runs = c.started_ && c.enabled_ && c.object_->activeInHierarchy_ && c.isAlive();
+    HookList* lists[3] = {&updateList_, &fixedList_, &guiList_};
+    for (int k = 0; k < 3; ++k) {
+        if ((c.hooks_ & (1u << k)) == 0) continue;
+        const bool listed = c.hookSlot_[k] >= 0;
+        if (runs && !listed) lists[k]->insert(c);
+        if (!runs && listed) lists[k]->remove(c);
+    }
+}
+
+void World::refreshActivity(GameObject& root, bool force) {
+    componentsChanged();
+    // Iterative: a deep chain must not exhaust the call stack. No hook runs in here.
+    walk_.clear();
+    walk_.push_back(&root);
+    while (!walk_.empty()) {
+        GameObject* o = walk_.back();
+        walk_.pop_back();
+        const Transform* parent = o->transform().parent();
+        const bool active = o->activeSelf_ && o->isAlive() &&
+                            (parent == nullptr || parent->gameObject().activeInHierarchy_);
+        if (active == o->activeInHierarchy_ && !force) continue;
+        o->activeInHierarchy_ = active;
+        for (const auto& c : o->components_) refreshHooks(*c);
+        for (Transform* child : o->transform().children()) walk_.push_back(&child->gameObject());
+    }
+}
+
+void World::sweepOrder() const {
+    std::erase_if(order_, [](const GameObject* o) { return !o->live_; });
+    orderDirty_ = false;
 }
 
 void World::wakeComponent(Component& c) {
     if (c.awoken_ || !c.isAlive()) return;
     c.awoken_ = true;
+    c.pendingSlot_ = static_cast<std::int32_t>(pendingStart_.size());
     pendingStart_.push_back(&c);
     ++hookDepth_;
     c.awake();
@@ -112,15 +143,19 @@ void World::wakeComponentsOf(GameObject& object) {
 }
 
 void World::wake(GameObject& object) {
-    if (!object.isAlive() || !object.activeInHierarchy()) return;
-    // Index loops: a hook may add components or children while we walk.
-    wakeComponentsOf(object);
-    if (!object.isAlive()) return;
-    std::vector<Ref<GameObject>> children;
-    children.reserve(object.transform().children().size());
-    for (Transform* t : object.transform().children()) children.emplace_back(&t->gameObject());
-    for (auto& child : children) {
-        if (child) wake(*child);
+    // Depth first, parents before children, without recursion. Refs: hooks may destroy or add
+    // objects while we walk; children are taken after their parent has woken.
+    std::vector<Ref<GameObject>> stack;
+    stack.emplace_back(&object);
+    while (!stack.empty()) {
+        Ref<GameObject> next = std::move(stack.back());
+        stack.pop_back();
+        GameObject* o = next.get();
+        if (o == nullptr || !o->activeInHierarchy()) continue;
+        wakeComponentsOf(*o);
+        if (!o->isAlive()) continue;
+        const auto& children = o->transform().children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(&(*it)->gameObject());
     }
 }
 
@@ -132,20 +167,35 @@ void World::destroy(GameObject& object) {
     destroyRecursive(object);
 }
 
-void World::destroyRecursive(GameObject& object) {
-    object.markDestroyed();
-    for (Transform* child : object.transform().children()) destroyRecursive(child->gameObject());
-    for (const auto& c : object.components_) releaseComponent(*c);
-    order_.erase(std::remove(order_.begin(), order_.end(), &object), order_.end());
-    auto it = std::find_if(owned_.begin(), owned_.end(), [&](const auto& p) { return p.get() == &object; });
-    if (it != owned_.end()) {
-        graveyard_.push_back(std::move(*it));
-        owned_.erase(it);
+void World::destroyRecursive(GameObject& root) {
+    // Iterative and constant work per object: unloading a large or deep scene stays linear.
+    componentsChanged();
+    walk_.clear();
+    walk_.push_back(&root);
+    while (!walk_.empty()) {
+        GameObject* o = walk_.back();
+        walk_.pop_back();
+        o->markDestroyed();
+        o->live_ = false;
+        o->activeInHierarchy_ = false;
+        for (Transform* child : o->transform().children()) walk_.push_back(&child->gameObject());
+        for (const auto& c : o->components_) releaseComponent(*c);
+        const std::size_t slot = o->ownedSlot_;
+        if (slot < owned_.size() && owned_[slot].get() == o) {
+            graveyard_.push_back(std::move(owned_[slot]));
+            if (slot + 1 != owned_.size()) {
+                owned_[slot] = std::move(owned_.back());
+                owned_[slot]->ownedSlot_ = slot;
+            }
+            owned_.pop_back();
+        }
+        orderDirty_ = true;
     }
 }
 
 void World::destroy(Component& component) {
     if (!component.isAlive()) return;
+    componentsChanged();
     releaseComponent(component);
     auto& list = component.gameObject().components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
@@ -159,12 +209,14 @@ void World::releaseComponent(Component& c) {
     if (!c.isAlive() && !c.scheduled_ && !c.awoken_) return;
     c.markDestroyed();
     tasks_.dropOwnedBy(c);
-    nullOut(updateList_, &c);
-    nullOut(fixedList_, &c);
-    nullOut(guiList_, &c);
-    nullOut(pendingStart_, &c);
+    updateList_.remove(c);
+    fixedList_.remove(c);
+    guiList_.remove(c);
+    if (c.pendingSlot_ >= 0) {
+        pendingStart_[static_cast<std::size_t>(c.pendingSlot_)] = nullptr;
+        c.pendingSlot_ = -1;
+    }
     c.scheduled_ = false;
-    listsDirty_ = true;
 }
 
 void World::dontDestroyOnLoad(GameObject& object) {
@@ -174,7 +226,7 @@ void World::dontDestroyOnLoad(GameObject& object) {
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
-    for (GameObject* o : order_) {
+    for (GameObject* o : objects()) {
         if (o->compareTag(tag) && o->activeInHierarchy()) return o;
     }
     return nullptr;
@@ -183,7 +235,7 @@ GameObject* World::findWithTag(std::string_view tag) const {
 GameObject* World::findByPath(std::string_view path) const {
     const auto slash = path.find('/');
     const std::string_view rootName = path.substr(0, slash);
-    for (GameObject* o : order_) {
+    for (GameObject* o : objects()) {
         if (o->transform().parent() != nullptr || o->name() != rootName) continue;
         Transform* t = &o->transform();
         std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
@@ -273,13 +325,17 @@ bool World::loadScene(std::string_view name, const nlohmann::json& description, 
     ++hookDepth_;
     // Everything that does not survive goes, then the new objects come to life.
     std::vector<Ref<GameObject>> roots;
-    for (GameObject* o : order_) {
+    for (GameObject* o : objects()) {
         if (o->transform().parent() == nullptr && !o->survives_) roots.emplace_back(o);
     }
     for (auto& r : roots) {
         if (r) destroy(*r);
     }
     gui_->closeKeyboard();  // nothing of the old scene reads it any more
+    // The staged objects' activity was not tracked while the loader set their flags.
+    for (auto& o : staged) {
+        if (o->transform().parent() == nullptr) refreshActivity(*o, true);
+    }
     sceneName_ = std::string(name);
     if (trace_.enabled()) trace_.emit("scene_loaded", {{"scene", sceneName_}});
 
@@ -345,7 +401,7 @@ void World::frame(float realDeltaSeconds) {
     for (std::size_t i = 0; i < pumps_.size(); ++i) pumps_[i]();
     runStarts();
     runFixedSteps();
-    runHook(updateList_, &Component::update);
+    dispatchUpdate();
     tasks_.resumeReady();
     runGui();
     --hookDepth_;
@@ -356,20 +412,49 @@ void World::frame(float realDeltaSeconds) {
     collectGarbage();
 }
 
+void World::dispatchUpdate() {
+    updateList_.compact();
+    updateList_.each([](Component& c) { c.update(); });
+}
+
+void World::dispatchFixedUpdate() {
+    fixedList_.compact();
+    fixedList_.each([](Component& c) { c.fixedUpdate(); });
+}
+
+void World::dispatchGuiPass() {
+    Gui& gui = *gui_;
+    guiList_.compact();
+    guiList_.each([&gui](Component& c) {
+        gui.beginHook();
+        c.onGui();
+    });
+}
+
 void World::runStarts() {
     // Index loop: a start hook may wake more components, which start in this phase too.
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
-        if (c == nullptr || !c->isAlive()) {
+        if (c == nullptr) continue;
+        if (!c->isAlive()) {
             pendingStart_[i] = nullptr;
+            c->pendingSlot_ = -1;
             continue;
         }
         if (!c->isActiveAndEnabled()) continue;
         pendingStart_[i] = nullptr;
+        c->pendingSlot_ = -1;
         c->started_ = true;
+        refreshHooks(*c);
         c->start();
     }
-    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
+    std::size_t out = 0;
+    for (Component* c : pendingStart_) {
+        if (c == nullptr) continue;
+        c->pendingSlot_ = static_cast<std::int32_t>(out);
+        pendingStart_[out++] = c;
+    }
+    pendingStart_.resize(out);
 }
 
 void World::runFixedSteps() {
@@ -384,18 +469,10 @@ void World::runFixedSteps() {
             break;
         }
         time_.inFixedStep_ = true;
-        runHook(fixedList_, &Component::fixedUpdate);
+        dispatchFixedUpdate();
         time_.inFixedStep_ = false;
     }
     if (time_.fixedAccumulator_ < 0.0) time_.fixedAccumulator_ = 0.0;
-}
-
-void World::runHook(std::vector<Component*>& list, void (Component::*hook)()) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (c == nullptr || !c->started_ || !c->isActiveAndEnabled()) continue;
-        (c->*hook)();
-    }
 }
 
 void World::runGui() {
@@ -404,24 +481,18 @@ void World::runGui() {
     gui.beginFrame();
     for (std::size_t pass = 0; pass < gui.passCount(); ++pass) {
         gui.beginPass(pass);
-        for (std::size_t i = 0; i < guiList_.size(); ++i) {
-            Component* c = guiList_[i];
-            if (c == nullptr || !c->started_ || !c->isActiveAndEnabled()) continue;
-            // Each hook starts from the identity matrix, whatever the previous one set.
-            gui.beginHook();
-            c->onGui();
-        }
+        // Each hook starts from the identity matrix, whatever the previous one set.
+        dispatchGuiPass();
         gui.endPass();
     }
     gui.endFrame();
 }
 
 void World::compactLists() {
-    if (!listsDirty_) return;
-    for (auto* list : {&updateList_, &fixedList_, &guiList_}) {
-        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
-    }
-    listsDirty_ = false;
+    updateList_.compact();
+    fixedList_.compact();
+    guiList_.compact();
+    if (orderDirty_) sweepOrder();
 }
 
 void World::collectGarbage() {

@@ -16,6 +16,7 @@
 #include "platform/core/EventTrace.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/GlobalVariables.h"
+#include "platform/core/HookList.h"
 #include "platform/core/Input.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/Task.h"
@@ -97,7 +98,14 @@ public:
     void dontDestroyOnLoad(GameObject& object);
 
     /// Live root objects and their descendants, in creation order.
-    const std::vector<GameObject*>& objects() const { return order_; }
+    const std::vector<GameObject*>& objects() const {
+        // Destroyed objects leave in one sweep here, so destroying many costs one pass.
+        if (orderDirty_) sweepOrder();
+        return order_;
+    }
+    /// Changes whenever a component is added or destroyed, or an object is destroyed, activated,
+    /// deactivated or re-parented: a lookup cached under one value stays valid while it holds.
+    std::uint64_t structureVersion() const { return structureVersion_; }
     /// First active object with the tag.
     GameObject* findWithTag(std::string_view tag) const;
     /// The active object tagged "MainCamera".
@@ -107,7 +115,7 @@ public:
     /// First enabled component of type T on an active object.
     template <class T>
     T* findObjectOfType() const {
-        for (GameObject* o : order_) {
+        for (GameObject* o : objects()) {
             if (!o->activeInHierarchy()) continue;
             for (const auto& c : o->components()) {
                 if (!c->isAlive() || !c->enabled()) continue;
@@ -153,13 +161,26 @@ public:
 
     TaskRef startTask(Component& owner, Task task) { return tasks_.start(owner, std::move(task)); }
 
+    /// One phase of a frame on its own (to measure it): the frame hooks, one fixed step, or the
+    /// GUI hooks of one pass outside the GUI's frame.
+    void dispatchUpdate();
+    void dispatchFixedUpdate();
+    void dispatchGuiPass();
+
 private:
     friend class GameObject;
     friend class Component;
     friend class SceneBuilder;
+    friend class Transform;
 
     void registerObject(GameObject& object);
     void scheduleComponent(Component& c);
+    /// Puts the component in or out of the hook lists to match its state.
+    void refreshHooks(Component& c);
+    /// Recomputes active-in-hierarchy under `root` (only where it changed unless `force`).
+    void refreshActivity(GameObject& root, bool force);
+    void componentsChanged() { ++structureVersion_; }
+    void sweepOrder() const;
     void wake(GameObject& object);
     /// Wakes the object's components in order while it stays alive and active.
     void wakeComponentsOf(GameObject& object);
@@ -168,7 +189,6 @@ private:
     void releaseComponent(Component& c);
     void runStarts();
     void runFixedSteps();
-    void runHook(std::vector<Component*>& list, void (Component::*hook)());
     void runGui();
     void performSceneLoad();
     void compactLists();
@@ -196,15 +216,18 @@ private:
     std::vector<std::function<void()>> pumps_;
     std::vector<std::tuple<std::string, std::string, nlohmann::json>> fieldOverrides_;
 
-    std::vector<std::unique_ptr<GameObject>> owned_;  // live objects
-    std::vector<GameObject*> order_;                  // live objects in creation order
+    std::vector<std::unique_ptr<GameObject>> owned_;  // live objects, any order
+    mutable std::vector<GameObject*> order_;          // live objects in creation order
+    mutable bool orderDirty_ = false;                 // order_ still lists destroyed objects
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Component*> pendingStart_;
-    std::vector<Component*> updateList_;
-    std::vector<Component*> fixedList_;
-    std::vector<Component*> guiList_;
-    bool listsDirty_ = false;
+    HookList updateList_{0};
+    HookList fixedList_{1};
+    HookList guiList_{2};
+    std::uint64_t nextScheduleOrder_ = 0;
+    std::uint64_t structureVersion_ = 0;
+    std::vector<GameObject*> walk_;  // scratch for hierarchy walks that run no hooks
     int hookDepth_ = 0;
 
     std::string sceneName_;

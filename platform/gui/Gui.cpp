@@ -238,9 +238,16 @@ void Gui::drawTexture(const Rect& rect, const std::shared_ptr<const Texture2D>& 
 // Automatic layout
 
 void Gui::beginVertical(std::string_view styleName) {
-    const GuiStyle& style = styleName.empty() ? kNoStyle : skin_.style(styleName);
+    if (styleName.empty()) {
+        layout_.beginVertical(kNoStyle);
+        return;
+    }
+    beginVertical(skin_.style(styleName));
+}
+
+void Gui::beginVertical(const GuiStyle& style) {
     const Rect rect = layout_.beginVertical(style);
-    if (!styleName.empty()) emit(DrawKind::Box, rect, {}, style);
+    emit(DrawKind::Box, rect, {}, style);
 }
 
 bool Gui::layoutButton(std::string_view text) {

@@ -108,6 +108,8 @@ public:
     // Automatic layout.
     /// A vertical group drawn with the skin's style of that name ("" draws no background).
     void beginVertical(std::string_view styleName = {});
+    /// The same with a style at hand (no lookup by name), its background drawn.
+    void beginVertical(const GuiStyle& style);
     bool layoutButton(std::string_view text);
     void layoutBox(std::string_view text);
     void flexibleSpace();

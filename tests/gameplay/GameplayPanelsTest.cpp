@@ -117,6 +117,22 @@ TEST(DebugPanelTest, PlayAnimationTogglesTheAnimationPlayer) {
     EXPECT_TRUE(p.animation->enabled());
 }
 
+TEST(DebugPanelTest, FollowsTheAnimationPlayerWhenThePlayersObjectsChange) {
+    // The panel keeps its lookups between passes; they must not outlive the objects they found.
+    DebugPanel p;
+    const Vec2 play = centre({50, 70, 200, 20});
+    p.t.frames(1);
+    p.t.world.destroy(p.animation->gameObject());
+    p.t.frames(1);
+    auto& body = p.t.world.createObject("Body2", p.t.world.findWithTag("Player"));
+    auto& fresh = body.addComponent<host::AnimationPlayer>();
+    p.click(play);
+    EXPECT_FALSE(fresh.enabled());
+    body.setActive(false);
+    p.click(play);
+    EXPECT_FALSE(fresh.enabled()) << "an inactive child is not looked into";
+}
+
 TEST(DebugPanelTest, WithoutAPlayerOnlyDraws) {
     testing_support::TestWorld t;
     t.world.createObject("Controller").addComponent<GameController>();

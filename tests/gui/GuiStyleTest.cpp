@@ -87,4 +87,20 @@ TEST(GuiSkinTest, UnknownStyleFallsBackToLabel) {
     EXPECT_EQ(skin.button().alignment, TextAnchor::MiddleCenter);
 }
 
+TEST(GuiSkinTest, StandardStylesFollowSetAndCopies) {
+    host::GuiSkin skin;
+    host::GuiStyle big = skin.button();
+    big.fontSize = 40;
+    skin.set("button", big);
+    EXPECT_EQ(skin.button().fontSize, 40);
+    host::GuiSkin copy = skin;
+    big.fontSize = 50;
+    copy.set("button", big);
+    EXPECT_EQ(copy.button().fontSize, 50);
+    EXPECT_EQ(skin.button().fontSize, 40);
+    skin = copy;
+    copy.set("button", host::GuiStyle{});
+    EXPECT_EQ(skin.button().fontSize, 50);
+}
+
 }  // namespace

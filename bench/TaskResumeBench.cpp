@@ -1,0 +1,110 @@
+// Resuming tasks that wait one frame or a time, per resume, against one virtual call per task.
+// Each iteration is one task phase of a frame over all tasks.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/World.h"
+
+namespace {
+
+constexpr int kTasks = 10000;
+constexpr float kFrame = 1.0f / 60.0f;
+
+/// The baseline's call: the same counter bump behind a virtual call.
+class Bumper {
+public:
+    virtual ~Bumper() = default;
+    virtual void bump() { ++count; }
+    long long count = 0;
+};
+
+class Sleeper : public host::Component {
+public:
+    host::Task EveryFrame() {
+        for (;;) {
+            ++count;
+            co_await host::WaitForNextFrame{};
+        }
+    }
+    host::Task EveryTick() {
+        for (;;) {
+            ++count;
+            co_await host::WaitForSeconds{0.0f};
+        }
+    }
+    long long count = 0;
+};
+
+host::Task freeEveryFrame(long long& count) {
+    for (;;) {
+        ++count;
+        co_await host::WaitForNextFrame{};
+    }
+}
+host::Task freeEveryTick(long long& count) {
+    for (;;) {
+        ++count;
+        co_await host::WaitForSeconds{0.0f};
+    }
+}
+
+struct Stage {
+    host::World world;
+    std::vector<Sleeper*> sleepers;
+    std::vector<long long> counts = std::vector<long long>(kTasks, 0);
+    Stage() {
+        for (int i = 0; i < kTasks; ++i) sleepers.push_back(&world.createObject("s").addComponent<Sleeper>());
+    }
+};
+
+/// One frame of a world that holds nothing but the tasks: its cost is the task phase.
+template <class Start>
+void resumeLoop(benchmark::State& state, Start start) {
+    Stage s;
+    for (int i = 0; i < kTasks; ++i) start(s, i);
+    s.world.frame(kFrame);
+    for (auto _ : state) s.world.frame(kFrame);
+    state.SetItemsProcessed(state.iterations() * kTasks);
+}
+
+void virtualLoop(benchmark::State& state) {
+    std::vector<std::unique_ptr<Bumper>> owned;
+    std::vector<Bumper*> raw;
+    for (int i = 0; i < kTasks; ++i) {
+        owned.push_back(std::make_unique<Bumper>());
+        raw.push_back(owned.back().get());
+    }
+    for (auto _ : state) {
+        for (Bumper* b : raw) b->bump();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kTasks);
+}
+
+void Figure_TaskResumeMember_Baseline(benchmark::State& state) { virtualLoop(state); }
+void Figure_TaskResumeMember_Measured(benchmark::State& state) {
+    const bool frame = state.range(0) == 0;
+    resumeLoop(state, [frame](Stage& s, int i) {
+        Sleeper& w = *s.sleepers[static_cast<std::size_t>(i)];
+        (void)w.startTask(frame ? w.EveryFrame() : w.EveryTick());
+    });
+}
+void Figure_TaskResumeFree_Baseline(benchmark::State& state) { virtualLoop(state); }
+void Figure_TaskResumeFree_Measured(benchmark::State& state) {
+    const bool frame = state.range(0) == 0;
+    resumeLoop(state, [frame](Stage& s, int i) {
+        Sleeper& w = *s.sleepers[static_cast<std::size_t>(i)];
+        long long& n = s.counts[static_cast<std::size_t>(i)];
+        (void)w.startTask(frame ? freeEveryFrame(n) : freeEveryTick(n));
+    });
+}
+
+// Argument 0: waiting for the next frame; 1: waiting a time.
+BENCHMARK(Figure_TaskResumeMember_Baseline)->Arg(0)->Arg(1);
+BENCHMARK(Figure_TaskResumeMember_Measured)->Arg(0)->Arg(1);
+BENCHMARK(Figure_TaskResumeFree_Baseline)->Arg(0)->Arg(1);
+BENCHMARK(Figure_TaskResumeFree_Measured)->Arg(0)->Arg(1);
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace host {
+
+class Component;
+
+/// The components whose hook runs this frame, in the order they were scheduled. Removal leaves
+/// an inert stand-in until the list is compacted, so a pass in progress never sees a hole.
+class HookList {
+public:
+    explicit HookList(int slot);
+    HookList(const HookList&) = delete;
+    HookList& operator=(const HookList&) = delete;
+
+    void insert(Component& c);
+    void remove(Component& c);
+    /// Drops the stand-ins; does nothing while a pass is running.
+    void compact();
+
+    /// Calls `f` on every entry, including entries inserted after the current one during the pass.
+    template <class F>
+    void each(F f) {
+        const std::size_t saved = cursor_;
+        ++running_;
+        for (cursor_ = 0; cursor_ < entries_.size(); ++cursor_) f(*entries_[cursor_].component);
+        --running_;
+        cursor_ = saved;
+    }
+
+    std::size_t size() const { return entries_.size() - holes_; }
+
+private:
+    struct Entry {
+        Component* component;
+        std::uint64_t order;
+    };
+    std::vector<Entry> entries_;
+    std::size_t holes_ = 0;
+    std::size_t cursor_ = 0;
+    int running_ = 0;
+    int slot_;
+};
+
+}  // namespace host
