@@ -2,8 +2,8 @@
 # Installs what is missing, builds the game and plays its first start headless: a fresh store,
 # the country answered as DE by the built-in geolocation responder, and a script that ticks
 # "16 or older" and accepts. With --window the player plays it in a window until closing it
-# (no script, no time limit, unless given). Arguments go to sceneplay and replace these defaults where they
-# say the same thing (e.g. `./scripts/play.sh --seconds 3 Menu`).
+# (no script, no time limit, unless given). Arguments go to sceneplay and replace these
+# defaults where they say the same thing (e.g. `./scripts/play.sh --seconds 3 Menu`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
