@@ -35,6 +35,14 @@ constexpr int kPanelX = 640;
 // The inspector's strip beside the game.
 constexpr int kInspectorWidth = 460;
 
+/// The game time in a title "sceneplay - SCENE - T s - F fps - WxH"; -1 without one.
+double gameTimeIn(const std::string& title) {
+    const auto end = title.find(" s - ");
+    const auto begin = title.rfind(" - ", end);
+    if (end == std::string::npos || begin == std::string::npos) return -1.0;
+    return std::atof(title.substr(begin + 3, end - begin - 3).c_str());
+}
+
 class WindowPlay : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,6 +62,36 @@ protected:
     std::map<std::string, std::string> env() const {
         return {{"DISPLAY", server_.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_RENDER_DRIVER", "software"}};
     }
+    /// Starts a window run of the first start and waits until its panel has been up for a
+    /// moment; the window, 0 on failure.
+    unsigned long startGame(ChildProcess& game, window_test::XSession& x) {
+        std::string error;
+        // A bound on the run, should the close never arrive; the test closes it long before.
+        EXPECT_TRUE(game.start(SCENEPLAY_PATH, {"--window", "--prefs", path("prefs.db"), "--offline-geo", "DE", "--seconds", "60"},
+                               env(), path("out.txt"), path("err.txt"), error))
+            << error;
+        EXPECT_TRUE(x.open(server_.display())) << "no X test extension on " << server_.display();
+        if (!game.running()) return 0;
+        // The log goes out line by line in a window run: the panel shows once the country is
+        // known.
+        if (!waitFor([&] { return log().find("Located! - DE") != std::string::npos; }, 20s)) {
+            ADD_FAILURE() << "no country located: " << readFile(path("err.txt"));
+            return 0;
+        }
+        unsigned long window = 0;
+        if (!waitFor([&] { return (window = x.findWindow("sceneplay")) != 0; }, 10s)) {
+            ADD_FAILURE() << "no window";
+            return 0;
+        }
+        // The title's status line says the scene and the game time: the panel's controls have
+        // started well before half a second.
+        if (!waitFor([&] { return gameTimeIn(x.title(window)) >= 0.5; }, 10s)) {
+            ADD_FAILURE() << "the title says no game time: " << x.title(window);
+            return 0;
+        }
+        return window;
+    }
+    std::string log() const { return readFile(path("out.txt")); }
     std::string pref(const std::string& key) {
         const auto r = app_test::runProcess(SCENEPLAY_PATH, {"prefs", "get", key, "--prefs", path("prefs.db")});
         return r.status == 0 ? r.out : "(missing) " + r.err;
@@ -119,33 +157,11 @@ TEST_F(WindowPlay, AScriptedRunShowsItsFramesAndThePicturesAreThoseOfTheHeadless
     }
 }
 
-/// The game time in a title "sceneplay - SCENE - T s - F fps - WxH"; -1 without one.
-double gameTimeIn(const std::string& title) {
-    const auto end = title.find(" s - ");
-    const auto begin = title.rfind(" - ", end);
-    if (end == std::string::npos || begin == std::string::npos) return -1.0;
-    return std::atof(title.substr(begin + 3, end - begin - 3).c_str());
-}
-
 TEST_F(WindowPlay, RealClicksAndKeysFlipTheTogglesAndClosingTheWindowSavesTheStore) {
     ChildProcess game;
-    std::string error;
-    // A bound on the run, should the close never arrive; the test closes it long before.
-    ASSERT_TRUE(game.start(SCENEPLAY_PATH,
-                           {"--window", "--prefs", path("prefs.db"), "--offline-geo", "DE", "--seconds", "60"}, env(),
-                           path("out.txt"), path("err.txt"), error))
-        << error;
     window_test::XSession x;
-    ASSERT_TRUE(x.open(server_.display())) << "no X test extension on " << server_.display();
-
-    // The log goes out line by line in a window run: the panel shows once the country is known.
-    ASSERT_TRUE(waitFor([&] { return readFile(path("out.txt")).find("Located! - DE") != std::string::npos; }, 20s))
-        << readFile(path("err.txt"));
-    unsigned long window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = x.findWindow("sceneplay")) != 0; }, 10s));
-    // The title's status line says the scene and the game time: the panel's toggles have
-    // started well before half a second.
-    ASSERT_TRUE(waitFor([&] { return gameTimeIn(x.title(window)) >= 0.5; }, 10s)) << x.title(window);
+    const unsigned long window = startGame(game, x);
+    ASSERT_NE(window, 0u);
     EXPECT_NE(x.title(window).find("Startup"), std::string::npos) << x.title(window);
     const auto at = x.geometry(window);
     ASSERT_EQ(at.width, 1280);
@@ -171,6 +187,26 @@ TEST_F(WindowPlay, RealClicksAndKeysFlipTheTogglesAndClosingTheWindowSavesTheSto
     EXPECT_EQ(pref("16AGEENABLED"), "1\n");
     EXPECT_EQ(pref("NPA"), "1\n");
     EXPECT_EQ(pref("13AGEENABLED"), "1\n");
+}
+
+TEST_F(WindowPlay, RealKeysTypeOnTheOnScreenKeyboardThatATapOnTheFlagOpened) {
+    ChildProcess game;
+    window_test::XSession x;
+    const unsigned long window = startGame(game, x);
+    ASSERT_NE(window, 0u);
+    const auto at = x.geometry(window);
+    // The flag is a button of the immediate-mode GUI, 10 pixels in from the corner.
+    const double before = gameTimeIn(x.title(window));
+    x.click(at.x + 30, at.y + 30);
+    // The keyboard opens in the frame that takes the tap: two titles later it is surely open.
+    ASSERT_TRUE(waitFor([&] { return gameTimeIn(x.title(window)) > before + 0.6; }, 10s)) << x.title(window);
+    x.key("n");
+    x.key("o");
+    x.key("Return");
+    ASSERT_TRUE(waitFor([&] { return log().find("Located! - NO, Norway") != std::string::npos; }, 10s)) << log();
+    x.close(window);
+    EXPECT_EQ(game.wait(20s), 0) << readFile(path("err.txt"));
+    EXPECT_EQ(pref("CountryCode"), "\"NO\"\n");
 }
 
 }  // namespace
