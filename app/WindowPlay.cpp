@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/core/FrameDriver.h"
 #include "platform/core/World.h"
 #include "platform/inspector/Inspector.h"
 #include "platform/render/FrameRenderer.h"
@@ -49,11 +50,10 @@ bool WindowPlay::beforeFrame() {
         }
     }
     if (!inspector_->wantsKeyboard()) window_->updateAxes(world_);
-    stepBegun_ = Clock::now();
     return open;
 }
 
-bool WindowPlay::afterFrame(std::string& error) {
+bool WindowPlay::afterFrame(const host::FrameDriver& driver, std::string& error) {
     const Clock::time_point stepped = Clock::now();
     if (!renderer_->render(error)) return false;
     const Clock::time_point drawn = Clock::now();
@@ -64,7 +64,7 @@ bool WindowPlay::afterFrame(std::string& error) {
     inspector_->draw(left, window_->sideWidth(), height,
                      host::inspector::FrameStats{stepMilliseconds_, drawMilliseconds_, framesPerSecond_});
     window_->present();
-    stepMilliseconds_ = millisecondsBetween(stepBegun_, stepped);
+    stepMilliseconds_ = millisecondsBetween(driver.lastFrameBegun(), stepped);
     drawMilliseconds_ = millisecondsBetween(stepped, drawn);
     ++rateFrames_;
     updateTitle(Clock::now());

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 namespace host {
+class FrameDriver;
 class World;
 namespace render {
 class FrameRenderer;
@@ -33,8 +34,8 @@ public:
     bool open(std::string& error);
     /// Applies the window's events before a frame; false once the player closed the window.
     bool beforeFrame();
-    /// Draws the frame that just ran and shows it; false with a reason.
-    bool afterFrame(std::string& error);
+    /// Draws the frame the driver just ran and shows it; false with a reason.
+    bool afterFrame(const host::FrameDriver& driver, std::string& error);
     /// The renderer that drew the frame shown last, for pictures of the same frame.
     host::render::FrameRenderer& renderer() { return *renderer_; }
     /// An event of the world's trace, for the inspector.
@@ -48,7 +49,6 @@ private:
     std::unique_ptr<host::window::GameWindow> window_;
     std::unique_ptr<host::inspector::Inspector> inspector_;
     std::unique_ptr<host::render::FrameRenderer> renderer_;
-    Clock::time_point stepBegun_{};
     Clock::time_point rateSince_{};
     long long rateFrames_ = 0;
     double framesPerSecond_ = 0.0;

@@ -331,7 +331,7 @@ int runGame(RunOptions opt) {
         pictures.beforeFrame(world.time().timeAsDouble());
         driver.step();
 #ifdef GAME_HAVE_WINDOW
-        if (std::string error; window && !window->afterFrame(error)) {
+        if (std::string error; window && !window->afterFrame(driver, error)) {
             std::cerr << "sceneplay: " << error << '\n';
             failed = true;
             break;
