@@ -58,9 +58,13 @@ protected:
     }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    /// The X server of the test, and SDL's own software drawing: no graphics driver needed.
+    /// The X server of the test, and SDL's own software drawing, without GL even for the
+    /// window's framebuffer: no graphics driver needed.
     std::map<std::string, std::string> env() const {
-        return {{"DISPLAY", server_.display()}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_RENDER_DRIVER", "software"}};
+        return {{"DISPLAY", server_.display()},
+                {"SDL_VIDEODRIVER", "x11"},
+                {"SDL_RENDER_DRIVER", "software"},
+                {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
     }
     /// Starts a window run of the first start and waits until its panel has been up for a
     /// moment; the window, 0 on failure.
