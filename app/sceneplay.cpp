@@ -1,5 +1,5 @@
-// sceneplay: runs the game headless from a scene, with scripted input, and writes the debug log
-// to standard output, one line per log line and nothing else.
+// sceneplay: runs the game from a scene, headless or in a window, with scripted input, and
+// writes the debug log to standard output, one line per log line and nothing else.
 
 #include <algorithm>
 #include <cmath>
@@ -364,8 +364,8 @@ int runGame(RunOptions opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Plays the game headless from SCENE (default \"Startup\") at 60 frames per second of game time; "
-                 "the debug log goes to standard output, one line each."};
+    CLI::App app{"Plays the game headless (or in a window, --window) from SCENE (default \"Startup\") at 60 frames per "
+                 "second of game time; the debug log goes to standard output, one line each."};
     RunOptions opt;
     app.set_version_flag("--version", std::string("sceneplay ") + GAME_VERSION);
     host::TypeRegistry defaults;

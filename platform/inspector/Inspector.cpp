@@ -1,6 +1,8 @@
 #include "platform/inspector/Inspector.h"
 
 #include <cinttypes>
+#include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include <imgui.h>
@@ -27,6 +29,20 @@ bool setField(World& world, Component& component, const FieldInfo& field, const 
     if (field.set(component, value, context, why)) return true;
     error = field.name + ": " + why;
     return false;
+}
+
+/// A value as the state snapshot writes it: whole numbers without a fraction (12, not 12.0).
+std::string shown(nlohmann::json value) {
+    const auto tidy = [](auto& self, nlohmann::json& j) -> void {
+        if (j.is_number_float()) {
+            const double v = j.get<double>();
+            if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15) j = static_cast<std::int64_t>(v);
+        } else if (j.is_structured()) {
+            for (auto& item : j) self(self, item);
+        }
+    };
+    tidy(tidy, value);
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -181,7 +197,7 @@ void Inspector::drawSelected() {
                             !setField(world_, c, f, text, error))
                             editError_ = error;
                     } else {
-                        ImGui::TextWrapped("%s", value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+                        ImGui::TextWrapped("%s", shown(value).c_str());
                     }
                     ImGui::PopID();
                 }
@@ -189,8 +205,7 @@ void Inspector::drawSelected() {
                     nlohmann::json state = nlohmann::json::object();
                     type->state(c, state);
                     for (const auto& [key, v] : state.items()) {
-                        ImGui::TextColored(ImVec4(0.6f, 0.8f, 1.0f, 1.0f), "%s: %s", key.c_str(),
-                                           v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+                        ImGui::TextColored(ImVec4(0.6f, 0.8f, 1.0f, 1.0f), "%s: %s", key.c_str(), shown(v).c_str());
                     }
                 }
             }
