@@ -13,6 +13,7 @@
 #include "platform/text/Utf8.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/KeyboardInput.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/ui/Toggle.h"
 
@@ -77,44 +78,12 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::size_t& en
 /// Outside text in a message stays on its line.
 std::string shown(const std::string& text) { return host::escapeControlCharacters(text); }
 
-/// The character a key types, 0 for keys that type none.
-char32_t typedBy(host::KeyCode key) {
-    const int code = static_cast<int>(key);
-    if ((code >= 'a' && code <= 'z') || (code >= '0' && code <= '9') || code == ' ') return static_cast<char32_t>(code);
-    return 0;
-}
-
 host::Component* componentOf(host::World& world, host::GameObject& object, const std::string& cls) {
     const host::TypeInfo* type = world.types().find(cls);
     for (const auto& c : object.components()) {
         if (c->isAlive() && world.types().typeOf(*c) == type) return c.get();
     }
     return nullptr;
-}
-
-/// Gives the text to whatever has the typing: an open on-screen keyboard, else the input field
-/// or GUI text field that took it last. False when nothing takes it.
-bool typeText(host::World& world, const std::string& text) {
-    host::Gui& gui = world.gui();
-    if (host::TouchScreenKeyboard* keyboard = gui.keyboard(); keyboard != nullptr && keyboard->active()) {
-        keyboard->type(text);  // script lines are valid UTF-8, so the keyboard takes it
-        return true;
-    }
-    host::InputField* field = nullptr;
-    for (host::GameObject* o : world.objects()) {
-        auto* f = o->getComponent<host::InputField>();
-        if (f != nullptr && f->isFocused() && o->activeInHierarchy()) {
-            field = f;
-            break;
-        }
-    }
-    if (gui.textFieldFocused() && (field == nullptr || gui.textFieldClaim() > field->typingClaim())) {
-        gui.queueText(text);
-        return true;
-    }
-    if (field == nullptr) return false;
-    field->setText(field->text() + text);
-    return true;
 }
 
 std::string pathHint(const host::World& world, const std::string& path) { return host::objectPathHint(world, path); }
@@ -363,11 +332,10 @@ bool ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
             host::pointerTap(world, a.point);
             return true;
         case Kind::Key:
-            world.input().pressKey(a.key);
-            world.gui().queueKey(a.key, typedBy(a.key));
+            host::keyDown(world, a.key, host::characterOf(a.key));
             return true;
         case Kind::Type:
-            if (!typeText(world, a.name)) {
+            if (!host::typeText(world, a.name)) {
                 diag << where << "the typed text reaches nothing: no on-screen keyboard is open and no text field has the focus\n";
                 return false;
             }

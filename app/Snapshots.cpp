@@ -57,6 +57,7 @@ Snapshots::Snapshots(std::vector<Timed> timed) : timed_(std::move(timed)) {}
 Snapshots::~Snapshots() = default;
 
 bool Snapshots::write(host::World& world, const std::string& path, bool& drawn, std::string& error) {
+    if (shown_ != nullptr) return shown_->writePng(path, error);
     if (!renderer_) renderer_ = std::make_unique<host::render::FrameRenderer>(world);
     if (!drawn && !renderer_->render(error)) return false;
     drawn = true;

@@ -37,6 +37,9 @@ public:
     /// Call after the frame with the script's requests of that frame; draws and writes every
     /// picture due. False with a message when a picture cannot be drawn or written.
     bool afterFrame(host::World& world, const std::vector<std::string>& scripted, std::string& error);
+    /// Pictures are taken from `shown`, which has drawn each frame before afterFrame (a window
+    /// shows every frame): the files hold what was shown. Null draws them here.
+    void takeFrom(host::render::FrameRenderer* shown) { shown_ = shown; }
     /// Timed pictures whose time the run never reached.
     std::vector<Timed> missed() const;
 
@@ -47,6 +50,7 @@ private:
     std::size_t next_ = 0;
     double frameStart_ = 0.0;
     std::unique_ptr<host::render::FrameRenderer> renderer_;
+    host::render::FrameRenderer* shown_ = nullptr;
 };
 
 class ScriptedInput;

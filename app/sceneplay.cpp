@@ -1,5 +1,5 @@
-// sceneplay: runs the game headless from a scene, with scripted input, and writes the debug log
-// to standard output, one line per log line and nothing else.
+// sceneplay: runs the game from a scene, headless or in a window, with scripted input, and
+// writes the debug log to standard output, one line per log line and nothing else.
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +27,9 @@
 #include "app/PrefsCommand.h"
 #include "app/ScriptedInput.h"
 #include "app/StateWriter.h"
+#ifdef GAME_HAVE_WINDOW
+#include "app/WindowPlay.h"
+#endif
 #include "platform/core/NearestNames.h"
 #include "app/Snapshots.h"
 #include "platform/ads/SimulatedAdsSdk.h"
@@ -161,6 +164,8 @@ struct RunOptions {
     std::vector<std::string> stateAt;  // SECONDS FILE pairs
     bool strict = false;
     std::vector<std::pair<std::string, std::string>> snapshotAt;
+    bool window = false;
+    bool timed = false;  // --seconds or --frames given
 };
 
 /// Fills the scene and resource folders that no option named; false with the places looked in.
@@ -259,7 +264,10 @@ int runGame(RunOptions opt) {
         if (!events.open(opt.events, error)) return fail(kExitFailure, error);
     }
 
-    if (opt.realtime) std::cout << std::unitbuf;
+#ifndef GAME_HAVE_WINDOW
+    if (opt.window) return fail(kExitUsage, "--window: this build has no window (it was built without SDL2 and Dear ImGui)");
+#endif
+    if (opt.realtime || opt.window) std::cout << std::unitbuf;
     world.log().addSink(std::make_shared<host::StreamLogSink>(std::cout));
     // A corrupt store is moved aside with a warning on the log, and the run goes on empty.
     world.setPreferences(std::make_unique<host::PreferencesStore>(
@@ -284,16 +292,35 @@ int runGame(RunOptions opt) {
                                             : host::ads::SimulatedAdsConfig::Served;
         sdk->setConfig(config);
     }
-    if (!opt.events.empty()) events.attach(world);
+    // The window's inspector lists the events, with or without a file for them.
+    if (!opt.events.empty() || opt.window) events.attach(world);
 
     if (!world.loadScene(opt.scene)) return fail(kExitFailure, world.lastSceneError());
 
     using host::FrameDriver;
-    const long long frames =
-        opt.frames >= 0 ? opt.frames : std::llround(opt.seconds / static_cast<double>(FrameDriver::kFrameSeconds));
-    FrameDriver driver(world, opt.realtime ? FrameDriver::Pacing::Realtime : FrameDriver::Pacing::Deterministic);
+    // A window plays until it is closed, unless a length is given.
+    const long long frames = opt.window && !opt.timed ? -1
+                             : opt.frames >= 0         ? opt.frames
+                                                       : std::llround(opt.seconds / static_cast<double>(FrameDriver::kFrameSeconds));
+    FrameDriver driver(world, opt.realtime || opt.window ? FrameDriver::Pacing::Realtime : FrameDriver::Pacing::Deterministic);
+#ifdef GAME_HAVE_WINDOW
+    std::unique_ptr<WindowPlay> window;
+    if (opt.window) {
+        window = std::make_unique<WindowPlay>(world);
+        if (std::string error; !window->open(error)) return fail(kExitFailure, error);
+        pictures.takeFrom(&window->renderer());
+        world.trace().setSink([&events, &window](const nlohmann::json& line) {
+            events.write(line);
+            window->noteEvent(line);
+        });
+    }
+#endif
     bool failed = false;
-    while (driver.framesRun() < frames && !world.app().quitRequested()) {
+    while ((frames < 0 || driver.framesRun() < frames) && !world.app().quitRequested()) {
+#ifdef GAME_HAVE_WINDOW
+        // Closing the window ends the run as a quit does.
+        if (window && !window->beforeFrame()) break;
+#endif
         const std::size_t skipped = script ? script->applyDue(world, std::cerr) : 0;
         if (skipped > 0 && opt.strict) {
             std::cerr << "sceneplay: --strict: a script action could not be applied; the run stops\n";
@@ -303,6 +330,13 @@ int runGame(RunOptions opt) {
         states.beforeFrame(world);
         pictures.beforeFrame(world.time().timeAsDouble());
         driver.step();
+#ifdef GAME_HAVE_WINDOW
+        if (std::string error; window && !window->afterFrame(driver, error)) {
+            std::cerr << "sceneplay: " << error << '\n';
+            failed = true;
+            break;
+        }
+#endif
         if (!states.afterFrame(world, std::cerr)) failed = true;
         if (std::string error; !pictures.afterFrame(world, script ? script->takeSnapshots() : std::vector<std::string>{}, error)) {
             std::cerr << "sceneplay: " << error << '\n';
@@ -311,6 +345,10 @@ int runGame(RunOptions opt) {
         }
     }
     // Running out of time ends the application as a quit does: the store is saved.
+#ifdef GAME_HAVE_WINDOW
+    if (window) world.trace().setSink([&events](const nlohmann::json& line) { events.write(line); });
+    window.reset();
+#endif
     world.shutdown();
     std::cout.flush();
     const bool storeSaved = reportStoreSaves(world.prefs(), prefsPath, std::cerr);
@@ -326,8 +364,8 @@ int runGame(RunOptions opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Plays the game headless from SCENE (default \"Startup\") at 60 frames per second of game time; "
-                 "the debug log goes to standard output, one line each."};
+    CLI::App app{"Plays the game headless (or in a window, --window) from SCENE (default \"Startup\") at 60 frames per "
+                 "second of game time; the debug log goes to standard output, one line each."};
     RunOptions opt;
     app.set_version_flag("--version", std::string("sceneplay ") + GAME_VERSION);
     host::TypeRegistry defaults;
@@ -342,6 +380,8 @@ int main(int argc, char** argv) {
                         ->capture_default_str();
     app.add_option("--frames", opt.frames, "How many frames to run, instead")->check(frameCount())->excludes(seconds);
     app.add_flag("--realtime", opt.realtime, "Pace frames by the wall clock");
+    app.add_flag("--window", opt.window,
+                 "Play in a window in real time (until it is closed, unless --seconds or --frames is given); F1 shows the inspector");
     app.add_option("--prefs", opt.prefs, "Preferences store (SQLite file); default in the user's data folder")->type_name("FILE");
     auto* geoUrl = app.add_option("--geo-url", opt.geoUrl, "IP-geolocation endpoint (plain HTTP)")
                        ->type_name("URL")
@@ -402,6 +442,7 @@ int main(int argc, char** argv) {
         return status == 0 ? 0 : kExitUsage;
     }
 
+    opt.timed = seconds->count() > 0 || app.get_option("--frames")->count() > 0;
     try {
         if (geoCheckCmd->parsed()) return geoCheck.run(std::cout, std::cerr);
         if (prefsCmd.chosen()) {

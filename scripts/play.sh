@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and plays its first start headless: a fresh store,
 # the country answered as DE by the built-in geolocation responder, and a script that ticks
-# "16 or older" and accepts. Arguments go to sceneplay and replace these defaults where they
-# say the same thing (e.g. `./scripts/play.sh --seconds 3 Menu`).
+# "16 or older" and accepts. With --window the player plays it in a window until closing it
+# (no script, no time limit, unless given). Arguments go to sceneplay and replace these
+# defaults where they say the same thing (e.g. `./scripts/play.sh --seconds 3 Menu`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,18 +13,21 @@ geo=(--offline-geo DE)
 prefs=()
 scene=(Startup)
 input_given=false
+seconds_given=false
+window=false
 rest=()
 while (($#)); do
   case "$1" in
-    --seconds|--frames) seconds=("$1" "${2:?$1 needs a value}"); shift 2 ;;
-    --seconds=*|--frames=*) seconds=("$1"); shift ;;
+    --seconds|--frames) seconds=("$1" "${2:?$1 needs a value}"); seconds_given=true; shift 2 ;;
+    --seconds=*|--frames=*) seconds=("$1"); seconds_given=true; shift ;;
+    --window) window=true; rest+=("$1"); shift ;;
     --input) input=("$1" "${2:?$1 needs a value}"); input_given=true; shift 2 ;;
     --input=*) input=("$1"); input_given=true; shift ;;
     --offline-geo|--geo-url) geo=("$1" "${2:?$1 needs a value}"); shift 2 ;;
     --offline-geo=*|--geo-url=*) geo=("$1"); shift ;;
     --prefs) prefs=("$1" "${2:?$1 needs a value}"); shift 2 ;;
     --prefs=*) prefs=("$1"); shift ;;
-    --state-at) rest+=("$1" "${2:?$1 needs SECONDS FILE}" "${3:?$1 needs SECONDS FILE}"); shift 3 ;;
+    --state-at|--snapshot-at) rest+=("$1" "${2:?$1 needs SECONDS FILE}" "${3:?$1 needs SECONDS FILE}"); shift 3 ;;
     --realtime|--strict|--help|-h|--version) rest+=("$1"); shift ;;
     -*=*) rest+=("$1"); shift ;;
     -*) rest+=("$1" "${2:?$1 needs a value}"); shift 2 ;;
@@ -32,6 +36,9 @@ while (($#)); do
 done
 # The default script plays the first start; another scene starts without it.
 if [[ "${scene[0]}" != Startup && $input_given == false ]]; then input=(); fi
+# In a window the player plays.
+if [[ $window == true && $input_given == false ]]; then input=(); fi
+if [[ $window == true && $seconds_given == false ]]; then seconds=(); fi
 
 bash scripts/install-deps.sh >&2
 # Build output goes to stderr, so standard output carries the game's log alone.

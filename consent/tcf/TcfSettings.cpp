@@ -19,7 +19,7 @@ int integerIn(const json& v, const std::string& name, int low, int high) {
 }
 
 std::string letters(const json& v, const std::string& name) {
-    const std::string s = v.is_string() ? v.get<std::string>() : std::string();
+    std::string s = v.is_string() ? v.get<std::string>() : std::string();
     if (s.size() != 2 || s[0] < 'A' || s[0] > 'Z' || s[1] < 'A' || s[1] > 'Z')
         throw Invalid{name + " must be two upper-case letters"};
     return s;

@@ -53,9 +53,10 @@ public:
         return call;
     }
 
-    void record(SdkCall call) {
+    void record(const SdkCall& call) {
         calls.push_back(call);
-        // The local copy: an observer that calls back into the SDK may grow the record.
+        // The caller's call, not the record's element: an observer that calls back into the SDK
+        // may grow the record.
         if (callObserver) callObserver(call);
     }
 
@@ -74,7 +75,7 @@ public:
         call.request = request;
         readConsent(call);
         call.ignored = ad == nullptr || ad->state == State::Destroyed;
-        record(std::move(call));
+        record(call);
         if (ad == nullptr || ad->state == State::Destroyed) return;
 
         cancel(id, [](SdkEventKind k) { return k == SdkEventKind::Loaded || k == SdkEventKind::FailedToLoad; });
@@ -94,7 +95,7 @@ public:
         const bool answer = ad != nullptr && ad->state == State::Loaded;
         SdkCall call = makeCall(SdkCallKind::IsLoaded, id);
         call.flag = answer;
-        record(std::move(call));
+        record(call);
         return answer;
     }
 
@@ -103,7 +104,7 @@ public:
         const bool loaded = ad != nullptr && ad->state == State::Loaded;
         SdkCall call = makeCall(SdkCallKind::Show, id);
         call.ignored = !loaded;
-        record(std::move(call));
+        record(call);
         if (!loaded) return;
         ad->state = State::Showing;
         schedule(now, id, SdkEventKind::Opening);
@@ -115,7 +116,7 @@ public:
         const bool again = ad == nullptr || ad->state == State::Destroyed;
         SdkCall call = makeCall(again ? SdkCallKind::DestroyAgain : SdkCallKind::Destroy, id);
         call.ignored = again;
-        record(std::move(call));
+        record(call);
         if (again) return;
         ad->state = State::Destroyed;
         cancel(id, [](SdkEventKind) { return true; });
@@ -273,7 +274,7 @@ void SimulatedAdsSdk::setiOSAppPauseOnBackground(bool pause) {
     SdkCall call = core_->makeCall(SdkCallKind::SetiOSAppPauseOnBackground);
     call.flag = pause;
     core_->pauseOnBackground = pause;
-    core_->record(std::move(call));
+    core_->record(call);
 }
 
 void SimulatedAdsSdk::initialize(const std::string& appId) {
@@ -281,14 +282,14 @@ void SimulatedAdsSdk::initialize(const std::string& appId) {
     call.appId = appId;
     core_->appId = appId;
     core_->initialized = true;
-    core_->record(std::move(call));
+    core_->record(call);
 }
 
 void SimulatedAdsSdk::setRequestConfiguration(const RequestConfiguration& configuration) {
     SdkCall call = core_->makeCall(SdkCallKind::SetRequestConfiguration);
     call.configuration = configuration;
     core_->requestConfiguration = configuration;
-    core_->record(std::move(call));
+    core_->record(call);
 }
 
 std::shared_ptr<BannerView> SimulatedAdsSdk::createBanner(const std::string& adUnitId, AdSize size,
@@ -301,7 +302,7 @@ std::shared_ptr<BannerView> SimulatedAdsSdk::createBanner(const std::string& adU
     call.adUnitId = adUnitId;
     call.size = size;
     call.position = position;
-    core_->record(std::move(call));
+    core_->record(call);
     return banner;
 }
 
@@ -312,7 +313,7 @@ std::shared_ptr<InterstitialAd> SimulatedAdsSdk::createInterstitial(const std::s
     ad->setId(id);
     SdkCall call = core_->makeCall(SdkCallKind::CreateInterstitial, id);
     call.adUnitId = adUnitId;
-    core_->record(std::move(call));
+    core_->record(call);
     return ad;
 }
 

@@ -23,7 +23,7 @@ bool BoundedFile::read(const std::filesystem::path& path, std::uintmax_t maxByte
         return false;
     }
     // Chunks up to one byte past the limit: the size a file claims is not trusted (devices, pipes).
-    constexpr std::size_t kChunk = 64 * 1024;
+    constexpr std::size_t kChunk = std::size_t{64} * 1024;
     char buffer[kChunk];
     while (in) {
         in.read(buffer, static_cast<std::streamsize>(kChunk));

@@ -12,6 +12,7 @@ void FrameDriver::step() {
     const bool pace = pacing_ == Pacing::Realtime || world_.http().pendingCount() > 0;
     if (pace && frames_ > 0 && Clock::now() < next_) std::this_thread::sleep_until(next_);
     const Clock::time_point begun = Clock::now();
+    begun_ = begun;
     // The real-time schedule keeps its slots without drift; one missed by more than a frame
     // starts afresh rather than being caught up with a burst of frames.
     if (pacing_ == Pacing::Realtime && frames_ > 0 && begun - next_ < slot) {

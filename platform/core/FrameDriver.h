@@ -25,6 +25,8 @@ public:
     /// One frame of kFrameSeconds.
     void step();
     long long framesRun() const { return frames_; }
+    /// When the last frame began, after any wait for its slot: what follows is the frame's own work.
+    std::chrono::steady_clock::time_point lastFrameBegun() const { return begun_; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -32,6 +34,7 @@ private:
     host::World& world_;
     Pacing pacing_;
     Clock::time_point next_{};
+    Clock::time_point begun_{};
     long long frames_ = 0;
 };
 

@@ -18,11 +18,7 @@ bool TouchScreenKeyboard::type(std::string_view text) {
     if (!active() || !utf8::isValid(text)) return false;
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n' && options_.multiline) {
-            text_.push_back(c);
-        } else if (byte >= 0x20u && byte != 0x7Fu) {
-            text_.push_back(c);
-        }
+        if ((c == '\n' && options_.multiline) || (byte >= 0x20u && byte != 0x7Fu)) text_.push_back(c);
     }
     return true;
 }

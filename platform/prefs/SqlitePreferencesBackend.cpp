@@ -91,13 +91,15 @@ bool isDamage(int rc) {
 struct ReadOutcome {
     enum class Kind { Ok, Unusable, Failed } kind = Kind::Ok;
     std::string reason;
+    int code = 0;  // SQLite's extended result code of a failure
 };
 
 ReadOutcome unusable(std::string reason) { return {ReadOutcome::Kind::Unusable, std::move(reason)}; }
 
 ReadOutcome fromError(sqlite3* db, int rc) {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return {isDamage(rc) ? ReadOutcome::Kind::Unusable : ReadOutcome::Kind::Failed, std::move(reason)};
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    return {isDamage(rc) ? ReadOutcome::Kind::Unusable : ReadOutcome::Kind::Failed, std::move(reason), code};
 }
 
 bool startsWith(const std::string& path, std::string_view magic) {
@@ -343,7 +345,8 @@ std::string fileUri(const std::string& path) {
 
 /// Runs `read` on a connection that changes no file. A quiet file (no write-ahead log, no
 /// journal) is read as immutable, which creates no companion files, and the read counts only if
-/// the file was not touched meanwhile; a file in use is read through its companions.
+/// the file was not touched meanwhile; a file in use is read through its companions, and one
+/// left in the middle of a save is first rolled back to its last completed save.
 template <typename Read>
 ReadOutcome readWithoutChanges(const std::string& path, std::chrono::milliseconds busyWait, Read read) {
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -359,13 +362,23 @@ ReadOutcome readWithoutChanges(const std::string& path, std::chrono::millisecond
         db.reset();
         if (stampOf(path) == before && !exists(path + "-wal") && !exists(path + "-journal")) return outcome;
     }
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    DbHandle db(raw);
-    if (rc != SQLITE_OK) return fromError(db.get(), rc);
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), static_cast<int>(busyWait.count()));
-    return read(db.get());
+    auto readThrough = [&](int flags) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+        DbHandle db(raw);
+        if (rc != SQLITE_OK) return fromError(db.get(), rc);
+        sqlite3_extended_result_codes(db.get(), 1);
+        sqlite3_busy_timeout(db.get(), static_cast<int>(busyWait.count()));
+        return read(db.get());
+    };
+    ReadOutcome outcome = readThrough(SQLITE_OPEN_READONLY);
+    // A save cut off by a crash leaves a hot journal or an unrecovered log that only a writer may
+    // roll back; rolling back restores the last completed save and changes no stored value.
+    const int code = outcome.code;
+    if (code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY || code == SQLITE_READONLY_CANTINIT) {
+        outcome = readThrough(SQLITE_OPEN_READWRITE);
+    }
+    return outcome;
 }
 
 /// Rows the upsert statements write at a time, largest first: a step per row would cost as much

@@ -27,7 +27,8 @@ bool alignedBottom(TextAnchor a) {
 int pangoUnits(float pixels) {
     const double v = std::round(static_cast<double>(pixels) * PANGO_SCALE);
     if (!(v > 0.0)) return 0;
-    return v > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() / 2 : static_cast<int>(v);
+    constexpr int kLargest = std::numeric_limits<int>::max() / 2;
+    return v > kLargest ? kLargest : static_cast<int>(v);
 }
 }  // namespace
 

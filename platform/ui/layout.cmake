@@ -1,5 +1,6 @@
 list(APPEND MODULE_SOURCES
   Canvas.cpp
+  KeyboardInput.cpp
   PointerInput.cpp
   UiLayout.cpp
   UiLayoutComponents.cpp

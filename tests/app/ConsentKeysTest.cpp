@@ -149,6 +149,30 @@ TEST_F(ConsentKeys, PrivacyChoicesFromTheMenuShowTheChoicesAndAcceptingAgainUpda
     EXPECT_NE(keys["IABTCF_TCString"], first);
 }
 
+TEST_F(ConsentKeys, EachAcceptAppendsOneRecordAndTheSecondHoldsTheNewChoices) {
+    play("DE", {"at 1.0 click GDPRPanel/Age16", "at 2.0 click GDPRPanel/Accept"}, 3);
+    play("DE", {"at 1.0 click Policy/PrivacyChoices", "at 2.0 click GDPRPanel/PersonalisedAds", "at 3.0 click GDPRPanel/Accept"},
+         4, "Menu");
+    const auto r = run({"consent", "history", "--prefs", path("prefs.db")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = app_test::splitLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    const auto first = nlohmann::json::parse(lines[0]);
+    const auto second = nlohmann::json::parse(lines[1]);
+    for (const auto& record : {first, second}) {
+        EXPECT_EQ(record["deviceTime"], "2026-12-23T00:00:00.000Z");
+        EXPECT_EQ(record["countryCode"], "DE");
+        EXPECT_EQ(record["ageGroup"], 4);
+        EXPECT_EQ(record["privacyPolicy"], "https://example.com/privacy");
+    }
+    EXPECT_EQ(first["toggles"], nlohmann::json({{"age13", false}, {"age16", true}, {"personalisedAds", true}}));
+    EXPECT_EQ(first["npa"], 0);
+    EXPECT_EQ(second["toggles"], nlohmann::json({{"age13", false}, {"age16", true}, {"personalisedAds", false}}));
+    EXPECT_EQ(second["npa"], 1);
+    EXPECT_NE(first["tcString"], second["tcString"]);
+    EXPECT_EQ(second["tcString"], store()["IABTCF_TCString"]);
+}
+
 TEST_F(ConsentKeys, OutsideTheConsentRegionGdprAppliesIsZeroAndNoStringIsWritten) {
     play("US", {}, 3);
     auto keys = store();

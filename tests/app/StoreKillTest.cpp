@@ -1,5 +1,6 @@
 // Kills sceneplay with SIGKILL at random moments while it saves into a store, and checks after
-// each kill that the store opens, is not moved aside, and holds one whole save.
+// each kill that the store opens, is not moved aside, and holds one whole save: every key, and
+// the consent keys with the consent history.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -18,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/app/RunProcess.h"
 
@@ -130,6 +133,71 @@ TEST(StoreKill, KilledRunsLeaveTheOldOrTheNewValueOfEveryKey) {
     }
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(killedInRun, 0) << "every run ended before its kill";
+    fs::remove_all(dir);
+}
+
+/// Empty when the consent keys and the last consent record come from the same accept.
+std::string consentConsistency(const std::string& prefs) {
+    const auto list = app_test::runProcess(SCENEPLAY_PATH, {"prefs", "list", "--prefs", prefs});
+    if (list.status != 0) return "prefs list failed: " + list.err;
+    nlohmann::json keys = nlohmann::json::object();
+    for (const auto& line : app_test::splitLines(list.out)) {
+        const auto space = line.find(' ');
+        keys[line.substr(0, space)] = nlohmann::json::parse(line.substr(space + 1));
+    }
+    const auto history = app_test::runProcess(SCENEPLAY_PATH, {"consent", "history", "--prefs", prefs});
+    if (history.status != 0) return "consent history failed: " + history.err;
+    const auto records = app_test::splitLines(history.out);
+    if (records.empty()) return keys.contains("IABTCF_TCString") ? "a consent string without a record" : "";
+    if (records.size() > 2) return std::to_string(records.size()) + " records from two accepts";
+    const auto last = nlohmann::json::parse(records.back());
+    if (keys.value("IABTCF_TCString", "") != last["tcString"]) return "the string is not the last record's";
+    // An unset NPA reads as 0, as the game reads it.
+    if (keys.value("NPA", 0) != last["npa"] || keys.value("AGEGROUP", -1) != last["ageGroup"])
+        return "NPA or AGEGROUP is not the last record's";
+    const std::string purposes = keys.value("IABTCF_PurposeConsents", "");
+    if (purposes.size() < 4 || (purposes[2] == '1') != last["toggles"]["personalisedAds"].get<bool>())
+        return "the purpose keys are not the last record's";
+    return {};
+}
+
+TEST(StoreKill, AKillDuringAnAcceptLeavesKeysStringAndHistoryFromOneSave) {
+    std::string pattern = (fs::temp_directory_path() / "accept-kill-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const std::string prefs = (dir / "prefs.db").string();
+    const std::string script = (dir / "script.txt").string();
+    // Two accepts in one run, the second refusing personalised ads.
+    std::ofstream(script) << "at 1.0 click GDPRPanel/Age16\n"
+                             "at 2.0 click GDPRPanel/Accept\n"
+                             "at 3.0 click Policy/PrivacyChoices\n"
+                             "at 4.0 click GDPRPanel/PersonalisedAds\n"
+                             "at 5.0 click GDPRPanel/Accept\n";
+    const std::vector<std::string> args{"--prefs", prefs, "--offline-geo", "DE", "--date", "2026-12-23",
+                                        "--input", script, "--seconds", "6", "Startup"};
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(app_test::runProcess(SCENEPLAY_PATH, args).status, 0);
+    const auto runMicros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(consentConsistency(prefs), "");
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<long long> delay(0, runMicros);
+    int killedInRun = 0;
+    for (int round = 1; round <= killRounds() / 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(prefs + suffix);
+        const pid_t child = spawn(args);
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status)) ++killedInRun;
+        ASSERT_EQ(consentConsistency(prefs), "");
     }
     EXPECT_GT(killedInRun, 0) << "every run ended before its kill";
     fs::remove_all(dir);

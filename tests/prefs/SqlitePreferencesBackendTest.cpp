@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -555,6 +557,33 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      false, {}}),
     caseName<ReadOnlyCase>);
+
+TEST_F(SqlitePreferencesTest, AReadOnlyOpenOfAStoreCutOffMidSaveReadsItsLastCompletedSave) {
+    savedStore(dbPath(), log_);
+    // A writer dies in the middle of a transaction big enough to reach the file itself, leaving
+    // a hot journal behind.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(dbPath().c_str(), &db) != SQLITE_OK) _exit(1);
+        const char* sql =
+            "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN;"
+            "UPDATE preferences SET int_value = 2;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+            "  INSERT INTO records (stream, json) SELECT 'consent', printf('%0500d', i) FROM n;";
+        _exit(sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(fs::exists(dir_.path() / "prefs.db-journal"));
+
+    auto store = open(dbPath(), SqlitePreferencesBackend::Access::ReadOnly);
+    ASSERT_TRUE(store->loaded()) << store->loadError();
+    EXPECT_EQ(store->values(), (Map{{"NPA", 1}}));
+    EXPECT_THAT(store->records("consent"), ::testing::ElementsAre("{\"n\":1}"));
+}
 
 TEST_F(SqlitePreferencesTest, RecordsComeWithTheirSaveAndBackInOrder) {
     auto store = open();

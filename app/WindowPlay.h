@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace host {
+class FrameDriver;
+class World;
+namespace render {
+class FrameRenderer;
+}
+namespace window {
+class GameWindow;
+}
+namespace inspector {
+class Inspector;
+}
+}  // namespace host
+
+/// A run shown in a desktop window: every frame is drawn there, the player's mouse and keys
+/// reach the game, F1 shows the inspector beside it, and the title says the scene, the game
+/// time, the frame rate and the screen size.
+class WindowPlay {
+public:
+    explicit WindowPlay(host::World& world);
+    ~WindowPlay();
+    WindowPlay(const WindowPlay&) = delete;
+    WindowPlay& operator=(const WindowPlay&) = delete;
+
+    /// Opens the window at the world's screen size; false with a reason.
+    bool open(std::string& error);
+    /// Applies the window's events before a frame; false once the player closed the window.
+    bool beforeFrame();
+    /// Draws the frame the driver just ran and shows it; false with a reason.
+    bool afterFrame(const host::FrameDriver& driver, std::string& error);
+    /// The renderer that drew the frame shown last, for pictures of the same frame.
+    host::render::FrameRenderer& renderer() { return *renderer_; }
+    /// An event of the world's trace, for the inspector.
+    void noteEvent(const nlohmann::json& event);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void updateTitle(Clock::time_point now);
+
+    host::World& world_;
+    std::unique_ptr<host::window::GameWindow> window_;
+    std::unique_ptr<host::inspector::Inspector> inspector_;
+    std::unique_ptr<host::render::FrameRenderer> renderer_;
+    Clock::time_point rateSince_{};
+    long long rateFrames_ = 0;
+    double framesPerSecond_ = 0.0;
+    double stepMilliseconds_ = 0.0;
+    double drawMilliseconds_ = 0.0;
+};
