@@ -83,7 +83,8 @@ struct WaitQueues {
     bool waitInTurn(TaskState& s, double at) {
         s.status = TaskStatus::WaitingTime;
         s.resumeAt = at;
-        const bool inTurn = timeRunHead == timeRun.size() || at > runBackAt || (at == runBackAt && s.order > runBackOrder);
+        const bool inTurn =
+            timeRunHead == timeRun.size() || at > runBackAt || (at == runBackAt && s.order > runBackOrder);
         if (!inTurn) return false;
         s.runSlot = static_cast<std::int32_t>(timeRun.size());
         timeRun.push_back({&s, s.handle.address(), s.order, at});

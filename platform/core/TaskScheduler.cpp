@@ -295,8 +295,10 @@ void TaskScheduler::resumeReady() {
     // Only what is due is touched. Due tasks resume in start order, as they always have; tasks
     // started or re-waiting during this phase wait for the next one.
     due_.clear();
-    drainQueue(queues_.frameList, queues_.frameHead, &TaskState::frameSlot, due_, [frame](double at) { return at <= frame; });
-    drainQueue(queues_.timeRun, queues_.timeRunHead, &TaskState::runSlot, due_, [now](double at) { return at <= now; });
+    drainQueue(queues_.frameList, queues_.frameHead, &TaskState::frameSlot, due_,
+               [frame](double at) { return at <= frame; });
+    drainQueue(queues_.timeRun, queues_.timeRunHead, &TaskState::runSlot, due_,
+               [now](double at) { return at <= now; });
     while (!timeHeap_.empty() && timeHeap_.front()->resumeAt <= now) {
         TaskState* t = timeHeap_.front();
         due_.push_back({t->order, t, t->handle.address()});

@@ -593,7 +593,8 @@ bool SqlitePreferencesBackend::save(const Batch& batch, std::string& error) {
     // Each key comes once in a batch, so the deletions and the groups of written rows may go in
     // any order.
     const auto& keys = batch.keys;
-    auto remaining = static_cast<int>(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return k.second != nullptr; }));
+    auto remaining =
+        static_cast<int>(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return k.second != nullptr; }));
     sqlite3_stmt* group = nullptr;
     int capacity = 0;
     int filled = 0;
