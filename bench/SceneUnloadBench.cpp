@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <malloc.h>
 #include <string>
 
 #include "platform/core/World.h"
@@ -41,21 +42,36 @@ struct Stage {
     host::World world;
     const nlohmann::json big;
     const nlohmann::json empty = {{"objects", nlohmann::json::array()}};
+    // Where an unload's time goes: destroying (loadScene) and releasing the memory (the frame),
+    // and the heap one loaded object holds, to tell the cache sizes from the algorithm.
+    double destroySeconds = 0.0;
+    double releaseSeconds = 0.0;
+    double heapBytes = 0.0;
     explicit Stage(int objects) : big(sceneOf(objects)) { world.types().add<Ticker>("Ticker"); }
     /// Loads the scene untimed, runs a frame, then times its unload.
     double unloadSeconds() {
+        const auto before = mallinfo2().uordblks;
         world.loadScene("Big", big, "big");
         world.frame(0.0f);
+        heapBytes = static_cast<double>(mallinfo2().uordblks - before);
         const auto start = Clock::now();
         world.loadScene("Empty", empty, "empty");
+        const auto mid = Clock::now();
         world.frame(0.0f);  // releases the memory
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        const auto end = Clock::now();
+        destroySeconds += std::chrono::duration<double>(mid - start).count();
+        releaseSeconds += std::chrono::duration<double>(end - mid).count();
+        return std::chrono::duration<double>(end - start).count();
     }
 };
 
 void BM_Unload(benchmark::State& state) {
     Stage s(static_cast<int>(state.range(0)));
     for (auto _ : state) state.SetIterationTime(s.unloadSeconds());
+    const double objects = static_cast<double>(state.iterations() * state.range(0));
+    state.counters["heap_per_object"] = s.heapBytes / static_cast<double>(state.range(0));
+    state.counters["destroy_ns"] = s.destroySeconds * 1e9 / objects;
+    state.counters["release_ns"] = s.releaseSeconds * 1e9 / objects;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -72,7 +88,9 @@ void Figure_UnloadLinear_Measured(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(s.unloadSeconds());
 }
 
-BENCHMARK(BM_Unload)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Past 10,000 objects the scene outgrows the caches: the cost per object keeps rising while the
+// work per object (instructions) stays the same.
+BENCHMARK(BM_Unload)->Arg(1000)->Arg(10000)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The argument is the large scene's size; the baseline unloads twelve scenes a tenth that size.
 BENCHMARK(Figure_UnloadLinear_Baseline)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Figure_UnloadLinear_Measured)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);

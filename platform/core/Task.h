@@ -10,6 +10,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Time.h"
 
 namespace host {
 
@@ -21,31 +22,80 @@ namespace detail {
 
 enum class TaskStatus { Created, Running, WaitingTime, WaitingFrame, WaitingTask, Done, Dropped };
 
+struct WaitQueues;
+
 /// Shared state of one task; TaskRef and the scheduler hold it, the coroutine frame points at it.
 /// Everything inside points without reference counts: the scheduler keeps each state alive until
 /// it collects the task, and a component drops its tasks before it goes.
-struct TaskState {
+struct alignas(64) TaskState {
+    // What a resume reads and writes comes first, in one cache line.
     std::coroutine_handle<> handle;
     TaskStatus status = TaskStatus::Created;
+    // Positions in the scheduler's and the components' lists, -1 when not in one.
+    std::int32_t frameSlot = -1;
+    std::int32_t runSlot = -1;
+    std::int32_t heapSlot = -1;
     TaskScheduler* scheduler = nullptr;
-    Component* owner = nullptr;
+    WaitQueues* queues = nullptr;  // the scheduler's, once started
     /// The `this` of a member coroutine of a component; the task is dropped when it dies too.
     Component* bound = nullptr;
-    double resumeAt = 0.0;
-    long long resumeFrame = 0;
     std::uint64_t order = 0;  // start order: tasks due together resume in it
+    double resumeAt = 0.0;
+    Component* owner = nullptr;
     TaskState* waitingOn = nullptr;
     std::vector<TaskState*> waiters;
-    // Positions in the scheduler's and the components' lists, -1 when not in one.
     std::int32_t liveSlot = -1;
-    std::int32_t heapSlot = -1;
-    std::int32_t runSlot = -1;
-    std::int32_t frameSlot = -1;
     std::int32_t ownerSlot = -1;
     std::int32_t boundSlot = -1;
 
     bool finished() const { return status == TaskStatus::Done || status == TaskStatus::Dropped; }
 };
+
+/// A queued wait with what the task phase reads before it resumes the task (wake key, start
+/// order, frame), so draining and ordering the due tasks touch none of their states.
+struct Wake {
+    TaskState* task;  // null once unscheduled
+    void* frame;
+    std::uint64_t order;
+    double key;  // wake time, or wake frame
+};
+
+/// The scheduler's queues that a wait adds to. They live here so that a frame wait, and a time
+/// wait in wake order, compile into the coroutine itself.
+struct WaitQueues {
+    explicit WaitQueues(const Time& t) : time(t) {}
+    const Time& time;
+    std::vector<Wake> frameList;  // by wake frame, which only grows
+    std::size_t frameHead = 0;
+    // Time waits that arrive in wake order (the usual case: equal waits started in turn) queue
+    // here, at constant cost; the scheduler's heap takes the rest.
+    std::vector<Wake> timeRun;
+    std::size_t timeRunHead = 0;
+    double runBackAt = 0.0;
+    std::uint64_t runBackOrder = 0;
+
+    void waitFrame(TaskState& s) {
+        s.status = TaskStatus::WaitingFrame;
+        s.frameSlot = static_cast<std::int32_t>(frameList.size());
+        frameList.push_back({&s, s.handle.address(), s.order, static_cast<double>(time.frameCount() + 1)});
+    }
+    /// False when the wait ends before the last one queued: it belongs in the heap.
+    bool waitInTurn(TaskState& s, double at) {
+        s.status = TaskStatus::WaitingTime;
+        s.resumeAt = at;
+        const bool inTurn =
+            timeRunHead == timeRun.size() || at > runBackAt || (at == runBackAt && s.order > runBackOrder);
+        if (!inTurn) return false;
+        s.runSlot = static_cast<std::int32_t>(timeRun.size());
+        timeRun.push_back({&s, s.handle.address(), s.order, at});
+        runBackAt = at;
+        runBackOrder = s.order;
+        return true;
+    }
+};
+
+/// Queues a time wait that ends before the last one queued.
+void waitOutOfTurn(TaskState& state);
 
 struct TaskPromise;
 
@@ -127,13 +177,19 @@ struct TaskPromise {
         TaskState* state;
         float seconds;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<>) const;
+        void await_suspend(std::coroutine_handle<>) const {
+            if (state->status == TaskStatus::Dropped) return;
+            WaitQueues& q = *state->queues;
+            if (!q.waitInTurn(*state, q.time.timeAsDouble() + static_cast<double>(seconds))) waitOutOfTurn(*state);
+        }
         void await_resume() const noexcept {}
     };
     struct FrameAwaiter {
         TaskState* state;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<>) const;
+        void await_suspend(std::coroutine_handle<>) const {
+            if (state->status != TaskStatus::Dropped) state->queues->waitFrame(*state);
+        }
         void await_resume() const noexcept {}
     };
     struct TaskAwaiter {

@@ -23,17 +23,7 @@ void TaskPromise::unhandled_exception() {
     if (state->scheduler != nullptr) state->scheduler->log().warning("Task ended by an exception: " + what);
 }
 
-void TaskPromise::TimeAwaiter::await_suspend(std::coroutine_handle<>) const {
-    if (state->status == TaskStatus::Dropped) return;
-    TaskScheduler& s = *state->scheduler;
-    s.waitTime(*state, s.time().timeAsDouble() + static_cast<double>(seconds));
-}
-
-void TaskPromise::FrameAwaiter::await_suspend(std::coroutine_handle<>) const {
-    if (state->status == TaskStatus::Dropped) return;
-    TaskScheduler& s = *state->scheduler;
-    s.waitFrame(*state, s.time().frameCount() + 1);
-}
+void waitOutOfTurn(TaskState& state) { state.scheduler->waitInHeap(state); }
 
 void TaskPromise::TaskAwaiter::await_suspend(std::coroutine_handle<>) const {
     if (state->status == TaskStatus::Dropped) return;
@@ -63,14 +53,14 @@ void Task::reset() {
     }
 }
 
-TaskScheduler::TaskScheduler(const Time& time, Log& log) : time_(time), log_(log) {
+TaskScheduler::TaskScheduler(const Time& time, Log& log) : time_(time), log_(log), queues_(time) {
     // Room up front: the first waits of a run should not allocate inside a frame.
     constexpr std::size_t kRoom = 64;
     tasks_.reserve(kRoom);
     finished_.reserve(kRoom);
     timeHeap_.reserve(kRoom);
-    timeRun_.reserve(kRoom);
-    frameList_.reserve(kRoom);
+    queues_.timeRun.reserve(kRoom);
+    queues_.frameList.reserve(kRoom);
     due_.reserve(kRoom);
     dropQueue_.reserve(kRoom);
 }
@@ -88,10 +78,10 @@ void TaskScheduler::clear() {
         t->heapSlot = t->frameSlot = t->liveSlot = t->runSlot = -1;
     }
     timeHeap_.clear();
-    timeRun_.clear();
-    timeRunHead_ = 0;
-    frameList_.clear();
-    frameHead_ = 0;
+    queues_.timeRun.clear();
+    queues_.timeRunHead = 0;
+    queues_.frameList.clear();
+    queues_.frameHead = 0;
     finished_.clear();
     for (auto& t : tasks) {
         if (t->handle) t->handle.destroy();
@@ -110,6 +100,7 @@ TaskRef TaskScheduler::startWith(Component* owner, Task task) {
     TaskState& s = *state;
     s.handle = handle;
     s.scheduler = this;
+    s.queues = &queues_;
     s.order = ++nextOrder_;
     s.liveSlot = static_cast<std::int32_t>(tasks_.size());
     tasks_.push_back(state);
@@ -204,40 +195,24 @@ void TaskScheduler::dropOwnedBy(Component& owner) {
     while (!owner.tasks_.empty()) drop(*owner.tasks_.back());
 }
 
-void TaskScheduler::waitTime(TaskState& state, double at) {
-    state.status = TaskStatus::WaitingTime;
-    state.resumeAt = at;
-    const bool inTurn = timeRunHead_ == timeRun_.size() || at > runBackAt_ ||
-                        (at == runBackAt_ && state.order > runBackOrder_);
-    if (inTurn) {
-        state.runSlot = static_cast<std::int32_t>(timeRun_.size());
-        timeRun_.push_back(&state);
-        runBackAt_ = at;
-        runBackOrder_ = state.order;
-        return;
-    }
+void TaskScheduler::waitInHeap(TaskState& state) {
     state.heapSlot = static_cast<std::int32_t>(timeHeap_.size());
     timeHeap_.push_back(&state);
     siftUp(timeHeap_.size() - 1);
 }
 
-void TaskScheduler::waitFrame(TaskState& state, long long frame) {
-    state.status = TaskStatus::WaitingFrame;
-    state.resumeFrame = frame;
-    state.frameSlot = static_cast<std::int32_t>(frameList_.size());
-    frameList_.push_back(&state);
-}
-
 void TaskScheduler::unschedule(TaskState& state) {
     if (state.heapSlot >= 0) heapRemove(static_cast<std::size_t>(state.heapSlot));
-    if (state.runSlot >= 0) {
-        timeRun_[static_cast<std::size_t>(state.runSlot)] = nullptr;
-        state.runSlot = -1;
-    }
-    if (state.frameSlot >= 0) {
-        frameList_[static_cast<std::size_t>(state.frameSlot)] = nullptr;
-        state.frameSlot = -1;
-    }
+    unqueue(queues_.timeRun, state, state.runSlot);
+    unqueue(queues_.frameList, state, state.frameSlot);
+}
+
+void TaskScheduler::unqueue(std::vector<Wake>& queue, TaskState& state, std::int32_t& slot) {
+    // Draining leaves the slots of the tasks it takes as they were (it does not touch their
+    // states), so a slot counts only while its entry still names the task.
+    const auto i = static_cast<std::size_t>(slot);
+    if (slot >= 0 && i < queue.size() && queue[i].task == &state) queue[i].task = nullptr;
+    slot = -1;
 }
 
 bool TaskScheduler::earlier(std::size_t a, std::size_t b) const {
@@ -290,15 +265,14 @@ void TaskScheduler::heapRemove(std::size_t i) {
     }
 }
 
-template <class Due>
-void TaskScheduler::drainQueue(std::vector<TaskState*>& queue, std::size_t& head, std::int32_t TaskState::*slot,
-                               std::vector<TaskState*>& out, Due due) {
+template <class IsDue>
+void TaskScheduler::drainQueue(std::vector<Wake>& queue, std::size_t& head, std::int32_t TaskState::*slot,
+                               std::vector<Due>& out, IsDue due) {
     while (head < queue.size()) {
-        TaskState* t = queue[head];
-        if (t != nullptr) {
-            if (!due(*t)) break;
-            t->*slot = -1;
-            out.push_back(t);
+        const Wake& w = queue[head];
+        if (w.task != nullptr) {
+            if (!due(w.key)) break;
+            out.push_back({w.order, w.task, w.frame});
         }
         ++head;
     }
@@ -310,30 +284,50 @@ void TaskScheduler::drainQueue(std::vector<TaskState*>& queue, std::size_t& head
         queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
         head = 0;
         for (std::size_t i = 0; i < queue.size(); ++i) {
-            if (queue[i] != nullptr) queue[i]->*slot = static_cast<std::int32_t>(i);
+            if (queue[i].task != nullptr) queue[i].task->*slot = static_cast<std::int32_t>(i);
         }
     }
 }
 
 void TaskScheduler::resumeReady() {
     const double now = time_.timeAsDouble();
-    const long long frame = time_.frameCount();
+    const auto frame = static_cast<double>(time_.frameCount());
     // Only what is due is touched. Due tasks resume in start order, as they always have; tasks
     // started or re-waiting during this phase wait for the next one.
     due_.clear();
-    drainQueue(frameList_, frameHead_, &TaskState::frameSlot, due_, [frame](const TaskState& t) { return t.resumeFrame <= frame; });
-    drainQueue(timeRun_, timeRunHead_, &TaskState::runSlot, due_, [now](const TaskState& t) { return t.resumeAt <= now; });
+    drainQueue(queues_.frameList, queues_.frameHead, &TaskState::frameSlot, due_,
+               [frame](double at) { return at <= frame; });
+    drainQueue(queues_.timeRun, queues_.timeRunHead, &TaskState::runSlot, due_,
+               [now](double at) { return at <= now; });
     while (!timeHeap_.empty() && timeHeap_.front()->resumeAt <= now) {
-        due_.push_back(timeHeap_.front());
+        TaskState* t = timeHeap_.front();
+        due_.push_back({t->order, t, t->handle.address()});
         heapRemove(0);
     }
     if (due_.empty()) return;
-    const auto byStart = [](const TaskState* a, const TaskState* b) { return a->order < b->order; };
+    const auto byStart = [](const Due& a, const Due& b) { return a.order < b.order; };
     if (!std::is_sorted(due_.begin(), due_.end(), byStart)) std::sort(due_.begin(), due_.end(), byStart);
     ++depth_;  // nothing is collected while due_ holds tasks
-    for (std::size_t i = 0; i < due_.size(); ++i) {
-        TaskState& t = *due_[i];
-        if (t.status == TaskStatus::WaitingTime || t.status == TaskStatus::WaitingFrame) step(t);
+    // Nothing adds to due_ while its tasks run: only this phase fills it.
+    const Due* due = due_.data();
+    const std::size_t n = due_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // The tasks' states and frames lie all over the heap: fetch a few ahead, and the component
+        // of a member coroutine once its state has arrived.
+        constexpr std::size_t kAhead = 8;
+        if (i + kAhead < n) {
+            __builtin_prefetch(due[i + kAhead].task, 1);
+            __builtin_prefetch(due[i + kAhead].frame, 1);
+        }
+        if (i + kAhead / 2 < n) {
+            if (Component* c = due[i + kAhead / 2].task->bound) __builtin_prefetch(c, 1);
+        }
+        TaskState& t = *due[i].task;
+        if (t.status != TaskStatus::WaitingTime && t.status != TaskStatus::WaitingFrame) continue;
+        // step(), without its depth count: the phase holds one.
+        t.status = TaskStatus::Running;
+        t.handle.resume();
+        if (t.status != TaskStatus::Dropped && t.handle.done()) finish(t);
     }
     --depth_;
     due_.clear();

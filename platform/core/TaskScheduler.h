@@ -37,18 +37,25 @@ public:
 
 private:
     friend struct detail::TaskPromise;
+    friend void detail::waitOutOfTurn(detail::TaskState& state);
     TaskRef startWith(Component* owner, Task task);
     void step(detail::TaskState& state);
     void finish(detail::TaskState& state);
     /// Ends the task and every task waiting on it, without resuming any.
     void drop(detail::TaskState& state);
     void retire(detail::TaskState& state);
-    void waitTime(detail::TaskState& state, double at);
-    void waitFrame(detail::TaskState& state, long long frame);
+    void waitInHeap(detail::TaskState& state);
     void unschedule(detail::TaskState& state);
-    template <class Due>
-    static void drainQueue(std::vector<detail::TaskState*>& queue, std::size_t& head, std::int32_t detail::TaskState::*slot,
-                           std::vector<detail::TaskState*>& out, Due due);
+    using Wake = detail::Wake;
+    struct Due {
+        std::uint64_t order;
+        detail::TaskState* task;
+        void* frame;
+    };
+    static void unqueue(std::vector<Wake>& queue, detail::TaskState& state, std::int32_t& slot);
+    template <class IsDue>
+    static void drainQueue(std::vector<Wake>& queue, std::size_t& head, std::int32_t detail::TaskState::*slot,
+                           std::vector<Due>& out, IsDue due);
     static void link(Component& c, detail::TaskState& state, std::int32_t& slot);
     static void unlink(Component& c, std::int32_t& slot);
     // Time waits: a binary min-heap on (resumeAt, order).
@@ -62,16 +69,9 @@ private:
     Log& log_;
     std::vector<std::shared_ptr<detail::TaskState>> tasks_;  // every task not yet collected
     std::vector<detail::TaskState*> finished_;                // done or dropped, to collect
+    detail::WaitQueues queues_;
     std::vector<detail::TaskState*> timeHeap_;
-    // Time waits that arrive in wake order (the usual case: equal waits started in turn) queue
-    // here instead, at constant cost; the heap takes the rest.
-    std::vector<detail::TaskState*> timeRun_;
-    std::size_t timeRunHead_ = 0;
-    double runBackAt_ = 0.0;
-    std::uint64_t runBackOrder_ = 0;
-    std::vector<detail::TaskState*> frameList_;  // by wake frame, which only grows
-    std::size_t frameHead_ = 0;
-    std::vector<detail::TaskState*> due_;
+    std::vector<Due> due_;
     std::vector<detail::TaskState*> dropQueue_;
     bool dropping_ = false;
     std::uint64_t nextOrder_ = 0;

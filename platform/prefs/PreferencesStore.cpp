@@ -103,8 +103,9 @@ bool PreferencesStore::setString(std::string_view key, std::string_view value) {
 }
 
 void PreferencesStore::markChanged(std::string_view key) {
-    // Looked up first: a key written every frame allocates only once.
-    if (changed_.find(key) == changed_.end()) changed_.emplace(key);
+    // Looked up first: a key written every frame allocates only once. One search serves both.
+    const auto it = changed_.lower_bound(key);
+    if (it == changed_.end() || *it != key) changed_.emplace_hint(it, key);
 }
 
 void PreferencesStore::set(std::string_view key, PreferencesBackend::Value value) {
@@ -172,9 +173,17 @@ bool PreferencesStore::save() {
         PreferencesBackend::Batch batch;
         batch.clearKeys = cleared_;
         batch.keys.reserve(changed_.size());
+        // Both are in key order: when many keys changed, one walk along the values finds them all.
+        const bool walk = changed_.size() * 16 >= values_.size();
+        auto it = values_.begin();
         for (const std::string& key : changed_) {
-            const auto it = values_.find(key);
-            batch.keys.emplace_back(key, it == values_.end() ? nullptr : &it->second);
+            if (walk) {
+                while (it != values_.end() && it->first < key) ++it;
+            } else {
+                it = values_.find(key);
+            }
+            const bool present = it != values_.end() && it->first == key;
+            batch.keys.emplace_back(key, present ? &it->second : nullptr);
         }
         batch.records = pending_;
         ok = backend_->save(batch, error);

@@ -381,11 +381,37 @@ ReadOutcome readWithoutChanges(const std::string& path, std::chrono::millisecond
     return outcome;
 }
 
+/// Rows the upsert statements write at a time, largest first: a step per row would cost as much
+/// as the row itself.
+constexpr std::array<int, 3> kUpsertRows = {128, 16, 1};
+
+std::string upsertSql(int rows) {
+    std::string sql = "INSERT OR REPLACE INTO preferences (key, kind, int_value, text_value) VALUES ";
+    for (int i = 0; i < rows; ++i) sql += i == 0 ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
+    return sql;
+}
+
+/// Binds one key's row at parameters first..first+3.
+void bindRow(sqlite3_stmt* s, int first, std::string_view key, const PreferencesBackend::Value& value) {
+    sqlite3_bind_text64(s, first, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (const auto* number = std::get_if<std::int32_t>(&value)) {
+        sqlite3_bind_text64(s, first + 1, kIntKind.data(), kIntKind.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_int64(s, first + 2, *number);
+        sqlite3_bind_null(s, first + 3);
+    } else {
+        const auto& text = std::get<std::string>(value);
+        sqlite3_bind_text64(s, first + 1, kStringKind.data(), kStringKind.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_null(s, first + 2);
+        sqlite3_bind_text64(s, first + 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+}
+
 }  // namespace
 
 struct SqlitePreferencesBackend::Connection {
     DbHandle db;
-    StmtHandle upsert, remove, removeAll, append, select;
+    std::array<StmtHandle, kUpsertRows.size()> upserts;
+    StmtHandle remove, removeAll, append, select;
     bool prepared = false;
 };
 
@@ -397,7 +423,7 @@ SqlitePreferencesBackend::~SqlitePreferencesBackend() { close(); }
 void SqlitePreferencesBackend::close() {
     if (!db_) return;
     // Statements go before the connection they belong to.
-    db_->upsert.reset();
+    for (auto& s : db_->upserts) s.reset();
     db_->remove.reset();
     db_->removeAll.reset();
     db_->append.reset();
@@ -408,7 +434,8 @@ void SqlitePreferencesBackend::close() {
 bool SqlitePreferencesBackend::open(bool create, std::string& error) {
     if (db_) return true;
     sqlite3* raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One thread uses a connection at a time: no mutex on each call.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path_.c_str(), &raw, flags, nullptr);
     DbHandle db(raw);
     if (rc != SQLITE_OK) {
@@ -450,7 +477,7 @@ bool SqlitePreferencesBackend::prepare(std::string& error) {
     auto make = [&](StmtHandle& into, const char* sql) {
         if (prc == SQLITE_OK) into = prepareStatement(db, sql, prc);
     };
-    make(db_->upsert, "INSERT OR REPLACE INTO preferences (key, kind, int_value, text_value) VALUES (?1, ?2, ?3, ?4)");
+    for (std::size_t i = 0; i < kUpsertRows.size(); ++i) make(db_->upserts[i], upsertSql(kUpsertRows[i]).c_str());
     make(db_->remove, "DELETE FROM preferences WHERE key = ?1");
     make(db_->removeAll, "DELETE FROM preferences");
     make(db_->append, "INSERT INTO records (stream, json) VALUES (?1, ?2)");
@@ -554,32 +581,43 @@ bool SqlitePreferencesBackend::save(const Batch& batch, std::string& error) {
         execAll(db, "ROLLBACK");
         return false;
     };
+    // Every parameter is bound before each step, so bindings need no clearing between rows (those
+    // left pointing into an earlier batch are never stepped).
     auto run = [](sqlite3_stmt* s) {
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
         return rc == SQLITE_DONE;
     };
 
     if (batch.clearKeys && !run(db_->removeAll.get())) return abort();
-    for (const auto& [key, value] : batch.keys) {
+    // Each key comes once in a batch, so the deletions and the groups of written rows may go in
+    // any order.
+    const auto& keys = batch.keys;
+    auto remaining =
+        static_cast<int>(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return k.second != nullptr; }));
+    sqlite3_stmt* group = nullptr;
+    int capacity = 0;
+    int filled = 0;
+    for (const auto& [key, value] : keys) {
         if (value == nullptr) {
             sqlite3_stmt* s = db_->remove.get();
             sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
             if (!run(s)) return abort();
             continue;
         }
-        sqlite3_stmt* s = db_->upsert.get();
-        sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (const auto* number = std::get_if<std::int32_t>(value)) {
-            sqlite3_bind_text64(s, 2, kIntKind.data(), kIntKind.size(), SQLITE_STATIC, SQLITE_UTF8);
-            sqlite3_bind_int64(s, 3, *number);
-        } else {
-            const auto& text = std::get<std::string>(*value);
-            sqlite3_bind_text64(s, 2, kStringKind.data(), kStringKind.size(), SQLITE_STATIC, SQLITE_UTF8);
-            sqlite3_bind_text64(s, 4, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (filled == 0) {
+            // The largest group the rows left fill completely (the last size is one row).
+            std::size_t k = 0;
+            while (kUpsertRows[k] > remaining) ++k;
+            group = db_->upserts[k].get();
+            capacity = kUpsertRows[k];
         }
-        if (!run(s)) return abort();
+        bindRow(group, 4 * filled + 1, key, *value);
+        if (++filled == capacity) {
+            if (!run(group)) return abort();
+            remaining -= capacity;
+            filled = 0;
+        }
     }
     for (const Record& record : batch.records) {
         sqlite3_stmt* s = db_->append.get();

@@ -13,8 +13,11 @@ public:
     void update() override { transform().rotate({0, 10 * time().deltaTime(), 0}); }
     void fixedUpdate() override { ++steps; }
     void onGui() override { ++passes; }
-    host::Task Poll() {
-        for (;;) co_await host::WaitForSeconds{0.2f};
+    host::Task Poll(float seconds) {
+        for (;;) co_await host::WaitForSeconds{seconds};
+    }
+    host::Task Tick() {
+        for (;;) co_await host::WaitForNextFrame{};
     }
     int steps = 0;
     int passes = 0;
@@ -29,7 +32,9 @@ TEST(FrameAllocationTest, SteadyStateFramesDoNotAllocate) {
     testing_support::TestWorld t;
     for (int i = 0; i < 50; ++i) {
         auto& s = t.world.createObject("o" + std::to_string(i)).addComponent<Spinner>();
-        s.startTask(s.Poll());
+        // Unequal waits: some arrive out of wake order and take the timed heap.
+        s.startTask(s.Poll(0.05f * static_cast<float>(1 + i % 4)));
+        s.startTask(s.Tick());
     }
     t.frames(120);  // warm up: start hooks, first resumptions
     testing_support::startCountingAllocations();

@@ -211,6 +211,30 @@ TEST_F(SqlitePreferencesTest, ANewStoreSeesOnlyWhatWasSaved) {
     EXPECT_THAT(warnings(), IsEmpty());
 }
 
+TEST_F(SqlitePreferencesTest, SavesOfManyKeysKeepEachKeyWithItsOwnValue) {
+    // Rows are written in groups; counts around the group sizes catch a row bound to the wrong
+    // place or left out of a short group.
+    for (const int count : {1, 2, 15, 16, 17, 127, 128, 129, 145, 300}) {
+        SCOPED_TRACE(count);
+        const fs::path path = dir_.path() / ("many-" + std::to_string(count)) / "prefs.db";
+        auto store = open(path);
+        for (int i = 0; i < count; ++i) {
+            if (i % 3 == 0) store->setString("k" + std::to_string(i), "text " + std::to_string(i));
+            else store->setInt("k" + std::to_string(i), i);
+        }
+        ASSERT_TRUE(store->save());
+        // Then types flip, values change and deletions fall among the written rows.
+        for (int i = 0; i < count; i += 2) {
+            if (i % 5 == 0) store->deleteKey("k" + std::to_string(i));
+            else if (i % 3 == 0) store->setInt("k" + std::to_string(i), -i);
+            else store->setString("k" + std::to_string(i), std::string(static_cast<std::size_t>(i % 7), 'v'));
+        }
+        ASSERT_TRUE(store->save());
+        EXPECT_EQ(open(path)->values(), store->values());
+    }
+    EXPECT_THAT(warnings(), IsEmpty());
+}
+
 TEST_F(SqlitePreferencesTest, SaveLeavesNoJournalOrStateOutsideTheFile) {
     {
         auto store = open();
