@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include "app/ConsentCommand.h"
 #include "app/DataPaths.h"
@@ -122,7 +123,8 @@ std::string fieldDefault(const host::TypeRegistry& types, const std::string& cls
     const host::FieldInfo* info = type != nullptr ? type->field(field) : nullptr;
     if (info == nullptr || !info->get) return {};
     const auto fresh = type->create();
-    const nlohmann::json value = info->get(*fresh, host::SaveContext{types, nullptr});
+    nlohmann::json value;
+    info->get(*fresh, host::SaveContext{types, nullptr}, value);
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
@@ -132,13 +134,14 @@ bool isCountryCode(const std::string& cc) {
 
 /// Builds the scene without touching the world's running scene, to refuse a bad one up front.
 bool checkScene(host::World& world, const std::string& name, std::string& error) {
-    auto found = world.scenes().find(name, error);
-    if (!found) {
+    nlohmann::json description;
+    std::string source;
+    if (!world.scenes().find(name, description, source, error)) {
         error += "; the scenes are " + host::joinAlternatives(world.scenes().names(), " and ");
         return false;
     }
     std::vector<std::unique_ptr<host::GameObject>> staged;
-    return host::SceneBuilder::build(world, found->description, found->source, staged, error);
+    return host::SceneBuilder::build(world, description, source, staged, error);
 }
 
 struct RunOptions {
