@@ -17,18 +17,19 @@ if(GAME_FUZZ)
   target_link_options(game_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# The standard library, GLM and the host's World.h take seconds to parse and nearly every source
-# includes them: they are precompiled once, in game_pch, and the project's libraries reuse that.
+# The standard library and GLM take seconds to parse and nearly every source includes them: they
+# are precompiled once, in game_pch, and the project's libraries reuse that. No header of the
+# project's own, so that the build starts the other compiles soon and an edited header does not
+# rebuild it.
 # Builds without it (GAME_PCH=OFF) check that every file includes what it uses.
 option(GAME_PCH "Precompile the headers nearly every source includes" ON)
 if(GAME_PCH)
   add_library(game_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/Precompiled.cpp)
-  target_include_directories(game_pch PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(game_pch PRIVATE game_options glm::glm nlohmann_json::nlohmann_json)
   set(GAME_PCH_HEADERS
-    <algorithm> <array> <cmath> <cstdint> <functional> <map> <memory> <optional> <string>
-    <string_view> <unordered_map> <utility> <variant> <vector>
-    <nlohmann/json_fwd.hpp> \"platform/core/World.h\")
+    <algorithm> <array> <cmath> <coroutine> <cstdint> <filesystem> <functional> <map> <memory>
+    <optional> <string> <string_view> <typeindex> <unordered_map> <utility> <variant> <vector>
+    <glm/glm.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json_fwd.hpp>)
   target_precompile_headers(game_pch PRIVATE ${GAME_PCH_HEADERS})
   if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     # ccache hashes the preprocessed text: it needs the header's marker in it.
