@@ -4,6 +4,8 @@
 #include <memory>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/StateSnapshot.h"
 #include "platform/ads/SdkCall.h"
 #include "platform/ads/SdkEvent.h"

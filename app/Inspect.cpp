@@ -4,6 +4,8 @@
 #include <ostream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/NearestNames.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/TypeRegistry.h"
@@ -41,7 +43,11 @@ void printClass(const host::TypeRegistry& types, const host::TypeInfo& type, std
     const host::SaveContext save{types, nullptr};
     for (const host::FieldInfo& f : type.fields) {
         out << "  field " << f.name << ": " << f.type;
-        if (f.get) out << " = " << f.get(*fresh, save).dump();
+        if (f.get) {
+            nlohmann::json value;
+            f.get(*fresh, save, value);
+            out << " = " << value.dump();
+        }
         out << '\n';
     }
     for (const host::OperationInfo& op : type.operations) out << "  operation " << op.name << argText(op.arg) << '\n';
@@ -50,13 +56,14 @@ void printClass(const host::TypeRegistry& types, const host::TypeInfo& type, std
 }  // namespace
 
 bool printSceneTree(host::World& world, const std::string& scene, std::ostream& out, std::string& error) {
-    auto found = world.scenes().find(scene, error);
-    if (!found) {
+    nlohmann::json description;
+    std::string source;
+    if (!world.scenes().find(scene, description, source, error)) {
         error += "; the scenes are " + host::joinAlternatives(world.scenes().names(), " and ");
         return false;
     }
     std::vector<std::unique_ptr<host::GameObject>> staged;
-    if (!host::SceneBuilder::build(world, found->description, found->source, staged, error)) return false;
+    if (!host::SceneBuilder::build(world, description, source, staged, error)) return false;
     for (const auto& o : staged) {
         if (o->transform().parent() == nullptr) printObject(world, *o, "", 0, out);
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
@@ -39,7 +41,7 @@ json componentJson(const host::World& world, const host::Component& c, const hos
     json fields = json::object();
     if (type != nullptr) {
         for (const host::FieldInfo& f : type->fields) {
-            if (f.get) fields[f.name] = f.get(c, save);
+            if (f.get) f.get(c, save, fields[f.name]);
         }
     }
     out["fields"] = std::move(fields);

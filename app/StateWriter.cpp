@@ -4,6 +4,8 @@
 #include <fstream>
 #include <ostream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/StateSnapshot.h"
 #include "platform/core/World.h"
 

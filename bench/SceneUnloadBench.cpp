@@ -2,6 +2,7 @@
 // means the 10,000-object unload costs at most 12 times the 1,000-object one; the figure sets
 // one 10,000-object unload against twelve 1,000-object unloads timed back to back.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <malloc.h>

@@ -1,6 +1,7 @@
 // What a state snapshot of a level costs, against the frame it is taken after.
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 

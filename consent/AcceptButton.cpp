@@ -1,5 +1,7 @@
 #include "consent/AcceptButton.h"
 
+#include <nlohmann/json.hpp>
+
 #include "consent/ConsentRecord.h"
 #include "consent/ConsentString.h"
 #include "consent/GameLinks.h"
@@ -27,9 +29,10 @@ void AcceptButton::CallAcceptButton() {
     log().info(prefs().getInt("NPA") == 1 ? "NAP1" : "NAP0");
     // Written before the save, so the string and the keys are permanent with the accept.
     const std::string tcString = ConsentString::writeAtAccept(world());
-    lastRecord_ = ConsentRecord::build(prefs(), world().clock().epochMilliseconds(), privacyPolicyInForce(), tcString);
+    lastRecord_ =
+        ConsentRecord::build(prefs(), world().clock().epochMilliseconds(), privacyPolicyInForce(), tcString).dump();
     // The record of this consent joins the same save, so keys, string and history agree.
-    prefs().appendRecord(ConsentRecord::kStream, lastRecord_.dump());
+    prefs().appendRecord(ConsentRecord::kStream, lastRecord_);
     // The one explicit save of the game: it makes the toggles' flips permanent too.
     prefs().save();
 }

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -15,8 +13,8 @@ public:
     /// consent string and its standard keys, and saves the preferences store.
     void CallAcceptButton();
 
-    /// The last accept as the consent history keeps it (empty before the first).
-    const nlohmann::ordered_json& lastRecord() const { return lastRecord_; }
+    /// The last accept as the consent history keeps it: one JSON object ("" before the first).
+    const std::string& lastRecord() const { return lastRecord_; }
 
     static void describe(host::TypeBuilder<AcceptButton>& t) {
         t.operation("CallAcceptButton", &AcceptButton::CallAcceptButton);
@@ -26,5 +24,5 @@ private:
     /// The privacy policy the panel links to: its NewOpenURL, or the default address.
     std::string privacyPolicyInForce() const;
 
-    nlohmann::ordered_json lastRecord_;
+    std::string lastRecord_;
 };

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/prefs/PreferencesStore.h"
 
 namespace {

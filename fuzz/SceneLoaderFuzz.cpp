@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "app/GameComponents.h"
 #include "platform/core/SceneFile.h"
 #include "platform/core/World.h"

@@ -1,5 +1,7 @@
 #include "region/CountryData.h"
 
+#include <nlohmann/json.hpp>
+
 #include "region/CountryTable.h"
 
 namespace {

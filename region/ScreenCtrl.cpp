@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Device.h"
 #include "platform/core/Input.h"
 #include "platform/core/PlainNumber.h"
@@ -35,11 +37,10 @@ bool readMatrix(host::Component& c, const nlohmann::json& j, host::LoadContext&,
     return true;
 }
 
-nlohmann::json writeMatrix(const host::Component& c, const host::SaveContext&) {
+void writeMatrix(const host::Component& c, const host::SaveContext&, nlohmann::json& out) {
     const host::Mat4& m = static_cast<const ScreenCtrl&>(c).matrix;
-    nlohmann::json out = nlohmann::json::array();
+    out = nlohmann::json::array();
     for (int i = 0; i < 16; ++i) out.push_back(host::plainNumber(m[i % 4][i / 4]));
-    return out;
 }
 
 } // namespace

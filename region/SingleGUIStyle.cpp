@@ -1,5 +1,7 @@
 #include "region/SingleGUIStyle.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -44,4 +46,15 @@ host::Ref<SingleGUIStyle> SingleGUIStyle::load(host::World& world, std::string_v
     auto& component = holder.addComponent<SingleGUIStyle>();
     component.style = *style;
     return &component;
+}
+
+bool host::FieldCodec<host::GuiStyle>::read(const nlohmann::json& j, GuiStyle& out, LoadContext&, std::string& error) {
+    auto style = GuiStyle::fromJson(j, error);
+    if (!style) return false;
+    out = *style;
+    return true;
+}
+
+void host::FieldCodec<host::GuiStyle>::write(const GuiStyle& style, const SaveContext&, nlohmann::json& out) {
+    out = style.toJson();
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -16,13 +16,8 @@ class World;
 /// A style in scene data: the same object as a style file.
 template <>
 struct FieldCodec<GuiStyle> {
-    static bool read(const nlohmann::json& j, GuiStyle& out, LoadContext&, std::string& error) {
-        auto style = GuiStyle::fromJson(j, error);
-        if (!style) return false;
-        out = *style;
-        return true;
-    }
-    static nlohmann::json write(const GuiStyle& style, const SaveContext&) { return style.toJson(); }
+    static bool read(const nlohmann::json& j, GuiStyle& out, LoadContext&, std::string& error);
+    static void write(const GuiStyle& style, const SaveContext&, nlohmann::json& out);
     static constexpr const char* typeName = "style";
 };
 }  // namespace host

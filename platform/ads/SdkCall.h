@@ -4,7 +4,7 @@
 #include "platform/ads/AdTypes.h"
 #include "platform/ads/RequestConfiguration.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 namespace host::ads {
 
 std::string_view toString(SdkEventKind kind) {

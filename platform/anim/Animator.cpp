@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Time.h"
 #include "platform/core/PlainNumber.h"
 #include "platform/log/Format.h"
@@ -189,8 +191,8 @@ void Animator::describe(TypeBuilder<Animator>& t) {
     });
 }
 
-nlohmann::json FieldCodec<AnimatorTransition>::write(const AnimatorTransition& t, const SaveContext&) {
-    nlohmann::json out{{"from", t.from}, {"to", t.to}, {"duration", plainNumber(t.duration)}};
+void FieldCodec<AnimatorTransition>::write(const AnimatorTransition& t, const SaveContext&, nlohmann::json& out) {
+    out = nlohmann::json{{"from", t.from}, {"to", t.to}, {"duration", plainNumber(t.duration)}};
     switch (t.condition.kind) {
         case AnimatorCondition::Kind::Always: break;
         case AnimatorCondition::Kind::Trigger: out["trigger"] = t.condition.name; break;
@@ -203,7 +205,6 @@ nlohmann::json FieldCodec<AnimatorTransition>::write(const AnimatorTransition& t
             out["less"] = plainNumber(t.condition.threshold);
             break;
     }
-    return out;
 }
 
 bool FieldCodec<AnimatorTransition>::read(const nlohmann::json& j, AnimatorTransition& out, LoadContext&,

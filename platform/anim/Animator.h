@@ -41,7 +41,7 @@ struct AnimatorTransition {
 template <>
 struct FieldCodec<AnimatorTransition> {
     static bool read(const nlohmann::json& j, AnimatorTransition& out, LoadContext&, std::string& error);
-    static nlohmann::json write(const AnimatorTransition& t, const SaveContext&);
+    static void write(const AnimatorTransition& t, const SaveContext&, nlohmann::json& out);
     static constexpr const char* typeName = "transition";
 };
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/EventTrace.h"
 
 namespace host {

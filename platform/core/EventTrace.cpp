@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 namespace host {
+
+void EventTrace::emit(std::string_view type) { emit(type, nlohmann::json::object()); }
 
 void EventTrace::emit(std::string_view type, nlohmann::json fields) {
     if (!sink_) return;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace host {
 
@@ -15,7 +15,8 @@ public:
     void setSink(Sink sink) { sink_ = std::move(sink); }
     bool enabled() const { return static_cast<bool>(sink_); }
     /// `fields` gets "event" = type plus the frame and game time of the host.
-    void emit(std::string_view type, nlohmann::json fields = nlohmann::json::object());
+    void emit(std::string_view type, nlohmann::json fields);
+    void emit(std::string_view type);
     void setClock(long long frame, double time) {
         frame_ = frame;
         time_ = time;

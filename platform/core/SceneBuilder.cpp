@@ -3,6 +3,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/NearestNames.h"
 #include "platform/core/World.h"
 

@@ -1,5 +1,7 @@
 #include "platform/core/SceneRegistry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -66,24 +68,34 @@ std::vector<std::string> SceneRegistry::names() const {
     return out;
 }
 
-std::optional<SceneRegistry::Found> SceneRegistry::find(std::string_view name, std::string& error) const {
-    if (auto it = described_.find(name); it != described_.end()) return Found{it->second, "<code>"};
+SceneRegistry::SceneRegistry() = default;
+SceneRegistry::~SceneRegistry() = default;
+
+bool SceneRegistry::find(std::string_view name, nlohmann::json& description, std::string& source,
+                         std::string& error) const {
+    if (auto it = described_.find(name); it != described_.end()) {
+        description = it->second;
+        source = "<code>";
+        return true;
+    }
     const std::optional<std::filesystem::path> path = fileOf(name, error);
-    if (!path) return std::nullopt;
+    if (!path) return false;
     std::string text;
     std::string why;
     if (!BoundedFile::read(*path, SceneFile::kMaxBytes, text, why)) {
         error = "Scene file " + path->string() + ": " + why;
-        return std::nullopt;
+        return false;
     }
     // Checked first: the parser's own message would quote the malformed bytes.
     if (const std::string bad = utf8::invalidReason(text); !bad.empty()) {
         error = "Scene file " + path->string() + ": " + bad;
-        return std::nullopt;
+        return false;
     }
-    std::optional<nlohmann::json> description = SceneFile::parse(text, path->string(), error);
-    if (!description) return std::nullopt;
-    return Found{std::move(*description), path->string()};
+    std::optional<nlohmann::json> parsed = SceneFile::parse(text, path->string(), error);
+    if (!parsed) return false;
+    description = std::move(*parsed);
+    source = path->string();
+    return true;
 }
 
 }  // namespace host

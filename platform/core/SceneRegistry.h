@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace host {
 
@@ -24,13 +24,15 @@ public:
     /// Every scene there is, sorted: those registered in code and the folder's files.
     std::vector<std::string> names() const;
 
-    struct Found {
-        nlohmann::json description;
-        std::string source;  // file path, or "<code>" for a scene registered in code
-    };
-    /// The description of a scene; nullopt with a message when it is unknown, unreadable, larger
-    /// than SceneFile::kMaxBytes, not JSON, or a symlink that leads outside the folder.
-    std::optional<Found> find(std::string_view name, std::string& error) const;
+    SceneRegistry();
+    ~SceneRegistry();
+    SceneRegistry(const SceneRegistry&) = delete;
+    SceneRegistry& operator=(const SceneRegistry&) = delete;
+
+    /// The description of a scene and its source (file path, or "<code>" for a scene registered
+    /// in code); false with a message when it is unknown, unreadable, larger than
+    /// SceneFile::kMaxBytes, not JSON, or a symlink that leads outside the folder.
+    bool find(std::string_view name, nlohmann::json& description, std::string& source, std::string& error) const;
 
 private:
     /// The file of a scene in the folder; nullopt with a message when there is none or it leads

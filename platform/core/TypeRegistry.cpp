@@ -1,5 +1,7 @@
 #include "platform/core/TypeRegistry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -182,21 +184,21 @@ bool FieldCodec<Ref<GameObject>>::read(const nlohmann::json& j, Ref<GameObject>&
     return true;
 }
 
-nlohmann::json FieldCodec<bool>::write(const bool& v, const SaveContext&) { return v; }
-nlohmann::json FieldCodec<std::int32_t>::write(const std::int32_t& v, const SaveContext&) { return v; }
-nlohmann::json FieldCodec<float>::write(const float& v, const SaveContext&) { return plainNumber(v); }
-nlohmann::json FieldCodec<std::string>::write(const std::string& v, const SaveContext&) { return v; }
-nlohmann::json FieldCodec<Vec2>::write(const Vec2& v, const SaveContext&) {
-    return nlohmann::json::array({plainNumber(v.x), plainNumber(v.y)});
+void FieldCodec<bool>::write(const bool& v, const SaveContext&, nlohmann::json& out) { out = v; }
+void FieldCodec<std::int32_t>::write(const std::int32_t& v, const SaveContext&, nlohmann::json& out) { out = v; }
+void FieldCodec<float>::write(const float& v, const SaveContext&, nlohmann::json& out) { out = plainNumber(v); }
+void FieldCodec<std::string>::write(const std::string& v, const SaveContext&, nlohmann::json& out) { out = v; }
+void FieldCodec<Vec2>::write(const Vec2& v, const SaveContext&, nlohmann::json& out) {
+    out = nlohmann::json::array({plainNumber(v.x), plainNumber(v.y)});
 }
-nlohmann::json FieldCodec<Vec3>::write(const Vec3& v, const SaveContext&) {
-    return nlohmann::json::array({plainNumber(v.x), plainNumber(v.y), plainNumber(v.z)});
+void FieldCodec<Vec3>::write(const Vec3& v, const SaveContext&, nlohmann::json& out) {
+    out = nlohmann::json::array({plainNumber(v.x), plainNumber(v.y), plainNumber(v.z)});
 }
-nlohmann::json FieldCodec<Rect>::write(const Rect& v, const SaveContext&) {
-    return nlohmann::json::array({plainNumber(v.x), plainNumber(v.y), plainNumber(v.width), plainNumber(v.height)});
+void FieldCodec<Rect>::write(const Rect& v, const SaveContext&, nlohmann::json& out) {
+    out = nlohmann::json::array({plainNumber(v.x), plainNumber(v.y), plainNumber(v.width), plainNumber(v.height)});
 }
 
-nlohmann::json FieldCodec<KeyCode>::write(const KeyCode& v, const SaveContext&) {
+void FieldCodec<KeyCode>::write(const KeyCode& v, const SaveContext&, nlohmann::json& out) {
     // A name when one reads back as the same key, else the code.
     static constexpr std::pair<KeyCode, const char*> kNamed[] = {
         {KeyCode::Tab, "Tab"},       {KeyCode::Return, "Return"}, {KeyCode::Escape, "Escape"},
@@ -205,32 +207,63 @@ nlohmann::json FieldCodec<KeyCode>::write(const KeyCode& v, const SaveContext&) 
         {KeyCode::RightArrow, "Right"},
     };
     for (const auto& [code, name] : kNamed) {
-        if (code == v) return name;
+        if (code == v) {
+            out = name;
+            return;
+        }
     }
     const int c = static_cast<int>(v);
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return std::string(1, static_cast<char>(c));
-    return c;
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+        out = std::string(1, static_cast<char>(c));
+    } else {
+        out = c;
+    }
 }
 
-nlohmann::json FieldCodec<std::shared_ptr<const Texture2D>>::write(const std::shared_ptr<const Texture2D>& v,
-                                                                   const SaveContext& ctx) {
-    if (!v) return nullptr;
+void FieldCodec<std::shared_ptr<const Texture2D>>::write(const std::shared_ptr<const Texture2D>& v,
+                                                         const SaveContext& ctx, nlohmann::json& out) {
+    if (!v) {
+        out = nullptr;
+        return;
+    }
     const std::string path = ctx.resources != nullptr ? ctx.resources->pathOf(*v) : std::string();
-    return nlohmann::json{{"texture", path.empty() ? v->name() : path}};
+    out = nlohmann::json{{"texture", path.empty() ? v->name() : path}};
 }
 
-nlohmann::json FieldCodec<Ref<GameObject>>::write(const Ref<GameObject>& v, const SaveContext&) {
-    if (!v || v->sceneId().empty()) return nullptr;
-    return nlohmann::json{{"ref", v->sceneId()}};
+void FieldCodec<Ref<GameObject>>::write(const Ref<GameObject>& v, const SaveContext&, nlohmann::json& out) {
+    if (!v || v->sceneId().empty()) {
+        out = nullptr;
+    } else {
+        out = nlohmann::json{{"ref", v->sceneId()}};
+    }
 }
 
 namespace detail {
 
-nlohmann::json writeComponentRef(const Component* c, const SaveContext& ctx) {
-    if (c == nullptr || !c->isAlive() || c->gameObject().sceneId().empty()) return nullptr;
-    nlohmann::json out{{"ref", c->gameObject().sceneId()}};
+bool isNull(const nlohmann::json& j) { return j.is_null(); }
+
+bool listSize(const nlohmann::json& j, std::size_t& size) {
+    if (!j.is_array()) return false;
+    size = j.size();
+    return true;
+}
+
+const nlohmann::json& listItem(const nlohmann::json& list, std::size_t i) { return list[i]; }
+
+void makeList(nlohmann::json& out, std::size_t capacity) {
+    out = nlohmann::json::array();
+    out.get_ref<nlohmann::json::array_t&>().reserve(capacity);
+}
+
+nlohmann::json& appendItem(nlohmann::json& list) { return list.emplace_back(); }
+
+void writeComponentRef(const Component* c, const SaveContext& ctx, nlohmann::json& out) {
+    if (c == nullptr || !c->isAlive() || c->gameObject().sceneId().empty()) {
+        out = nullptr;
+        return;
+    }
+    out = nlohmann::json{{"ref", c->gameObject().sceneId()}};
     if (const TypeInfo* info = ctx.types.typeOf(*c)) out["component"] = info->name;
-    return out;
 }
 
 Component* resolveComponentRef(const nlohmann::json& j, LoadContext& ctx, std::string& error,

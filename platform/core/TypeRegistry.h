@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -54,49 +54,49 @@ struct FieldCodec;
 template <>
 struct FieldCodec<bool> {
     static bool read(const nlohmann::json& j, bool& out, LoadContext&, std::string& error);
-    static nlohmann::json write(const bool& v, const SaveContext&);
+    static void write(const bool& v, const SaveContext&, nlohmann::json& out);
     static constexpr const char* typeName = "bool";
 };
 template <>
 struct FieldCodec<std::int32_t> {
     static bool read(const nlohmann::json& j, std::int32_t& out, LoadContext&, std::string& error);
-    static nlohmann::json write(const std::int32_t& v, const SaveContext&);
+    static void write(const std::int32_t& v, const SaveContext&, nlohmann::json& out);
     static constexpr const char* typeName = "int";
 };
 template <>
 struct FieldCodec<float> {
     static bool read(const nlohmann::json& j, float& out, LoadContext&, std::string& error);
-    static nlohmann::json write(const float& v, const SaveContext&);
+    static void write(const float& v, const SaveContext&, nlohmann::json& out);
     static constexpr const char* typeName = "number";
 };
 template <>
 struct FieldCodec<std::string> {
     static bool read(const nlohmann::json& j, std::string& out, LoadContext&, std::string& error);
-    static nlohmann::json write(const std::string& v, const SaveContext&);
+    static void write(const std::string& v, const SaveContext&, nlohmann::json& out);
     static constexpr const char* typeName = "string";
 };
 template <>
 struct FieldCodec<Vec2> {
     static bool read(const nlohmann::json& j, Vec2& out, LoadContext&, std::string& error);
-    static nlohmann::json write(const Vec2& v, const SaveContext&);
+    static void write(const Vec2& v, const SaveContext&, nlohmann::json& out);
     static constexpr const char* typeName = "[x, y]";
 };
 template <>
 struct FieldCodec<Vec3> {
     static bool read(const nlohmann::json& j, Vec3& out, LoadContext&, std::string& error);
-    static nlohmann::json write(const Vec3& v, const SaveContext&);
+    static void write(const Vec3& v, const SaveContext&, nlohmann::json& out);
     static constexpr const char* typeName = "[x, y, z]";
 };
 template <>
 struct FieldCodec<Rect> {
     static bool read(const nlohmann::json& j, Rect& out, LoadContext&, std::string& error);
-    static nlohmann::json write(const Rect& v, const SaveContext&);
+    static void write(const Rect& v, const SaveContext&, nlohmann::json& out);
     static constexpr const char* typeName = "[x, y, w, h]";
 };
 template <>
 struct FieldCodec<KeyCode> {
     static bool read(const nlohmann::json& j, KeyCode& out, LoadContext&, std::string& error);
-    static nlohmann::json write(const KeyCode& v, const SaveContext&);
+    static void write(const KeyCode& v, const SaveContext&, nlohmann::json& out);
     static constexpr const char* typeName = "key";
 };
 /// {"texture": "path"}; a missing resource gives an empty texture and a warning.
@@ -104,30 +104,40 @@ template <>
 struct FieldCodec<std::shared_ptr<const Texture2D>> {
     static bool read(const nlohmann::json& j, std::shared_ptr<const Texture2D>& out, LoadContext&,
                      std::string& error);
-    static nlohmann::json write(const std::shared_ptr<const Texture2D>& v, const SaveContext& ctx);
+    static void write(const std::shared_ptr<const Texture2D>& v, const SaveContext& ctx, nlohmann::json& out);
     static constexpr const char* typeName = "texture";
 };
 /// {"ref": "object id"} or null.
 template <>
 struct FieldCodec<Ref<GameObject>> {
     static bool read(const nlohmann::json& j, Ref<GameObject>& out, LoadContext&, std::string& error);
-    static nlohmann::json write(const Ref<GameObject>& v, const SaveContext&);
+    static void write(const Ref<GameObject>& v, const SaveContext&, nlohmann::json& out);
     static constexpr const char* typeName = "object reference";
 };
 
 namespace detail {
+// Field codecs in templates reach JSON values only through these, so that a component header
+// needs no more than the JSON declarations.
+bool isNull(const nlohmann::json& j);
+/// False when `j` is not a list.
+bool listSize(const nlohmann::json& j, std::size_t& size);
+const nlohmann::json& listItem(const nlohmann::json& list, std::size_t i);
+/// Makes `out` an empty list.
+void makeList(nlohmann::json& out, std::size_t capacity);
+/// A new null item at the end of the list.
+nlohmann::json& appendItem(nlohmann::json& list);
 /// {"ref": "object id", "component": "Class"}; without "component" the first component of
 /// the wanted type on that object.
 Component* resolveComponentRef(const nlohmann::json& j, LoadContext& ctx, std::string& error,
                                const std::function<bool(Component*)>& fits);
 /// {"ref": "object id", "component": "Class"}, or null for none or an object without an id.
-nlohmann::json writeComponentRef(const Component* c, const SaveContext& ctx);
+void writeComponentRef(const Component* c, const SaveContext& ctx, nlohmann::json& out);
 }  // namespace detail
 
 template <class C>
 struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
     static bool read(const nlohmann::json& j, Ref<C>& out, LoadContext& ctx, std::string& error) {
-        if (j.is_null()) {
+        if (detail::isNull(j)) {
             out.reset();
             return true;
         }
@@ -137,22 +147,25 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
         out = Ref<C>(dynamic_cast<C*>(c));
         return true;
     }
-    static nlohmann::json write(const Ref<C>& v, const SaveContext& ctx) { return detail::writeComponentRef(v.get(), ctx); }
+    static void write(const Ref<C>& v, const SaveContext& ctx, nlohmann::json& out) {
+        detail::writeComponentRef(v.get(), ctx, out);
+    }
     static constexpr const char* typeName = "component reference";
 };
 
 template <class E>
 struct FieldCodec<std::vector<E>> {
     static bool read(const nlohmann::json& j, std::vector<E>& out, LoadContext& ctx, std::string& error) {
-        if (!j.is_array()) {
+        std::size_t size = 0;
+        if (!detail::listSize(j, size)) {
             error = "expected a list";
             return false;
         }
         std::vector<E> values;
-        values.reserve(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        values.reserve(size);
+        for (std::size_t i = 0; i < size; ++i) {
             E value{};
-            if (!FieldCodec<E>::read(j[i], value, ctx, error)) {
+            if (!FieldCodec<E>::read(detail::listItem(j, i), value, ctx, error)) {
                 error = "item " + std::to_string(i) + ": " + error;
                 return false;
             }
@@ -161,17 +174,16 @@ struct FieldCodec<std::vector<E>> {
         out = std::move(values);
         return true;
     }
-    static nlohmann::json write(const std::vector<E>& v, const SaveContext& ctx)
-        requires requires(const E& e, const SaveContext& c) { FieldCodec<E>::write(e, c); }
+    static void write(const std::vector<E>& v, const SaveContext& ctx, nlohmann::json& out)
+        requires requires(const E& e, const SaveContext& c, nlohmann::json& o) { FieldCodec<E>::write(e, c, o); }
     {
-        nlohmann::json out = nlohmann::json::array();
-        for (const E& e : v) out.push_back(FieldCodec<E>::write(e, ctx));
-        return out;
+        detail::makeList(out, v.size());
+        for (const E& e : v) FieldCodec<E>::write(e, ctx, detail::appendItem(out));
     }
 };
 
 using FieldSetter = std::function<bool(Component&, const nlohmann::json&, LoadContext&, std::string&)>;
-using FieldGetter = std::function<nlohmann::json(const Component&, const SaveContext&)>;
+using FieldGetter = std::function<void(const Component&, const SaveContext&, nlohmann::json& out)>;
 using OperationCall = std::function<void(Component&, const OpArg&)>;
 /// Writes what the host keeps for a component beyond its fields (a label's text, a toggle's state).
 using StateWriter = std::function<void(const Component&, nlohmann::json&)>;
@@ -229,9 +241,9 @@ public:
     template <class M>
     TypeBuilder& field(std::string name, M T::*member) {
         FieldGetter get;
-        if constexpr (requires(const M& m, const SaveContext& s) { FieldCodec<M>::write(m, s); }) {
-            get = [member](const Component& c, const SaveContext& s) {
-                return FieldCodec<M>::write(static_cast<const T&>(c).*member, s);
+        if constexpr (requires(const M& m, const SaveContext& s, nlohmann::json& o) { FieldCodec<M>::write(m, s, o); }) {
+            get = [member](const Component& c, const SaveContext& s, nlohmann::json& out) {
+                FieldCodec<M>::write(static_cast<const T&>(c).*member, s, out);
             };
         }
         info_.fields.push_back(FieldInfo{std::move(name),

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ads/MobileAdsSdk.h"
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/core/SceneBuilder.h"
@@ -303,13 +305,14 @@ bool World::sendMessage(GameObject& object, std::string_view op, const OpArg& ar
 
 bool World::loadScene(std::string_view name) {
     std::string error;
-    auto found = scenes_.find(name, error);
-    if (!found) {
+    nlohmann::json description;
+    std::string source;
+    if (!scenes_.find(name, description, source, error)) {
         lastSceneError_ = error;
         log_.warning(error);
         return false;
     }
-    return loadScene(name, found->description, found->source);
+    return loadScene(name, description, source);
 }
 
 bool World::loadScene(std::string_view name, const nlohmann::json& description, std::string_view source) {

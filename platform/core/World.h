@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/CallStack.h"
 #include "platform/core/Component.h"

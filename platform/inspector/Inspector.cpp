@@ -170,7 +170,8 @@ void Inspector::drawSelected() {
             if (type != nullptr) {
                 for (const FieldInfo& f : type->fields) {
                     if (!f.get) continue;
-                    const nlohmann::json value = f.get(c, save);
+                    nlohmann::json value;
+                    f.get(c, save, value);
                     ImGui::PushID(f.name.c_str());
                     // Name on the left, value beside it: the widgets' own labels would sit
                     // outside a narrow panel.

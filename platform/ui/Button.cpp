@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/NearestNames.h"
 #include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
@@ -137,8 +139,8 @@ bool FieldCodec<Button::Call>::read(const nlohmann::json& j, Button::Call& out, 
     return true;
 }
 
-nlohmann::json FieldCodec<Button::Call>::write(const Button::Call& call, const SaveContext& ctx) {
-    nlohmann::json out = nlohmann::json::object();
+void FieldCodec<Button::Call>::write(const Button::Call& call, const SaveContext& ctx, nlohmann::json& out) {
+    out = nlohmann::json::object();
     const GameObject* target = call.toComponent && call.component ? &call.component->gameObject() : call.target.get();
     out["target"] = target != nullptr ? nlohmann::json(target->sceneId()) : nlohmann::json(nullptr);
     if (call.toComponent && call.component) {
@@ -155,7 +157,6 @@ nlohmann::json FieldCodec<Button::Call>::write(const Button::Call& call, const S
             }
         },
         call.arg);
-    return out;
 }
 
 }  // namespace host

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
@@ -53,7 +53,7 @@ private:
 template <>
 struct FieldCodec<Button::Call> {
     static bool read(const nlohmann::json& j, Button::Call& out, LoadContext& ctx, std::string& error);
-    static nlohmann::json write(const Button::Call& call, const SaveContext& ctx);
+    static void write(const Button::Call& call, const SaveContext& ctx, nlohmann::json& out);
     static constexpr const char* typeName = "call";
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/Image.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/PlainNumber.h"
 #include "platform/resources/Texture2D.h"
 

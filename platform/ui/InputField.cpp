@@ -1,11 +1,22 @@
 #include "platform/ui/InputField.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/PointerEventData.h"
 
 namespace host {
+
+void InputField::describe(TypeBuilder<InputField>& t) {
+    describeSelectable(t);
+    t.field("text", &InputField::text_);
+    t.state([](const InputField& c, nlohmann::json& out) {
+        out["text"] = c.text();
+        out["active"] = c.isFocused();
+    });
+}
 
 void InputField::setText(std::string text) {
     if (utf8::isValid(text)) {

@@ -31,14 +31,7 @@ public:
 
     void onDeselect(const BaseEventData& data) override;
 
-    static void describe(TypeBuilder<InputField>& t) {
-        describeSelectable(t);
-        t.field("text", &InputField::text_);
-        t.state([](const InputField& c, nlohmann::json& out) {
-            out["text"] = c.text();
-            out["active"] = c.isFocused();
-        });
-    }
+    static void describe(TypeBuilder<InputField>& t);
 
 private:
     std::string text_;

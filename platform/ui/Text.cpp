@@ -1,3 +1,16 @@
 #include "platform/ui/Text.h"
 
-// Everything of Text is inline; the source keeps the one-pair-per-class layout.
+#include <nlohmann/json.hpp>
+
+namespace host {
+
+void Text::describe(TypeBuilder<Text>& t) {
+    t.field("text", &Text::text_)
+        .field("fontSize", &Text::fontSize)
+        .field("color", &Text::color)
+        .field("alignment", &Text::alignment)
+        .field("bold", &Text::bold);
+    t.state([](const Text& c, nlohmann::json& out) { out["text"] = c.text(); });
+}
+
+}  // namespace host

@@ -23,14 +23,7 @@ public:
     bool bold = false;
 
     /// Scene fields "text", "fontSize", "color", "alignment", "bold".
-    static void describe(TypeBuilder<Text>& t) {
-        t.field("text", &Text::text_)
-            .field("fontSize", &Text::fontSize)
-            .field("color", &Text::color)
-            .field("alignment", &Text::alignment)
-            .field("bold", &Text::bold);
-        t.state([](const Text& c, nlohmann::json& out) { out["text"] = c.text(); });
-    }
+    static void describe(TypeBuilder<Text>& t);
 
 private:
     std::string text_;

@@ -1,5 +1,7 @@
 #include "platform/ui/Toggle.h"
 
+#include <nlohmann/json.hpp>
+
 namespace host {
 
 void Toggle::setIsOn(bool on) {

@@ -1,6 +1,7 @@
 // Every shipped scene goes through the loader with every component class registered.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -50,10 +51,11 @@ TEST(SceneFiles, EveryShippedSceneBuildsWithItsResources) {
         world.scenes().setDirectory(GAME_SCENE_DIR);
 
         std::string error;
-        auto found = world.scenes().find(name, error);
-        ASSERT_TRUE(found) << error;
+        nlohmann::json description;
+        std::string source;
+        ASSERT_TRUE(world.scenes().find(name, description, source, error)) << error;
         std::vector<std::unique_ptr<host::GameObject>> objects;
-        EXPECT_TRUE(host::SceneBuilder::build(world, found->description, found->source, objects, error)) << error;
+        EXPECT_TRUE(host::SceneBuilder::build(world, description, source, objects, error)) << error;
         EXPECT_FALSE(objects.empty());
         EXPECT_TRUE(log->lines().empty()) << "first: " << log->lines().front().text;
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <optional>
@@ -33,8 +34,8 @@ struct Panel : ConsentWorld {
         EXPECT_EQ(d.error, "");
         return d.model;
     }
-    const nlohmann::ordered_json& record() {
-        return object("GDPRPanel/accept").getComponent<AcceptButton>()->lastRecord();
+    nlohmann::ordered_json record() {
+        return nlohmann::ordered_json::parse(object("GDPRPanel/accept").getComponent<AcceptButton>()->lastRecord());
     }
 };
 

@@ -1,6 +1,7 @@
 // Scene files from a folder: bounds, numbers out of range and links out of the folder.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>

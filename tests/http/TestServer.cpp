@@ -1,5 +1,6 @@
 #include "tests/http/TestServer.h"
 
+#include <httplib.h>
 
 namespace host::test {
 

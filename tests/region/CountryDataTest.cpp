@@ -1,6 +1,7 @@
 #include "region/CountryData.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 

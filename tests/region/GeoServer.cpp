@@ -1,5 +1,6 @@
 #include "tests/region/GeoServer.h"
 
+#include <httplib.h>
 
 namespace region_test {
 

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <stdexcept>
 
+#include <httplib.h>
+
 namespace testing_support {
 
 namespace {
@@ -17,23 +19,25 @@ std::string loopbackUrl(int port, std::string_view path) {
 }
 }  // namespace
 
-LoopbackServer::LoopbackServer() {
+LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {
     // A client that hangs up makes the server's next write fail; that must not end the test.
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+LoopbackServer::~LoopbackServer() { stop(); }
+
 void LoopbackServer::start() {
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("loopback server: no port");
     // The socket already listens; connections queue until the accept loop runs.
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() does nothing before the accept loop runs; without this wait a short test hangs in join.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void LoopbackServer::stop() {
     if (!thread_.joinable()) return;
-    server_.stop();
+    server_->stop();
     thread_.join();
 }
 

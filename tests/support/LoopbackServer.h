@@ -1,10 +1,13 @@
 #pragma once
 
-#include <httplib.h>
-
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+
+namespace httplib {
+class Server;
+}
 
 namespace testing_support {
 
@@ -13,18 +16,18 @@ namespace testing_support {
 class LoopbackServer {
 public:
     LoopbackServer();
-    ~LoopbackServer() { stop(); }
+    ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    httplib::Server& server() { return server_; }
+    httplib::Server& server() { return *server_; }
     void start();
     void stop();
     int port() const { return port_; }
     std::string url(std::string_view path) const;
 
 private:
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
     int port_ = -1;
     std::thread thread_;
 };

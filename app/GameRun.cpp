@@ -1,0 +1,323 @@
+#include "app/GameRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "app/DataPaths.h"
+#include "app/EventLog.h"
+#include "app/GameComponents.h"
+#include "app/Inspect.h"
+#include "app/OfflineGeoResponder.h"
+#include "app/PrefsCommand.h"
+#include "app/RunSummary.h"
+#include "app/ScriptedInput.h"
+#include "app/Snapshots.h"
+#include "app/StateWriter.h"
+#ifdef GAME_HAVE_WINDOW
+#include "app/WindowPlay.h"
+#endif
+#include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/core/BoundedFile.h"
+#include "platform/core/FrameDriver.h"
+#include "platform/core/NearestNames.h"
+#include "platform/core/SceneBuilder.h"
+#include "platform/core/World.h"
+#include "platform/gui/Gui.h"
+#include "platform/log/Format.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/PreferencesStore.h"
+#include "platform/prefs/SqlitePreferencesBackend.h"
+#include "platform/resources/Resources.h"
+
+namespace {
+
+bool parseScreen(const std::string& text, host::Screen& out) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!host::parseWhole(std::string_view(text).substr(0, x), w) || !host::parseWhole(std::string_view(text).substr(x + 1), h)) return false;
+    if (w <= 0 || h <= 0 || w > 100000 || h > 100000) return false;
+    out.width = w;
+    out.height = h;
+    return true;
+}
+
+bool allDigits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool parseDate(const std::string& text, host::LocalDate& out) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    int y = 0, m = 0, d = 0;
+    const std::string_view s(text);
+    // Digits only: a plain number parse would take "-001" as a year.
+    if (!allDigits(s.substr(0, 4)) || !allDigits(s.substr(5, 2)) || !allDigits(s.substr(8, 2))) return false;
+    if (!host::parseWhole(s.substr(0, 4), y) || !host::parseWhole(s.substr(5, 2), m) || !host::parseWhole(s.substr(8, 2), d)) return false;
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int days = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+    if (d > days) return false;
+    out = host::LocalDate{y, m, d};
+    return true;
+}
+
+std::string upperCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+bool isCountryCode(const std::string& cc) {
+    return cc.size() == 2 && cc[0] >= 'A' && cc[0] <= 'Z' && cc[1] >= 'A' && cc[1] <= 'Z';
+}
+
+/// Builds the scene without touching the world's running scene, to refuse a bad one up front.
+bool checkScene(host::World& world, const std::string& name, std::string& error) {
+    nlohmann::json description;
+    std::string source;
+    if (!world.scenes().find(name, description, source, error)) {
+        error += "; the scenes are " + host::joinAlternatives(world.scenes().names(), " and ");
+        return false;
+    }
+    std::vector<std::unique_ptr<host::GameObject>> staged;
+    return host::SceneBuilder::build(world, description, source, staged, error);
+}
+
+}  // namespace
+
+int fail(int status, const std::string& message) {
+    std::cerr << "sceneplay: " << host::escapeControlCharacters(message) << '\n';
+    return status;
+}
+
+std::string fieldDefault(const std::string& cls, const std::string& field) {
+    host::TypeRegistry types;
+    registerAllComponents(types);
+    const host::TypeInfo* type = types.find(cls);
+    const host::FieldInfo* info = type != nullptr ? type->field(field) : nullptr;
+    if (info == nullptr || !info->get) return {};
+    const auto fresh = type->create();
+    nlohmann::json value;
+    info->get(*fresh, host::SaveContext{types, nullptr}, value);
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+bool resolveDataPaths(RunOptions& opt, std::string& error) {
+    if (!opt.scenes.empty() && !opt.resources.empty()) return true;
+    const DataPaths found = findDataPaths();
+    if (found.scenes.empty()) {
+        error = "cannot find the game's data (scenes and resources); looked in:";
+        for (const std::string& t : found.tried) error += "\n  " + t;
+        error += "\ngive --scenes DIR and --resources DIR";
+        return false;
+    }
+    if (opt.scenes.empty()) opt.scenes = found.scenes;
+    if (opt.resources.empty()) opt.resources = found.resources;
+    return true;
+}
+
+int runGame(RunOptions opt) {
+    // Checked before anything runs, so that a bad argument never produces half a run.
+    host::Screen screen;
+    if (!opt.screen.empty() && !parseScreen(opt.screen, screen))
+        return fail(kExitUsage, "--screen: expected WIDTHxHEIGHT in pixels, e.g. 1280x720, got '" + opt.screen + "'");
+    host::LocalDate date;
+    if (!opt.date.empty() && !parseDate(opt.date, date))
+        return fail(kExitUsage, "--date: expected a date YYYY-MM-DD, got '" + opt.date + "'");
+    const std::string offlineGeo = upperCase(opt.offlineGeo);
+    if (!offlineGeo.empty() && !isCountryCode(offlineGeo))
+        return fail(kExitUsage, "--offline-geo: expected a two-letter upper-case country code, got '" + opt.offlineGeo + "'");
+    if (!opt.deviceRegion.empty() && !isCountryCode(opt.deviceRegion))
+        return fail(kExitUsage, "--device-region: expected a two-letter upper-case country code, got '" + opt.deviceRegion + "'");
+    if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
+        return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
+    std::string prefsError;
+    const auto resolvedPrefs = resolvePrefsPath(opt.prefs, prefsError);
+    if (!resolvedPrefs) return fail(kExitUsage, prefsError);
+    const std::string& prefsPath = *resolvedPrefs;
+    if (std::string error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(opt.scenes, ec)) return fail(kExitFailure, "no scene folder " + opt.scenes);
+    if (!std::filesystem::is_directory(opt.resources, ec)) return fail(kExitFailure, "no resource folder " + opt.resources);
+
+    // Declared before the world: both must outlive it (the trace sink, answers to its requests).
+    EventLog events;
+    OfflineGeoResponder responder;
+    host::World world;
+    registerAllComponents(world.types());
+    world.scenes().setDirectory(opt.scenes);
+    world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
+
+    StateWriter states;
+    for (std::size_t i = 0; i + 1 < opt.stateAt.size(); i += 2) {
+        double at = 0.0;
+        if (!host::parseWhole(opt.stateAt[i], at) || at < 0.0 || at > kMaxSeconds)
+            return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + opt.stateAt[i] + "' for SECONDS");
+        const std::filesystem::path folder = std::filesystem::absolute(opt.stateAt[i + 1], ec).parent_path();
+        if (!std::filesystem::is_directory(folder, ec))
+            return fail(kExitFailure, "cannot write the state file " + opt.stateAt[i + 1] + ": no folder " + folder.string());
+        states.at(at, opt.stateAt[i + 1]);
+    }
+    std::vector<Snapshots::Timed> timedPictures;
+    {
+        std::string error;
+        if (!Snapshots::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
+    }
+    Snapshots pictures(std::move(timedPictures));
+
+    std::optional<ScriptedInput> script;
+    if (!opt.input.empty()) {
+        std::string text;
+        std::string error;
+        // "-" is standard input, for a script piped in; bounded as a file is.
+        if (!host::BoundedFile::read(opt.input == "-" ? "/dev/stdin" : opt.input, ScriptedInput::kMaxBytes, text, error))
+            return fail(kExitFailure, "the input script " + opt.input + " " + error);
+        std::vector<ScriptedInput::Action> actions;
+        if (!ScriptedInput::parse(text, world.types(), world.scenes(), actions, error))
+            return fail(kExitFailure, opt.input + ": " + error);
+        script.emplace(std::move(actions));
+        if (!checkScriptPictures(*script, error)) return fail(kExitFailure, opt.input + ": " + error);
+        script->setStateHandler([&states](const std::string& path) { states.atEndOfFrame(path); });
+    }
+
+    if (!offlineGeo.empty()) {
+        std::string error;
+        if (!responder.start(offlineGeo, error)) return fail(kExitFailure, error);
+        world.setFieldOverride("CountryDetection", "geoLocationUrl", responder.url());
+    } else if (!opt.geoUrl.empty()) {
+        world.setFieldOverride("CountryDetection", "geoLocationUrl", opt.geoUrl);
+    }
+
+    {
+        std::string error;
+        if (!checkScene(world, opt.scene, error)) return fail(kExitFailure, error);
+    }
+    if (!opt.events.empty()) {
+        std::string error;
+        if (!events.open(opt.events, error)) return fail(kExitFailure, error);
+    }
+
+#ifndef GAME_HAVE_WINDOW
+    if (opt.window) return fail(kExitUsage, "--window: this build has no window (it was built without SDL2 and Dear ImGui)");
+#endif
+    if (opt.realtime || opt.window) std::cout << std::unitbuf;
+    world.log().addSink(std::make_shared<host::StreamLogSink>(std::cout));
+    // A corrupt store is moved aside with a warning on the log, and the run goes on empty.
+    world.setPreferences(std::make_unique<host::PreferencesStore>(
+        std::make_unique<host::SqlitePreferencesBackend>(prefsPath), world.log()));
+    if (!reportStoreLoad(world.prefs(), prefsPath, std::cerr)) return kExitFailure;
+
+    if (!opt.screen.empty()) {
+        world.screen() = screen;
+        world.gui().setScreenSize({static_cast<float>(screen.width), static_cast<float>(screen.height)});
+    }
+    if (!opt.date.empty()) world.clock().setDate(date);
+    if (!opt.deviceRegion.empty()) {
+        world.setDeviceRegion(std::make_unique<host::FixedDeviceRegion>(opt.deviceRegion));
+    } else {
+        world.setDeviceRegion(std::make_unique<host::LocaleDeviceRegion>());
+    }
+    if (opt.dpi > 0.0f) world.input().setDpi(opt.dpi);
+    if (auto* sdk = dynamic_cast<host::ads::SimulatedAdsSdk*>(&world.ads()); sdk != nullptr && !opt.ads.empty()) {
+        host::ads::SimulatedAdsConfig config = sdk->config();
+        config.fill = opt.ads == "failed" ? host::ads::SimulatedAdsConfig::Failed
+                      : opt.ads == "silent" ? host::ads::SimulatedAdsConfig::Silent
+                                            : host::ads::SimulatedAdsConfig::Served;
+        sdk->setConfig(config);
+    }
+    // The window's inspector lists the events, with or without a file for them.
+    if (!opt.events.empty() || opt.window) events.attach(world);
+
+    if (!world.loadScene(opt.scene)) return fail(kExitFailure, world.lastSceneError());
+
+    using host::FrameDriver;
+    // A window plays until it is closed, unless a length is given.
+    const long long frames = opt.window && !opt.timed ? -1
+                             : opt.frames >= 0         ? opt.frames
+                                                       : std::llround(opt.seconds / static_cast<double>(FrameDriver::kFrameSeconds));
+    FrameDriver driver(world, opt.realtime || opt.window ? FrameDriver::Pacing::Realtime : FrameDriver::Pacing::Deterministic);
+#ifdef GAME_HAVE_WINDOW
+    std::unique_ptr<WindowPlay> window;
+    if (opt.window) {
+        window = std::make_unique<WindowPlay>(world);
+        if (std::string error; !window->open(error)) return fail(kExitFailure, error);
+        pictures.takeFrom(&window->renderer());
+        world.trace().setSink([&events, &window](const nlohmann::json& line) {
+            events.write(line);
+            window->noteEvent(line);
+        });
+    }
+#endif
+    bool failed = false;
+    while ((frames < 0 || driver.framesRun() < frames) && !world.app().quitRequested()) {
+#ifdef GAME_HAVE_WINDOW
+        // Closing the window ends the run as a quit does.
+        if (window && !window->beforeFrame()) break;
+#endif
+        const std::size_t skipped = script ? script->applyDue(world, std::cerr) : 0;
+        if (skipped > 0 && opt.strict) {
+            std::cerr << "sceneplay: --strict: a script action could not be applied; the run stops\n";
+            failed = true;
+            break;
+        }
+        states.beforeFrame(world);
+        pictures.beforeFrame(world.time().timeAsDouble());
+        driver.step();
+#ifdef GAME_HAVE_WINDOW
+        if (std::string error; window && !window->afterFrame(driver, error)) {
+            std::cerr << "sceneplay: " << error << '\n';
+            failed = true;
+            break;
+        }
+#endif
+        if (!states.afterFrame(world, std::cerr)) failed = true;
+        if (std::string error; !pictures.afterFrame(world, script ? script->takeSnapshots() : std::vector<std::string>{}, error)) {
+            std::cerr << "sceneplay: " << error << '\n';
+            failed = true;
+            break;
+        }
+    }
+    // Running out of time ends the application as a quit does: the store is saved.
+#ifdef GAME_HAVE_WINDOW
+    if (window) world.trace().setSink([&events](const nlohmann::json& line) { events.write(line); });
+    window.reset();
+#endif
+    world.shutdown();
+    std::cout.flush();
+    const bool storeSaved = reportStoreSaves(world.prefs(), prefsPath, std::cerr);
+    const bool eventsOk = events.close();
+    std::cerr << runSummary(world, driver.framesRun(), prefsPath, opt.events) << '\n';
+    if (!eventsOk) return fail(kExitFailure, "writing the events file " + opt.events + " failed");
+    for (const auto& missed : pictures.missed())
+        return fail(kExitFailure, "the run ended before " + host::formatPlain(static_cast<float>(missed.at)) +
+                                      " s: no picture " + missed.path);
+    return failed || !storeSaved ? kExitFailure : 0;
+}
+
+int runInspection(RunOptions opt, bool classes, const std::string& inspected) {
+    std::string error;
+    if (!resolveDataPaths(opt, error)) return fail(kExitFailure, error);
+    host::World world;
+    registerAllComponents(world.types());
+    world.scenes().setDirectory(opt.scenes);
+    world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
+    if (classes) {
+        if (!printClasses(world.types(), inspected, std::cout, error)) return fail(kExitFailure, error);
+        return 0;
+    }
+    const std::vector<std::string> scenes = inspected.empty() ? world.scenes().names() : std::vector<std::string>{inspected};
+    for (const std::string& scene : scenes) {
+        if (inspected.empty()) std::cout << scene << ":\n";
+        if (!printSceneTree(world, scene, std::cout, error)) return fail(kExitFailure, error);
+    }
+    return 0;
+}

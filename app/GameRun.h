@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+/// A run of the game as the command line sets it up.
+struct RunOptions {
+    std::string scene = "Startup";
+    double seconds = 10.0;
+    long long frames = -1;
+    bool realtime = false;
+    std::string prefs;
+    std::string geoUrl;
+    std::string offlineGeo;
+    std::string deviceRegion;
+    float dpi = 0.0f;
+    std::string screen;
+    std::string date;
+    std::string ads;
+    std::string input;
+    std::string events;
+    std::string resources;  // empty: found by findDataPaths
+    std::string scenes;
+    std::vector<std::string> stateAt;  // SECONDS FILE pairs
+    bool strict = false;
+    std::vector<std::pair<std::string, std::string>> snapshotAt;
+    bool window = false;
+    bool timed = false;  // --seconds or --frames given
+};
+
+/// Exit statuses of the command besides 0.
+constexpr int kExitFailure = 1;  // bad files or scenes
+constexpr int kExitUsage = 2;    // bad arguments
+// Longer runs are not what the fixed 1/60 s step of a float game clock is good for.
+constexpr double kMaxSeconds = 1e6;
+
+/// "sceneplay: MESSAGE" on standard error, control characters escaped; returns `status`.
+int fail(int status, const std::string& message);
+
+/// Fills the scene and resource folders that no option named; false with the places looked in.
+bool resolveDataPaths(RunOptions& opt, std::string& error);
+
+/// Checks every option before anything runs, plays the scene and reports; the exit status.
+int runGame(RunOptions opt);
+
+/// `tree` (the objects of `inspected`, or of every scene when it is empty) or, with `classes`,
+/// the registered classes (or the one named `inspected`); the exit status.
+int runInspection(RunOptions opt, bool classes, const std::string& inspected);
+
+/// The value of a field of a class as a fresh component holds it, for --help.
+std::string fieldDefault(const std::string& cls, const std::string& field);
