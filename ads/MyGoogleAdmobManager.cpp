@@ -49,8 +49,7 @@ void MyGoogleAdmobManager::start() {
 
 void MyGoogleAdmobManager::RequestBanner() {
     DestroyMMBanner();
-    bannerView = world().ads().createBanner(bannerAdUnitId, host::ads::AdSize::SmartBanner,
-                                            host::ads::AdPosition::Top);
+    bannerView = world().ads().createBanner(bannerAdUnitId, host::ads::AdSize::SmartBanner, host::ads::AdPosition::Top);
     if (!bannerView) return;
     bannerSubscriptions_ = {
         bind(bannerView->OnAdLoaded, *this, &MyGoogleAdmobManager::HandleAdLoaded),
@@ -105,8 +104,7 @@ host::ads::AdRequest MyGoogleAdmobManager::CreateAdRequest() {
     bool configure = true;
     switch (ageGroup) {
         case 1:
-            configuration.setMaxAdContentRating(host::ads::MaxAdContentRating::G)
-                .setTagForChildDirectedTreatment(true);
+            configuration.setMaxAdContentRating(host::ads::MaxAdContentRating::G).setTagForChildDirectedTreatment(true);
             break;
         case 2: configuration.setMaxAdContentRating(host::ads::MaxAdContentRating::PG); break;
         case 3: configuration.setMaxAdContentRating(host::ads::MaxAdContentRating::T); break;

@@ -7,9 +7,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "consent/ConsentRecord.h"
 #include "consent/tcf/TcString.h"
 #include "platform/log/Log.h"
-#include "consent/ConsentRecord.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
 
@@ -115,7 +115,8 @@ std::string ConsentCommand::describe(const std::string& tcString, std::string& e
     out << "Vendors consented to: " << idList(m.vendorConsents) << "\n";
     out << "Vendors on legitimate interest: " << idList(m.vendorLegitimateInterests) << "\n";
     for (const auto& r : m.publisherRestrictions) {
-        static constexpr const char* kTypes[] = {"not allowed", "consent required", "legitimate interest required", "undefined"};
+        static constexpr const char* kTypes[] = {"not allowed", "consent required", "legitimate interest required",
+                                                 "undefined"};
         out << "Publisher restriction on purpose " << r.purposeId << ": " << kTypes[r.restrictionType & 3]
             << " for vendors " << idList(r.vendors) << "\n";
     }

@@ -46,7 +46,8 @@ DataPaths findDataPaths(const std::string& executable, const char* xdgDataDirs, 
     }
     if (!executable.empty() && tryShare(exe.parent_path().parent_path() / "share", out)) return out;
     // An unset or empty XDG_DATA_DIRS means the standard default.
-    std::string_view dirs = (xdgDataDirs != nullptr && *xdgDataDirs != '\0') ? xdgDataDirs : "/usr/local/share:/usr/share";
+    std::string_view dirs =
+        (xdgDataDirs != nullptr && *xdgDataDirs != '\0') ? xdgDataDirs : "/usr/local/share:/usr/share";
     while (!dirs.empty()) {
         const auto colon = dirs.find(':');
         const std::string_view dir = dirs.substr(0, colon);

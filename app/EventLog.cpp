@@ -38,7 +38,8 @@ class TraceLogSink final : public host::LogSink {
 public:
     explicit TraceLogSink(host::EventTrace& trace) : trace_(trace) {}
     void write(host::LogLevel level, std::string_view text) override {
-        trace_.emit("log", {{"level", level == host::LogLevel::Warning ? "warning" : "info"}, {"text", std::string(text)}});
+        trace_.emit("log",
+                    {{"level", level == host::LogLevel::Warning ? "warning" : "info"}, {"text", std::string(text)}});
     }
 
 private:

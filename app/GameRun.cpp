@@ -42,7 +42,9 @@ bool parseScreen(const std::string& text, host::Screen& out) {
     const auto x = text.find('x');
     if (x == std::string::npos) return false;
     int w = 0, h = 0;
-    if (!host::parseWhole(std::string_view(text).substr(0, x), w) || !host::parseWhole(std::string_view(text).substr(x + 1), h)) return false;
+    if (!host::parseWhole(std::string_view(text).substr(0, x), w) ||
+        !host::parseWhole(std::string_view(text).substr(x + 1), h))
+        return false;
     if (w <= 0 || h <= 0 || w > 100000 || h > 100000) return false;
     out.width = w;
     out.height = h;
@@ -59,7 +61,9 @@ bool parseDate(const std::string& text, host::LocalDate& out) {
     const std::string_view s(text);
     // Digits only: a plain number parse would take "-001" as a year.
     if (!allDigits(s.substr(0, 4)) || !allDigits(s.substr(5, 2)) || !allDigits(s.substr(8, 2))) return false;
-    if (!host::parseWhole(s.substr(0, 4), y) || !host::parseWhole(s.substr(5, 2), m) || !host::parseWhole(s.substr(8, 2), d)) return false;
+    if (!host::parseWhole(s.substr(0, 4), y) || !host::parseWhole(s.substr(5, 2), m) ||
+        !host::parseWhole(s.substr(8, 2), d))
+        return false;
     if (y < 1 || m < 1 || m > 12 || d < 1) return false;
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -135,9 +139,11 @@ int runGame(RunOptions opt) {
         return fail(kExitUsage, "--date: expected a date YYYY-MM-DD, got '" + opt.date + "'");
     const std::string offlineGeo = upperCase(opt.offlineGeo);
     if (!offlineGeo.empty() && !isCountryCode(offlineGeo))
-        return fail(kExitUsage, "--offline-geo: expected a two-letter upper-case country code, got '" + opt.offlineGeo + "'");
+        return fail(kExitUsage,
+                    "--offline-geo: expected a two-letter upper-case country code, got '" + opt.offlineGeo + "'");
     if (!opt.deviceRegion.empty() && !isCountryCode(opt.deviceRegion))
-        return fail(kExitUsage, "--device-region: expected a two-letter upper-case country code, got '" + opt.deviceRegion + "'");
+        return fail(kExitUsage,
+                    "--device-region: expected a two-letter upper-case country code, got '" + opt.deviceRegion + "'");
     if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
         return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
     std::string prefsError;
@@ -147,7 +153,8 @@ int runGame(RunOptions opt) {
     if (std::string error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
     std::error_code ec;
     if (!std::filesystem::is_directory(opt.scenes, ec)) return fail(kExitFailure, "no scene folder " + opt.scenes);
-    if (!std::filesystem::is_directory(opt.resources, ec)) return fail(kExitFailure, "no resource folder " + opt.resources);
+    if (!std::filesystem::is_directory(opt.resources, ec))
+        return fail(kExitFailure, "no resource folder " + opt.resources);
 
     // Declared before the world: both must outlive it (the trace sink, answers to its requests).
     EventLog events;
@@ -164,7 +171,8 @@ int runGame(RunOptions opt) {
             return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + opt.stateAt[i] + "' for SECONDS");
         const std::filesystem::path folder = std::filesystem::absolute(opt.stateAt[i + 1], ec).parent_path();
         if (!std::filesystem::is_directory(folder, ec))
-            return fail(kExitFailure, "cannot write the state file " + opt.stateAt[i + 1] + ": no folder " + folder.string());
+            return fail(kExitFailure,
+                        "cannot write the state file " + opt.stateAt[i + 1] + ": no folder " + folder.string());
         states.at(at, opt.stateAt[i + 1]);
     }
     std::vector<Snapshots::Timed> timedPictures;
@@ -179,7 +187,8 @@ int runGame(RunOptions opt) {
         std::string text;
         std::string error;
         // "-" is standard input, for a script piped in; bounded as a file is.
-        if (!host::BoundedFile::read(opt.input == "-" ? "/dev/stdin" : opt.input, ScriptedInput::kMaxBytes, text, error))
+        if (!host::BoundedFile::read(opt.input == "-" ? "/dev/stdin" : opt.input, ScriptedInput::kMaxBytes, text,
+                                     error))
             return fail(kExitFailure, "the input script " + opt.input + " " + error);
         std::vector<ScriptedInput::Action> actions;
         if (!ScriptedInput::parse(text, world.types(), world.scenes(), actions, error))
@@ -207,7 +216,8 @@ int runGame(RunOptions opt) {
     }
 
 #ifndef GAME_HAVE_WINDOW
-    if (opt.window) return fail(kExitUsage, "--window: this build has no window (it was built without SDL2 and Dear ImGui)");
+    if (opt.window)
+        return fail(kExitUsage, "--window: this build has no window (it was built without SDL2 and Dear ImGui)");
 #endif
     if (opt.realtime || opt.window) std::cout << std::unitbuf;
     world.log().addSink(std::make_shared<host::StreamLogSink>(std::cout));
@@ -229,7 +239,7 @@ int runGame(RunOptions opt) {
     if (opt.dpi > 0.0f) world.input().setDpi(opt.dpi);
     if (auto* sdk = dynamic_cast<host::ads::SimulatedAdsSdk*>(&world.ads()); sdk != nullptr && !opt.ads.empty()) {
         host::ads::SimulatedAdsConfig config = sdk->config();
-        config.fill = opt.ads == "failed" ? host::ads::SimulatedAdsConfig::Failed
+        config.fill = opt.ads == "failed"   ? host::ads::SimulatedAdsConfig::Failed
                       : opt.ads == "silent" ? host::ads::SimulatedAdsConfig::Silent
                                             : host::ads::SimulatedAdsConfig::Served;
         sdk->setConfig(config);
@@ -242,9 +252,11 @@ int runGame(RunOptions opt) {
     using host::FrameDriver;
     // A window plays until it is closed, unless a length is given.
     const long long frames = opt.window && !opt.timed ? -1
-                             : opt.frames >= 0         ? opt.frames
-                                                       : std::llround(opt.seconds / static_cast<double>(FrameDriver::kFrameSeconds));
-    FrameDriver driver(world, opt.realtime || opt.window ? FrameDriver::Pacing::Realtime : FrameDriver::Pacing::Deterministic);
+                             : opt.frames >= 0
+                                 ? opt.frames
+                                 : std::llround(opt.seconds / static_cast<double>(FrameDriver::kFrameSeconds));
+    FrameDriver driver(world,
+                       opt.realtime || opt.window ? FrameDriver::Pacing::Realtime : FrameDriver::Pacing::Deterministic);
 #ifdef GAME_HAVE_WINDOW
     std::unique_ptr<WindowPlay> window;
     if (opt.window) {
@@ -280,7 +292,8 @@ int runGame(RunOptions opt) {
         }
 #endif
         if (!states.afterFrame(world, std::cerr)) failed = true;
-        if (std::string error; !pictures.afterFrame(world, script ? script->takeSnapshots() : std::vector<std::string>{}, error)) {
+        if (std::string error;
+            !pictures.afterFrame(world, script ? script->takeSnapshots() : std::vector<std::string>{}, error)) {
             std::cerr << "sceneplay: " << error << '\n';
             failed = true;
             break;
@@ -314,7 +327,8 @@ int runInspection(RunOptions opt, bool classes, const std::string& inspected) {
         if (!printClasses(world.types(), inspected, std::cout, error)) return fail(kExitFailure, error);
         return 0;
     }
-    const std::vector<std::string> scenes = inspected.empty() ? world.scenes().names() : std::vector<std::string>{inspected};
+    const std::vector<std::string> scenes =
+        inspected.empty() ? world.scenes().names() : std::vector<std::string>{inspected};
     for (const std::string& scene : scenes) {
         if (inspected.empty()) std::cout << scene << ":\n";
         if (!printSceneTree(world, scene, std::cout, error)) return fail(kExitFailure, error);

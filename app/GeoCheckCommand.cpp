@@ -1,8 +1,8 @@
 #include "app/GeoCheckCommand.h"
 
 #include <chrono>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -61,9 +61,12 @@ CLI::App* GeoCheckCommand::add(CLI::App& app) {
     cmd->add_option("--reader", endpoint_.reader, "The reader whose result routes")
         ->check(CLI::IsMember({"offsets", "json"}))
         ->capture_default_str();
-    cmd->add_option("--code-key", endpoint_.keys.countryCode, "JSON reader: key of the country code")->capture_default_str();
-    cmd->add_option("--latitude-key", endpoint_.keys.latitude, "JSON reader: key of the latitude")->capture_default_str();
-    cmd->add_option("--longitude-key", endpoint_.keys.longitude, "JSON reader: key of the longitude")->capture_default_str();
+    cmd->add_option("--code-key", endpoint_.keys.countryCode, "JSON reader: key of the country code")
+        ->capture_default_str();
+    cmd->add_option("--latitude-key", endpoint_.keys.latitude, "JSON reader: key of the latitude")
+        ->capture_default_str();
+    cmd->add_option("--longitude-key", endpoint_.keys.longitude, "JSON reader: key of the longitude")
+        ->capture_default_str();
     cmd->add_option("--api-key", endpoint_.apiKey, "Access key for the service (never printed)");
     cmd->add_option("--api-key-name", endpoint_.apiKeyName, "Query parameter or header that carries the key")
         ->capture_default_str();
@@ -132,8 +135,8 @@ int GeoCheckCommand::run(std::ostream& out, std::ostream& err) const {
         return 1;
     }
     const CountryInfo& row = table[static_cast<std::size_t>(id)];
-    out << "country " << code << ", " << row.countryName << ", " << row.continentName << " by the "
-        << endpoint_.reader << " reader: "
-        << (isConsentRegionCode(code) ? "the consent panel" : "\"NPA\" = 0 and the scene \"Menu\"") << '\n';
+    out << "country " << code << ", " << row.countryName << ", " << row.continentName << " by the " << endpoint_.reader
+        << " reader: " << (isConsentRegionCode(code) ? "the consent panel" : "\"NPA\" = 0 and the scene \"Menu\"")
+        << '\n';
     return 0;
 }

@@ -24,7 +24,8 @@ void printObject(const host::World& world, const host::GameObject& o, const std:
         sep = ", ";
     }
     out << '\n';
-    for (const host::Transform* child : o.transform().children()) printObject(world, child->gameObject(), path, depth + 1, out);
+    for (const host::Transform* child : o.transform().children())
+        printObject(world, child->gameObject(), path, depth + 1, out);
 }
 
 const char* argText(host::ArgKind kind) {

@@ -27,8 +27,8 @@ std::string OfflineGeoResponder::answerFor(const std::string& countryCode) {
         lat = table[static_cast<std::size_t>(id)].lat;
     }
     // Every value a string followed by a comma: the detector reads each one up to the comma.
-    return "{\"countryCode\":\"" + countryCode + "\",\"longitude\":\"" + host::formatPlain(lng) +
-           "\",\"latitude\":\"" + host::formatPlain(lat) + "\",\"query\":\"127.0.0.1\"}";
+    return "{\"countryCode\":\"" + countryCode + "\",\"longitude\":\"" + host::formatPlain(lng) + "\",\"latitude\":\"" +
+           host::formatPlain(lat) + "\",\"query\":\"127.0.0.1\"}";
 }
 
 bool OfflineGeoResponder::start(const std::string& countryCode, std::string& error) {

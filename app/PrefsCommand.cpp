@@ -148,7 +148,8 @@ bool PrefsCommand::chosen() const { return command_->parsed(); }
 
 int PrefsCommand::run(const std::string& path) const {
     if (action_ == Action::Set && (!host::PreferencesStore::isUtf8(key_) || !host::PreferencesStore::isUtf8(value_)))
-        return fail(kExitUsage, std::string("prefs set: the ") + (host::PreferencesStore::isUtf8(key_) ? "value" : "key") +
+        return fail(kExitUsage, std::string("prefs set: the ") +
+                                    (host::PreferencesStore::isUtf8(key_) ? "value" : "key") +
                                     " is not valid UTF-8 text");
     const bool readOnly = action_ == Action::List || action_ == Action::Get;
     host::Log log;
@@ -159,37 +160,35 @@ int PrefsCommand::run(const std::string& path) const {
     if (!store.loaded()) return kExitFailure;  // the store said why on standard error
 
     switch (action_) {
-    case Action::List:
-        for (const auto& [key, value] : store.values()) std::cout << keyText(key) << ' ' << valueText(value) << '\n';
-        return 0;
-    case Action::Get: {
-        const auto it = store.values().find(key_);
-        if (it == store.values().end()) return fail(kExitFailure, "no key " + keyText(key_) + " in " + path);
-        std::cout << valueText(it->second) << '\n';
-        return 0;
-    }
-    case Action::Set: {
-        // An integer is stored as one; "..." or anything else as a string.
-        int number = 0;
-        const std::string& v = value_;
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
-            store.setString(key_, v.substr(1, v.size() - 2));
-        } else if (host::parseWhole(v, number)) {
-            store.setInt(key_, number);
-        } else {
-            store.setString(key_, v);
+        case Action::List:
+            for (const auto& [key, value] : store.values())
+                std::cout << keyText(key) << ' ' << valueText(value) << '\n';
+            return 0;
+        case Action::Get: {
+            const auto it = store.values().find(key_);
+            if (it == store.values().end()) return fail(kExitFailure, "no key " + keyText(key_) + " in " + path);
+            std::cout << valueText(it->second) << '\n';
+            return 0;
         }
-        break;
-    }
-    case Action::Delete:
-        if (!store.hasKey(key_)) return fail(kExitFailure, "no key " + keyText(key_) + " in " + path);
-        store.deleteKey(key_);
-        break;
-    case Action::Clear:
-        store.clear();
-        break;
-    case Action::None:
-        return kExitUsage;
+        case Action::Set: {
+            // An integer is stored as one; "..." or anything else as a string.
+            int number = 0;
+            const std::string& v = value_;
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+                store.setString(key_, v.substr(1, v.size() - 2));
+            } else if (host::parseWhole(v, number)) {
+                store.setInt(key_, number);
+            } else {
+                store.setString(key_, v);
+            }
+            break;
+        }
+        case Action::Delete:
+            if (!store.hasKey(key_)) return fail(kExitFailure, "no key " + keyText(key_) + " in " + path);
+            store.deleteKey(key_);
+            break;
+        case Action::Clear: store.clear(); break;
+        case Action::None: return kExitUsage;
     }
     if (!store.save()) return kExitFailure;  // the warning names the file and the reason
     return 0;

@@ -12,8 +12,10 @@ std::string runSummary(const host::World& world, long long frames, const std::st
     const double seconds = std::round(world.time().timeAsDouble() * 1000.0) / 1000.0;
     char number[32];
     const auto end = std::to_chars(number, number + sizeof number, seconds).ptr;
-    std::string line = "sceneplay: ran " + std::string(world.activeSceneName().empty() ? "no scene" : world.activeSceneName());
-    line += " (last scene), " + std::to_string(frames) + " frames, " + std::string(number, end) + " s of game time; store ";
+    std::string line =
+        "sceneplay: ran " + std::string(world.activeSceneName().empty() ? "no scene" : world.activeSceneName());
+    line +=
+        " (last scene), " + std::to_string(frames) + " frames, " + std::string(number, end) + " s of game time; store ";
     line += prefsPath + (world.prefs().lastSaveOk() ? " saved" : " NOT saved");
     line += "; events " + (eventsPath.empty() ? std::string("not written") : eventsPath);
     return line;

@@ -123,7 +123,8 @@ void SceneActions::invokeText(std::string_view call) {
     }
     host::GameObject* target = world().findByPath(path);
     if (target == nullptr) {
-        log().warning("SceneActions.Invoke: no object at '" + std::string(path) + "'" + host::objectPathHint(world(), path));
+        log().warning("SceneActions.Invoke: no object at '" + std::string(path) + "'" +
+                      host::objectPathHint(world(), path));
         return;
     }
     const host::TypeInfo* type = world().types().find(cls);

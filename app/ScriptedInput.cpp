@@ -5,10 +5,10 @@
 #include "platform/core/NearestNames.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/core/World.h"
-#include "platform/log/Format.h"
-#include "platform/log/Log.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
+#include "platform/log/Format.h"
+#include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/text/Utf8.h"
 #include "platform/ui/Button.h"
@@ -146,7 +146,8 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
             a.name = arg(0);
         } else {
             std::string_view rest = line.substr(tokens[3].begin, end - tokens[3].begin);
-            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+                rest.remove_suffix(1);
             a.name = std::string(rest);
         }
         return true;
@@ -182,7 +183,8 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
         }
         const host::OperationInfo* op = type->operation(a.operation);
         if (op == nullptr) {
-            error = a.name + " has no operation '" + a.operation + "'" + host::didYouMean(a.operation, type->operationNames());
+            error = a.name + " has no operation '" + a.operation + "'" +
+                    host::didYouMean(a.operation, type->operationNames());
             return false;
         }
         if (op->arg != host::ArgKind::None && argc == 3) {
@@ -249,7 +251,7 @@ bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::s
         a.path = arg(0);
         return true;
     }
-    static const std::vector<std::string> kVerbs = {"click", "tap",  "key",  "type", "keyboard-done", "axis",
+    static const std::vector<std::string> kVerbs = {"click", "tap",    "key",  "type", "keyboard-done", "axis",
                                                     "call",  "global", "pref", "load", "state"};
     error = "unknown action '" + verb + "'" + host::didYouMean(verb, kVerbs);
     return false;
@@ -280,10 +282,12 @@ bool ScriptedInput::parse(std::string_view text, const host::TypeRegistry& types
         if (const std::string bad = host::utf8::invalidReason(line); !bad.empty()) return fail("the line is " + bad);
         if (!tokenize(line, tokens, end, why)) return fail(why);
         if (tokens.empty()) continue;
-        if (tokens[0].text != "at" || tokens[0].quoted || tokens.size() < 3) return fail("expected \"at SECONDS ACTION\"");
+        if (tokens[0].text != "at" || tokens[0].quoted || tokens.size() < 3)
+            return fail("expected \"at SECONDS ACTION\"");
         Action a;
         a.line = number;
-        if (!host::parseWhole(tokens[1].text, a.at) || a.at < 0.0) return fail("'" + tokens[1].text + "' is not a time in seconds");
+        if (!host::parseWhole(tokens[1].text, a.at) || a.at < 0.0)
+            return fail("'" + tokens[1].text + "' is not a time in seconds");
         if (a.at < last) return fail("the lines are not in time order");
         last = a.at;
         if (!parseAction(tokens, line, end, types, scenes, a, why)) return fail(why);
@@ -328,29 +332,26 @@ bool ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
             }
             return true;
         }
-        case Kind::Tap:
-            host::pointerTap(world, a.point);
-            return true;
-        case Kind::Key:
-            host::keyDown(world, a.key, host::characterOf(a.key));
-            return true;
+        case Kind::Tap: host::pointerTap(world, a.point); return true;
+        case Kind::Key: host::keyDown(world, a.key, host::characterOf(a.key)); return true;
         case Kind::Type:
             if (!host::typeText(world, a.name)) {
-                diag << where << "the typed text reaches nothing: no on-screen keyboard is open and no text field has the focus\n";
+                diag << where
+                     << "the typed text reaches nothing: no on-screen keyboard is open and no text field has the "
+                        "focus\n";
                 return false;
             }
             return true;
         case Kind::KeyboardDone:
-            if (host::TouchScreenKeyboard* keyboard = world.gui().keyboard(); keyboard != nullptr && keyboard->active()) {
+            if (host::TouchScreenKeyboard* keyboard = world.gui().keyboard();
+                keyboard != nullptr && keyboard->active()) {
                 keyboard->finish();
             } else {
                 diag << where << "no on-screen keyboard is open\n";
                 return false;
             }
             return true;
-        case Kind::Axis:
-            world.input().setAxis(a.name, a.axis);
-            return true;
+        case Kind::Axis: world.input().setAxis(a.name, a.axis); return true;
         case Kind::Call: {
             host::GameObject* object = world.findByPath(a.path);
             host::Component* component = object != nullptr ? componentOf(world, *object, a.name) : nullptr;
@@ -378,9 +379,7 @@ bool ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
                 world.prefs().setString(a.name, std::get<std::string>(a.value));
             }
             return true;
-        case Kind::Load:
-            world.requestSceneLoad(a.name);
-            return true;
+        case Kind::Load: world.requestSceneLoad(a.name); return true;
         case Kind::State:
             if (!stateHandler_) {
                 diag << where << "state snapshots are not taken here\n";
@@ -388,9 +387,7 @@ bool ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
             }
             stateHandler_(a.path);
             return true;
-        case Kind::Snapshot:
-            snapshots_.push_back(a.path);
-            return true;
+        case Kind::Snapshot: snapshots_.push_back(a.path); return true;
     }
     return false;
 }

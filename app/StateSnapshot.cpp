@@ -20,7 +20,9 @@ namespace {
 
 using nlohmann::json;
 
-json vec3(host::Vec3 v) { return json::array({host::plainNumber(v.x), host::plainNumber(v.y), host::plainNumber(v.z)}); }
+json vec3(host::Vec3 v) {
+    return json::array({host::plainNumber(v.x), host::plainNumber(v.y), host::plainNumber(v.z)});
+}
 
 /// Milliseconds: frames are 1/60 s apart, and the accumulated float frame times add noise below.
 double gameTime(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
@@ -62,7 +64,7 @@ json objectJson(const host::World& world, const host::GameObject& o, const host:
     out["activeInHierarchy"] = o.activeInHierarchy();
     const host::Transform* parent = o.transform().parent();
     out["parent"] = parent != nullptr && !parent->gameObject().sceneId().empty() ? json(parent->gameObject().sceneId())
-                                                                                  : json(nullptr);
+                                                                                 : json(nullptr);
     out["parentPath"] = parent != nullptr ? json(pathOf(parent->gameObject())) : json(nullptr);
     const host::Transform& t = o.transform();
     out["position"] = vec3(t.localPosition());
@@ -91,12 +93,14 @@ const char* kindName(host::DrawKind kind) {
 }
 
 json rectJson(const host::Rect& r) {
-    return json::array({host::plainNumber(r.x), host::plainNumber(r.y), host::plainNumber(r.width), host::plainNumber(r.height)});
+    return json::array(
+        {host::plainNumber(r.x), host::plainNumber(r.y), host::plainNumber(r.width), host::plainNumber(r.height)});
 }
 
 /// The rectangle through the GUI matrix: the bounds of its four corners, in screen pixels.
 host::Rect transformed(const host::Rect& r, const host::Mat4& m) {
-    const host::Vec2 corners[] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}};
+    const host::Vec2 corners[] = {
+        {r.x, r.y}, {r.x + r.width, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}};
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (int i = 0; i < 4; ++i) {
         const host::Vec4 p = m * host::Vec4(corners[i].x, corners[i].y, 0.0f, 1.0f);

@@ -37,7 +37,9 @@ CLI::Validator frameCount() {
         [](std::string& text) -> std::string {
             long long v = 0;
             const bool ok = host::parseWhole(text, v) && v >= 0 && v <= kMaxFrames;
-            return ok ? std::string() : "expected a whole number of frames from 0 to " + std::to_string(kMaxFrames) + ", got '" + text + "'";
+            return ok ? std::string()
+                      : "expected a whole number of frames from 0 to " + std::to_string(kMaxFrames) + ", got '" + text +
+                            "'";
         },
         "FRAMES");
 }
@@ -45,8 +47,9 @@ CLI::Validator frameCount() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Plays the game headless (or in a window, --window) from SCENE (default \"Startup\") at 60 frames per "
-                 "second of game time; the debug log goes to standard output, one line each."};
+    CLI::App app{
+        "Plays the game headless (or in a window, --window) from SCENE (default \"Startup\") at 60 frames per "
+        "second of game time; the debug log goes to standard output, one line each."};
     RunOptions opt;
     app.set_version_flag("--version", std::string("sceneplay ") + GAME_VERSION);
     const host::Screen defaultScreen;
@@ -60,15 +63,18 @@ int main(int argc, char** argv) {
     app.add_option("--frames", opt.frames, "How many frames to run, instead")->check(frameCount())->excludes(seconds);
     app.add_flag("--realtime", opt.realtime, "Pace frames by the wall clock");
     app.add_flag("--window", opt.window,
-                 "Play in a window in real time (until it is closed, unless --seconds or --frames is given); F1 shows the inspector");
-    app.add_option("--prefs", opt.prefs, "Preferences store (SQLite file); default in the user's data folder")->type_name("FILE");
+                 "Play in a window in real time (until it is closed, unless --seconds or --frames is given); F1 shows "
+                 "the inspector");
+    app.add_option("--prefs", opt.prefs, "Preferences store (SQLite file); default in the user's data folder")
+        ->type_name("FILE");
     auto* geoUrl = app.add_option("--geo-url", opt.geoUrl, "IP-geolocation endpoint (plain HTTP)")
                        ->type_name("URL")
                        ->default_str(fieldDefault("CountryDetection", "geoLocationUrl"));
     app.add_option("--offline-geo", opt.offlineGeo, "Answer geolocation on loopback with this country code (e.g. DE)")
         ->type_name("CC")
         ->excludes(geoUrl);
-    app.add_option("--device-region", opt.deviceRegion, "The device's own region, instead of the locale's")->type_name("CC");
+    app.add_option("--device-region", opt.deviceRegion, "The device's own region, instead of the locale's")
+        ->type_name("CC");
     app.add_option("--dpi", opt.dpi, "Screen density in dots per inch")
         ->check(numberIn(0.0, false, kMaxDpi, "a density above 0 and at most 10000 dots per inch"))
         ->type_name("N")
@@ -81,14 +87,16 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"served", "failed", "silent"}))
         ->default_str("served");
     app.add_option("--input", opt.input, "Scripted input file (- for standard input)")->type_name("FILE");
-    app.add_option("--events", opt.events, "Write every effect outside the log and every log line here, one JSON object a line")
+    app.add_option("--events", opt.events,
+                   "Write every effect outside the log and every log line here, one JSON object a line")
         ->type_name("FILE");
     app.add_option("--state-at", opt.stateAt, "Write a state snapshot at the end of the frame at SECONDS (repeatable)")
         ->type_name("SECONDS FILE")
         ->type_size(2)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--strict", opt.strict, "A script action that cannot be applied ends the run with status 1");
-    app.add_option("--resources", opt.resources, "Resource folder (default: the game's data beside the program, else in XDG_DATA_DIRS)")
+    app.add_option("--resources", opt.resources,
+                   "Resource folder (default: the game's data beside the program, else in XDG_DATA_DIRS)")
         ->type_name("DIR");
     app.add_option("--scenes", opt.scenes, "Scene folder (default: found as the resources are)")->type_name("DIR");
     app.add_option("--snapshot-at", opt.snapshotAt, "Save the picture of the frame at SECONDS as FILE.png (repeatable)")
@@ -96,7 +104,8 @@ int main(int argc, char** argv) {
         ->allow_extra_args(false);
 
     std::string inspected;
-    auto* tree = app.add_subcommand("tree", "Print the object paths of SCENE (default: every scene) with their classes");
+    auto* tree =
+        app.add_subcommand("tree", "Print the object paths of SCENE (default: every scene) with their classes");
     tree->add_option("SCENE", inspected, "Scene to print");
     auto* classes = app.add_subcommand("classes", "Print the registered classes with their fields and operations");
     classes->add_option("CLASS", inspected, "Class to print");
@@ -106,7 +115,8 @@ int main(int argc, char** argv) {
     // Text that is not UTF-8 would reach the store, the log and the events file: refused here.
     for (int i = 1; i < argc; ++i) {
         if (const std::string bad = host::utf8::invalidReason(argv[i]); !bad.empty())
-            return fail(kExitUsage, "argument " + std::to_string(i) + " '" + host::utf8::escapedForMessage(argv[i]) + "' is " + bad);
+            return fail(kExitUsage, "argument " + std::to_string(i) + " '" + host::utf8::escapedForMessage(argv[i]) +
+                                        "' is " + bad);
     }
     GeoCheckCommand geoCheck;
     auto* geoCheckCmd = geoCheck.add(app);
@@ -138,7 +148,5 @@ int main(int argc, char** argv) {
         }
         if (tree->parsed() || classes->parsed()) return runInspection(opt, classes->parsed(), inspected);
         return runGame(opt);
-    } catch (const std::exception& e) {
-        return fail(kExitFailure, e.what());
-    }
+    } catch (const std::exception& e) { return fail(kExitFailure, e.what()); }
 }

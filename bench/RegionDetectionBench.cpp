@@ -64,4 +64,4 @@ void BM_FrameAfterTheCountryIsDecided(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAfterTheCountryIsDecided)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <malloc.h>
+#include <chrono>
 #include <string>
 
 #include "platform/core/World.h"

@@ -37,8 +37,10 @@ std::string key(int i) { return "key" + std::to_string(i); }
 /// The number of keys each save sets: the game's handful, or a store with a thousand more.
 void fill(host::PreferencesStore& store, int keys, int generation) {
     for (int i = 0; i < keys; ++i) {
-        if (i % 2 == 0) store.setInt(key(i), generation);
-        else store.setString(key(i), "value " + std::to_string(generation));
+        if (i % 2 == 0)
+            store.setInt(key(i), generation);
+        else
+            store.setString(key(i), "value " + std::to_string(generation));
     }
 }
 
@@ -75,8 +77,8 @@ void baseline(benchmark::State& state, std::size_t size) {
 void measured(benchmark::State& state, int keys) {
     Folder folder;
     host::Log log;
-    host::PreferencesStore store(
-        std::make_unique<host::SqlitePreferencesBackend>((folder.path / "prefs.db").string()), log);
+    host::PreferencesStore store(std::make_unique<host::SqlitePreferencesBackend>((folder.path / "prefs.db").string()),
+                                 log);
     fill(store, keys, 0);
     store.save();
     int generation = 1;
@@ -106,9 +108,10 @@ void StoreSave_RollbackJournalRewrite(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE;"
-                         "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL,"
-                         " int_value INTEGER, text_value TEXT) WITHOUT ROWID; DELETE FROM preferences",
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN IMMEDIATE;"
+                     "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL,"
+                     " int_value INTEGER, text_value TEXT) WITHOUT ROWID; DELETE FROM preferences",
                      nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO preferences VALUES (?1, 'int', ?2, NULL)", -1, &insert, nullptr);
@@ -133,9 +136,10 @@ void StoreSave_RollbackJournalChangedKeys(benchmark::State& state) {
     const std::string path = (folder.path / "prefs.db").string();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
-                     "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL,"
-                     " int_value INTEGER, text_value TEXT) WITHOUT ROWID",
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                 "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL,"
+                 " int_value INTEGER, text_value TEXT) WITHOUT ROWID",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* upsert = nullptr;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO preferences VALUES (?1, 'int', ?2, NULL)", -1, &upsert, nullptr);

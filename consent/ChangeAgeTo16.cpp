@@ -1,7 +1,8 @@
 #include "consent/ChangeAgeTo16.h"
 
 namespace {
-const ConsentToggle::Texts kTexts{"16AGEENABLED", 1, "16 ", "New Value : 16AGEENABLED 1", "New Value : 16AGEENABLED 0 "};
+const ConsentToggle::Texts kTexts{"16AGEENABLED", 1, "16 ", "New Value : 16AGEENABLED 1",
+                                  "New Value : 16AGEENABLED 0 "};
 }  // namespace
 
 ChangeAgeTo16::ChangeAgeTo16() : ConsentToggle(kTexts) {}

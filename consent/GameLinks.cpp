@@ -41,7 +41,7 @@ bool isWebAddress(const std::string& s) {
 
 GameLinks GameLinks::defaults() {
     namespace d = default_addresses;
-    return GameLinks{d::kPrivacyPolicy, d::kTerms,        d::kAdNetworkPrivacy, d::kEngineVendorPrivacy,
+    return GameLinks{d::kPrivacyPolicy,   d::kTerms,       d::kAdNetworkPrivacy, d::kEngineVendorPrivacy,
                      d::kTovelWorldStore, d::kBrundaStore, d::kMorvenStore,      d::kTovelHouseStore};
 }
 
@@ -73,7 +73,8 @@ bool GameLinks::parse(std::string_view json, GameLinks& out, std::string& error)
 GameLinks GameLinks::load(host::Resources& resources, host::Log& log) {
     const auto text = resources.loadText(kResource, ".json");
     if (!text) {
-        log.warning("GameLinks: no " + std::string(kResource) + ".json in the resources; the links open placeholder pages");
+        log.warning("GameLinks: no " + std::string(kResource) +
+                    ".json in the resources; the links open placeholder pages");
         return defaults();
     }
     GameLinks links;

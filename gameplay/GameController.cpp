@@ -61,7 +61,8 @@ void GameController::onGui() {
 
     refreshLookups(player);
     host::AnimationPlayer* animation = animation_;
-    const bool play = gui.toggle(host::Rect{50, 70, 200, 20}, animation != nullptr && animation->enabled(), "Play Animation");
+    const bool play =
+        gui.toggle(host::Rect{50, 70, 200, 20}, animation != nullptr && animation->enabled(), "Play Animation");
     if (animation != nullptr) animation->setEnabled(play);
 
     const auto& bones = bones_;
@@ -69,7 +70,8 @@ void GameController::onGui() {
     gui.label(host::Rect{50, 100, 200, 20}, "Choose secondary motion bone:");
 
     // Shows B0 and writes B1 then B0 on every pass, so the two stay in step.
-    const bool breasts = gui.toggle(host::Rect{50, 120, 100, 20}, bones[0] != nullptr && bones[0]->enabled(), "Breasts");
+    const bool breasts =
+        gui.toggle(host::Rect{50, 120, 100, 20}, bones[0] != nullptr && bones[0]->enabled(), "Breasts");
     if (bones[1] != nullptr) bones[1]->setEnabled(breasts);
     if (bones[0] != nullptr) bones[0]->setEnabled(breasts);
 

@@ -14,6 +14,8 @@ public:
     void Cook();
 
     static void describe(host::TypeBuilder<locator>& t) {
-        t.operation("Piso1Seat1", &locator::Piso1Seat1).operation("SleepP2", &locator::SleepP2).operation("Cook", &locator::Cook);
+        t.operation("Piso1Seat1", &locator::Piso1Seat1)
+            .operation("SleepP2", &locator::SleepP2)
+            .operation("Cook", &locator::Cook);
     }
 };

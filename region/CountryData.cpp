@@ -19,10 +19,10 @@ bool readString(const nlohmann::json& j, const char* key, std::string& out, std:
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool host::FieldCodec<CountryInfo>::read(const nlohmann::json& j, CountryInfo& out, host::LoadContext& ctx,
-                                          std::string& error) {
+                                         std::string& error) {
     if (!j.is_object()) {
         error = "expected a country row object";
         return false;
@@ -37,7 +37,8 @@ bool host::FieldCodec<CountryInfo>::read(const nlohmann::json& j, CountryInfo& o
         }
     }
     CountryInfo row;
-    if (!readString(j, "countryCode", row.countryCode, error) || !readString(j, "countryName", row.countryName, error) ||
+    if (!readString(j, "countryCode", row.countryCode, error) ||
+        !readString(j, "countryName", row.countryName, error) ||
         !readString(j, "continentName", row.continentName, error)) {
         return false;
     }

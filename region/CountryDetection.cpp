@@ -26,7 +26,6 @@ constexpr std::array<std::string_view, 70> kConsentRegion{
     "IO", "IT", "JE", "KN", "KY", "LC", "LT", "LU", "LV", "MF", "MQ", "MS", "MT", "NC", "NL", "PF", "PL", "PM",
     "PN", "PT", "RE", "RO", "SB", "SE", "SH", "SI", "SK", "SX", "TC", "TF", "VC", "VG", "WF", "YT"};
 
-
 /// Codes end up in resource paths; anything but two letters could name another file.
 bool isFlagCode(std::string_view cc) {
     const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
@@ -35,7 +34,7 @@ bool isFlagCode(std::string_view cc) {
 
 const std::string kUnknown = "Unknown";
 
-} // namespace
+}  // namespace
 
 bool isConsentRegionCode(std::string_view code) {
     for (std::string_view c : kConsentRegion) {

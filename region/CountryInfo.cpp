@@ -19,7 +19,5 @@ CountryInfo::CountryInfo(std::string newCountryCode, std::string newCountryName,
                          float newLng, float newLat, std::span<const std::string_view> newLanguages)
     : CountryInfo(std::move(newCountryCode), std::move(newCountryName), std::move(newContinentName), newLng, newLat) {
     languages.reserve(newLanguages.size());
-    for (const std::string_view tag : newLanguages) {
-        languages.emplace_back(tag);
-    }
+    for (const std::string_view tag : newLanguages) { languages.emplace_back(tag); }
 }

@@ -21,9 +21,9 @@ public:
 
     CountryInfo() = default;
     CountryInfo(std::string newCountryCode, std::string newCountryName, std::string newContinentName);
-    CountryInfo(std::string newCountryCode, std::string newCountryName, std::string newContinentName,
-                float newLng, float newLat);
+    CountryInfo(std::string newCountryCode, std::string newCountryName, std::string newContinentName, float newLng,
+                float newLat);
     /// The tags are copied into languages one by one; the span is not kept.
-    CountryInfo(std::string newCountryCode, std::string newCountryName, std::string newContinentName,
-                float newLng, float newLat, std::span<const std::string_view> newLanguages);
+    CountryInfo(std::string newCountryCode, std::string newCountryName, std::string newContinentName, float newLng,
+                float newLat, std::span<const std::string_view> newLanguages);
 };

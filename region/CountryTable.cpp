@@ -17,7 +17,7 @@ struct DefaultRow {
     std::initializer_list<std::string_view> languages;
 };
 
-} // namespace
+}  // namespace
 
 std::vector<CountryInfo> defaultCountryTable() {
     // Sorted by code, so a row's index is the rank of its code; "XX" stays last.
@@ -97,7 +97,12 @@ std::vector<CountryInfo> defaultCountryTable() {
         {"FI", "Finland", "Europe", 26.0f, 64.0f, {"fi-FI", "sv-FI", "smn"}},
         {"FJ", "Fiji", "Oceania", 175.0f, -18.0f, {"en-FJ", "fj"}},
         {"FK", "Falkland Islands", "South America", -59.0f, -51.75f, {"en-FK"}},
-        {"FM", "Micronesia", "Oceania", 158.25f, 6.9167f, {"en-FM", "chk", "pon", "yap", "kos", "uli", "woe", "nkr", "kpg"}},
+        {"FM",
+         "Micronesia",
+         "Oceania",
+         158.25f,
+         6.9167f,
+         {"en-FM", "chk", "pon", "yap", "kos", "uli", "woe", "nkr", "kpg"}},
         {"FO", "Faroe Islands", "Europe", -7.0f, 62.0f, {"fo", "da-FO"}},
         {"FR", "France", "Europe", 2.0f, 46.0f, {"fr-FR", "frp", "br", "co", "ca", "eu", "oc"}},
         {"GA", "Gabon", "Africa", 11.75f, -1.0f, {"fr-GA"}},
@@ -129,7 +134,9 @@ std::vector<CountryInfo> defaultCountryTable() {
         {"IE", "Ireland", "Europe", -8.0f, 53.0f, {"en-IE", "ga-IE"}},
         {"IL", "Israel", "Asia", 34.75f, 31.5f, {"he", "ar-IL", "en-IL", ""}},
         {"IM", "Isle of Man", "Europe", -4.55f, 54.23f, {"en", "gv"}},
-        {"IN", "India", "Asia", 77.0f, 20.0f, {"en-IN", "hi", "bn", "te", "mr", "ta", "ur", "gu", "kn", "ml", "or", "pa", "as", "bh", "sat", "ks", "ne", "sd", "kok", "doi", "mni", "sit", "sa", "fr", "lus", "inc"}},
+        {"IN", "India", "Asia", 77.0f, 20.0f, {"en-IN", "hi",  "bn",  "te",  "mr", "ta",  "ur",  "gu", "kn",
+                                               "ml",    "or",  "pa",  "as",  "bh", "sat", "ks",  "ne", "sd",
+                                               "kok",   "doi", "mni", "sit", "sa", "fr",  "lus", "inc"}},
         {"IO", "British Indian Ocean Territory", "Asia", 71.5f, -6.0f, {"en-IO"}},
         {"IQ", "Iraq", "Asia", 44.0f, 33.0f, {"ar-IQ", "ku", "hy"}},
         {"IR", "Iran", "Asia", 53.0f, 32.0f, {"fa-IR", "ku"}},
@@ -201,7 +208,9 @@ std::vector<CountryInfo> defaultCountryTable() {
         {"PE", "Peru", "South America", -76.0f, -10.0f, {"es-PE", "qu", "ay"}},
         {"PF", "French Polynesia", "Oceania", -140.0f, -15.0f, {"fr-PF", "ty"}},
         {"PG", "Papua New Guinea", "Oceania", 147.0f, -6.0f, {"en-PG", "ho", "meu", "tpi"}},
-        {"PH", "Philippines", "Asia", 122.0f, 13.0f, {"tl", "en-PH", "fil", "ceb", "ilo", "hil", "war", "pam", "bik", "bcl", "pag", "mrw", "tsg", "mdh", "cbk", "krj", "sgd", "msb", "akl", "ibg", "yka", "mta", "abx"}},
+        {"PH", "Philippines", "Asia", 122.0f, 13.0f, {"tl",  "en-PH", "fil", "ceb", "ilo", "hil", "war", "pam",
+                                                      "bik", "bcl",   "pag", "mrw", "tsg", "mdh", "cbk", "krj",
+                                                      "sgd", "msb",   "akl", "ibg", "yka", "mta", "abx"}},
         {"PK", "Pakistan", "Asia", 70.0f, 30.0f, {"ur-PK", "en-PK", "pa", "sd", "ps", "brh"}},
         {"PL", "Poland", "Europe", 20.0f, 52.0f, {"pl"}},
         {"PM", "Saint Pierre and Miquelon", "North America", -56.3333f, 46.8333f, {"fr-PM"}},
@@ -215,7 +224,9 @@ std::vector<CountryInfo> defaultCountryTable() {
         {"RE", "Réunion", "Africa", 55.6f, -21.1f, {"fr-RE"}},
         {"RO", "Romania", "Europe", 25.0f, 46.0f, {"ro", "hu", "rom"}},
         {"RS", "Serbia", "Europe", 21.0f, 44.0f, {"sr", "hu", "bs", "rom"}},
-        {"RU", "Russia", "Europe", 100.0f, 60.0f, {"ru", "tt", "xal", "cau", "ady", "kv", "ce", "tyv", "cv", "udm", "tut", "mns", "bua", "myv", "mdf", "chm", "ba", "inh", "tut", "kbd", "krc", "ava", "sah", "nog"}},
+        {"RU", "Russia", "Europe", 100.0f, 60.0f, {"ru", "tt",  "xal", "cau", "ady", "kv",  "ce",  "tyv",
+                                                   "cv", "udm", "tut", "mns", "bua", "myv", "mdf", "chm",
+                                                   "ba", "inh", "tut", "kbd", "krc", "ava", "sah", "nog"}},
         {"RW", "Rwanda", "Africa", 30.0f, -2.0f, {"rw", "en-RW", "fr-RW", "sw"}},
         {"SA", "Saudi Arabia", "Asia", 45.0f, 25.0f, {"ar-SA"}},
         {"SB", "Solomon Islands", "Oceania", 159.0f, -8.0f, {"en-SB", "tpi"}},
@@ -272,7 +283,12 @@ std::vector<CountryInfo> defaultCountryTable() {
         {"XK", "Kosovo", "Europe", 0.0f, 0.0f, {"sq", "sr"}},
         {"YE", "Yemen", "Asia", 48.0f, 15.0f, {"ar-YE"}},
         {"YT", "Mayotte", "Africa", 45.1667f, -12.8333f, {"fr-YT"}},
-        {"ZA", "South Africa", "Africa", 24.0f, -29.0f, {"zu", "xh", "af", "nso", "en-ZA", "tn", "st", "ts", "ss", "ve", "nr"}},
+        {"ZA",
+         "South Africa",
+         "Africa",
+         24.0f,
+         -29.0f,
+         {"zu", "xh", "af", "nso", "en-ZA", "tn", "st", "ts", "ss", "ve", "nr"}},
         {"ZM", "Zambia", "Africa", 30.0f, -15.0f, {"en-ZM", "bem", "loz", "lun", "lue", "ny", "toi"}},
         {"ZW", "Zimbabwe", "Africa", 30.0f, -20.0f, {"en-ZW", "sn", "nr", "nd"}},
         {"XX", "Unknown", "Unknown", 0.0f, 0.0f, {"en"}},
@@ -290,9 +306,7 @@ std::vector<CountryInfo> defaultCountryTable() {
 std::int32_t countryIdIn(const std::vector<CountryInfo>& rows, std::string_view cc) {
     // A linear scan is plenty for a few hundred rows and keeps first-match semantics obvious.
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].countryCode == cc) {
-            return static_cast<std::int32_t>(i);
-        }
+        if (rows[i].countryCode == cc) { return static_cast<std::int32_t>(i); }
     }
     return -1;
 }

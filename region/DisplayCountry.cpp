@@ -145,7 +145,8 @@ void DisplayCountry::ProcessManualInput() {
         keyboard.reset();
     }
     if (LoadingIndicator* indicator = loadingIndicator.get()) indicator->Show(indicatorPosition());
-    const std::string code = characterCount(inputCC) >= 2 ? upperCased(inputCC.substr(0, prefixBytes(inputCC, 2))) : "XX";
+    const std::string code =
+        characterCount(inputCC) >= 2 ? upperCased(inputCC.substr(0, prefixBytes(inputCC, 2))) : "XX";
     if (CountryDetection* detector = countryDetection.get()) startTask(detector->Locate(code));
     inputManually = false;
 }

@@ -49,10 +49,13 @@ bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 }  // namespace
 
 std::string GeoEndpoint::problem() const {
-    if (reader != "offsets" && reader != "json") return "the answer reader must be \"offsets\" or \"json\", not \"" + reader + "\"";
+    if (reader != "offsets" && reader != "json")
+        return "the answer reader must be \"offsets\" or \"json\", not \"" + reader + "\"";
     if (apiKey.empty()) return {};
-    if (apiKeyIn != "query" && apiKeyIn != "header") return "the key goes in \"query\" or \"header\", not \"" + apiKeyIn + "\"";
-    if (apiKeyIn == "header" && (!isHeaderName(apiKeyName) || hasLineBreak(apiKey))) return "the key's header is not a valid header";
+    if (apiKeyIn != "query" && apiKeyIn != "header")
+        return "the key goes in \"query\" or \"header\", not \"" + apiKeyIn + "\"";
+    if (apiKeyIn == "header" && (!isHeaderName(apiKeyName) || hasLineBreak(apiKey)))
+        return "the key's header is not a valid header";
     if (apiKeyIn == "query" && apiKeyName.empty()) return "the key's query parameter has no name";
     return {};
 }

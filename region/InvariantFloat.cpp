@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::string_view kCurrencySign = "\xC2\xA4";  // U+00A4, the generic currency sign
-constexpr int kExponentCap = 9999;                       // more than any float needs
+constexpr int kExponentCap = 9999;                      // more than any float needs
 
 bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -37,7 +37,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 std::optional<float> parseInvariantFloat(std::string_view text) {
     Cursor in(text);

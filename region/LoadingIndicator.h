@@ -9,7 +9,6 @@
 #include "platform/resources/Texture2D.h"
 #include "region/ScreenCtrl.h"
 
-
 /// A texture spinning with the game clock in the GUI pass while something is in progress, sized
 /// and placed for the screen density.
 class LoadingIndicator : public host::Component {

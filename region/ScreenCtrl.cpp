@@ -43,7 +43,7 @@ void writeMatrix(const host::Component& c, const host::SaveContext&, nlohmann::j
     for (int i = 0; i < 16; ++i) out.push_back(host::plainNumber(m[i % 4][i / 4]));
 }
 
-} // namespace
+}  // namespace
 
 void ScreenCtrl::describe(host::TypeBuilder<ScreenCtrl>& t) {
     t.field("dpi", &ScreenCtrl::dpi)
@@ -232,6 +232,7 @@ host::Vec2 ScreenCtrl::ScaledVector2(host::Vec2 baseVector2) const { return base
 host::Vec2 ScreenCtrl::ScaledVector2(float x, float y) const { return ScaledVector2(host::Vec2(x, y)); }
 
 host::Vec2 ScreenCtrl::AlignInput(host::Vec2 input) const {
-    const host::Vec3 p = host::transformPoint(host::affineInverse(matrix), host::Vec3(input.x, screenHeight() - input.y, 0.0f));
+    const host::Vec3 p =
+        host::transformPoint(host::affineInverse(matrix), host::Vec3(input.x, screenHeight() - input.y, 0.0f));
     return {p.x, p.y};
 }

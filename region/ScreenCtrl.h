@@ -64,7 +64,8 @@ public:
     host::Rect ScaledRectCenter(float x, float y, float width, float height) const;
     host::Rect ScaledRect(float x, float y, float width, float height) const;
     host::Rect ScaledRectTopLeft(float xDistanceFromCorner, float yDistanceFromCorner, float width, float height) const;
-    host::Rect ScaledRectTopRight(float xDistanceFromCorner, float yDistanceFromCorner, float width, float height) const;
+    host::Rect ScaledRectTopRight(float xDistanceFromCorner, float yDistanceFromCorner, float width,
+                                  float height) const;
     host::Rect ScaledRectBottomLeft(float xDistanceFromCorner, float yDistanceFromCorner, float width,
                                     float height) const;
     host::Rect ScaledRectBottomRight(float xDistanceFromCorner, float yDistanceFromCorner, float width,

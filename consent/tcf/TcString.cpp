@@ -270,7 +270,8 @@ TcString::Decoded TcString::decode(std::string_view text) {
     std::size_t start = 0;
     for (int index = 0;; ++index) {
         const std::size_t dot = text.find('.', start);
-        const std::string_view segment = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view segment =
+            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         auto bits = Base64Url::decode(segment);
         if (!bits) {
             out.error = segment.empty() ? "segment " + std::to_string(index + 1) + " is empty"

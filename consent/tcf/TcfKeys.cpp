@@ -41,8 +41,9 @@ void TcfKeys::write(host::PreferencesStore& store, const TcModel& m, const std::
 }
 
 void TcfKeys::clear(host::PreferencesStore& store) {
-    for (const char* key : {"IABTCF_TCString", "IABTCF_VendorConsents", "IABTCF_VendorLegitimateInterests",
-                            "IABTCF_PurposeConsents", "IABTCF_PurposeLegitimateInterests", "IABTCF_SpecialFeaturesOptIns"}) {
+    for (const char* key :
+         {"IABTCF_TCString", "IABTCF_VendorConsents", "IABTCF_VendorLegitimateInterests", "IABTCF_PurposeConsents",
+          "IABTCF_PurposeLegitimateInterests", "IABTCF_SpecialFeaturesOptIns"}) {
         store.deleteKey(key);
     }
     store.setInt(kGdprApplies, 1);

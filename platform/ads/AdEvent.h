@@ -42,8 +42,7 @@ public:
 
     bool isSubscribed(std::uint64_t id) const override {
         auto match = [id](const Slot& s) { return s.id == id && s.live; };
-        return std::any_of(slots_.begin(), slots_.end(), match) ||
-               std::any_of(added_.begin(), added_.end(), match);
+        return std::any_of(slots_.begin(), slots_.end(), match) || std::any_of(added_.begin(), added_.end(), match);
     }
 
     void raise(const void* sender, const Args& args) {

@@ -21,8 +21,7 @@ public:
     virtual void initialize(const std::string& appId) = 0;
     /// Replaces the whole SDK-wide configuration; fields left empty are then not set.
     virtual void setRequestConfiguration(const RequestConfiguration& configuration) = 0;
-    virtual std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
-                                                     AdPosition position) = 0;
+    virtual std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size, AdPosition position) = 0;
     virtual std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) = 0;
 
     /// Called by the frame loop once per frame with the current game time; raises due events.

@@ -69,7 +69,8 @@ nlohmann::ordered_json toJson(const SdkCall& call) {
             out.update(toJson(call.request));
             if (call.readConsent) {
                 out["tcString"] = call.tcString ? nlohmann::ordered_json(*call.tcString) : nlohmann::ordered_json();
-                out["gdprApplies"] = call.gdprApplies ? nlohmann::ordered_json(*call.gdprApplies) : nlohmann::ordered_json();
+                out["gdprApplies"] =
+                    call.gdprApplies ? nlohmann::ordered_json(*call.gdprApplies) : nlohmann::ordered_json();
             }
             break;
         case SdkCallKind::IsLoaded: out["answer"] = call.flag; break;

@@ -158,8 +158,8 @@ public:
 
     void schedule(float due, AdId id, SdkEventKind kind, std::string message = {}) {
         // After every entry due no later: equal times keep the order they were scheduled in.
-        auto at = std::upper_bound(pending.begin(), pending.end(), due,
-                                   [](float t, const Pending& p) { return t < p.due; });
+        auto at =
+            std::upper_bound(pending.begin(), pending.end(), due, [](float t, const Pending& p) { return t < p.due; });
         pending.insert(at, Pending{due, seq++, frame, id, kind, std::move(message)});
     }
 
@@ -190,9 +190,7 @@ public:
                 break;
             case SdkEventKind::Opening: target->OnAdOpening.raise(sender, AdEventArgs{}); break;
             case SdkEventKind::Closed: target->OnAdClosed.raise(sender, AdEventArgs{}); break;
-            case SdkEventKind::LeavingApplication:
-                target->OnAdLeavingApplication.raise(sender, AdEventArgs{});
-                break;
+            case SdkEventKind::LeavingApplication: target->OnAdLeavingApplication.raise(sender, AdEventArgs{}); break;
         }
     }
 
@@ -340,9 +338,7 @@ void SimulatedAdsSdk::setCallObserver(CallObserver observer) { core_->callObserv
 void SimulatedAdsSdk::setPreferences(PreferencesSource source) { core_->preferences = std::move(source); }
 void SimulatedAdsSdk::setEventObserver(EventObserver observer) { core_->eventObserver = std::move(observer); }
 
-const RequestConfiguration& SimulatedAdsSdk::currentRequestConfiguration() const {
-    return core_->requestConfiguration;
-}
+const RequestConfiguration& SimulatedAdsSdk::currentRequestConfiguration() const { return core_->requestConfiguration; }
 bool SimulatedAdsSdk::initialized() const { return core_->initialized; }
 const std::string& SimulatedAdsSdk::appId() const { return core_->appId; }
 bool SimulatedAdsSdk::pauseOnBackground() const { return core_->pauseOnBackground; }

@@ -43,8 +43,7 @@ public:
     void setiOSAppPauseOnBackground(bool pause) override;
     void initialize(const std::string& appId) override;
     void setRequestConfiguration(const RequestConfiguration& configuration) override;
-    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
-                                             AdPosition position) override;
+    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size, AdPosition position) override;
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) override;
     void update(float gameTime) override;
 

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Time.h"
 #include "platform/core/PlainNumber.h"
+#include "platform/core/Time.h"
 #include "platform/log/Format.h"
 #include "platform/log/Log.h"
 
@@ -78,8 +78,7 @@ void Animator::setTrigger(std::string_view name) {
 }
 
 void Animator::resetTrigger(std::string_view name) {
-    pendingTriggers_.erase(std::remove(pendingTriggers_.begin(), pendingTriggers_.end(), name),
-                           pendingTriggers_.end());
+    pendingTriggers_.erase(std::remove(pendingTriggers_.begin(), pendingTriggers_.end(), name), pendingTriggers_.end());
 }
 
 bool Animator::isTriggerSet(std::string_view name) const {
@@ -133,14 +132,10 @@ void Animator::awake() {
 
 bool Animator::conditionHolds(const AnimatorCondition& condition) const {
     switch (condition.kind) {
-        case AnimatorCondition::Kind::Always:
-            return true;
-        case AnimatorCondition::Kind::Trigger:
-            return isTriggerSet(condition.name);
-        case AnimatorCondition::Kind::Greater:
-            return getFloat(stringToHash(condition.name)) > condition.threshold;
-        case AnimatorCondition::Kind::Less:
-            return getFloat(stringToHash(condition.name)) < condition.threshold;
+        case AnimatorCondition::Kind::Always: return true;
+        case AnimatorCondition::Kind::Trigger: return isTriggerSet(condition.name);
+        case AnimatorCondition::Kind::Greater: return getFloat(stringToHash(condition.name)) > condition.threshold;
+        case AnimatorCondition::Kind::Less: return getFloat(stringToHash(condition.name)) < condition.threshold;
     }
     return false;
 }

@@ -10,7 +10,8 @@ std::string BoundedFile::describeSize(std::uintmax_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-bool BoundedFile::read(const std::filesystem::path& path, std::uintmax_t maxBytes, std::string& out, std::string& error) {
+bool BoundedFile::read(const std::filesystem::path& path, std::uintmax_t maxBytes, std::string& out,
+                       std::string& error) {
     out.clear();
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {

@@ -43,7 +43,8 @@ void CallStack::leave() {
     if (frames_.empty()) unwinding_ = false;
 }
 
-std::string CallStack::describeRefusal(const Component& component, std::string_view op, const TypeRegistry& types) const {
+std::string CallStack::describeRefusal(const Component& component, std::string_view op,
+                                       const TypeRegistry& types) const {
     auto same = [](const Frame& f, const Component* c, std::string_view o) { return f.component == c && f.op == o; };
     // The cycle that the refused call closes, else the one that the innermost call closed.
     std::size_t from = frames_.size();
@@ -62,8 +63,8 @@ std::string CallStack::describeRefusal(const Component& component, std::string_v
         chain += callName(*frames_[i].component, frames_[i].op, types);
     }
     if (withRefused || !cycle) chain += (chain.empty() ? "" : " -> ") + callName(component, op, types);
-    return "Calls by name nested deeper than " + std::to_string(kMaxDepth) + (cycle ? ", stopped the cycle " : ", stopped at ") +
-           chain;
+    return "Calls by name nested deeper than " + std::to_string(kMaxDepth) +
+           (cycle ? ", stopped the cycle " : ", stopped at ") + chain;
 }
 
 }  // namespace host

@@ -6,8 +6,10 @@ namespace {
 template <class Map, class V>
 void put(Map& map, std::string_view name, V value) {
     auto it = map.find(name);
-    if (it == map.end()) map.emplace(std::string(name), value);
-    else it->second = value;
+    if (it == map.end())
+        map.emplace(std::string(name), value);
+    else
+        it->second = value;
 }
 }  // namespace
 

@@ -13,8 +13,10 @@ float Input::getAxis(std::string_view name) const {
 void Input::setAxis(std::string_view name, float value) {
     value = std::clamp(value, -1.0f, 1.0f);
     auto it = axes_.find(name);
-    if (it == axes_.end()) axes_.emplace(std::string(name), value);
-    else it->second = value;
+    if (it == axes_.end())
+        axes_.emplace(std::string(name), value);
+    else
+        it->second = value;
 }
 
 bool Input::getKeyDown(KeyCode key) const { return std::find(down_.begin(), down_.end(), key) != down_.end(); }
@@ -29,10 +31,10 @@ std::optional<KeyCode> keyCodeFromName(std::string_view name) {
         KeyCode code;
     };
     static constexpr Named kNamed[] = {
-        {"Tab", KeyCode::Tab},         {"Return", KeyCode::Return},       {"Enter", KeyCode::Return},
-        {"Escape", KeyCode::Escape},   {"Space", KeyCode::Space},         {"Backspace", KeyCode::Backspace},
-        {"Delete", KeyCode::Delete},   {"Up", KeyCode::UpArrow},          {"Down", KeyCode::DownArrow},
-        {"Left", KeyCode::LeftArrow},  {"Right", KeyCode::RightArrow},
+        {"Tab", KeyCode::Tab},        {"Return", KeyCode::Return},    {"Enter", KeyCode::Return},
+        {"Escape", KeyCode::Escape},  {"Space", KeyCode::Space},      {"Backspace", KeyCode::Backspace},
+        {"Delete", KeyCode::Delete},  {"Up", KeyCode::UpArrow},       {"Down", KeyCode::DownArrow},
+        {"Left", KeyCode::LeftArrow}, {"Right", KeyCode::RightArrow},
     };
     for (const auto& n : kNamed) {
         if (n.name == name) return n.code;

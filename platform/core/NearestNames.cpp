@@ -55,9 +55,8 @@ std::vector<std::string> nearestNames(std::string_view wanted, const std::vector
             continue;
         }
         // A name the user typed only part of.
-        if (wanted.size() >= 3 && std::search(c.begin(), c.end(), wanted.begin(), wanted.end(), [](char x, char y) {
-                return lower(x) == lower(y);
-            }) != c.end()) {
+        if (wanted.size() >= 3 && std::search(c.begin(), c.end(), wanted.begin(), wanted.end(),
+                                              [](char x, char y) { return lower(x) == lower(y); }) != c.end()) {
             scored.push_back({1, &c});
             continue;
         }
@@ -88,7 +87,8 @@ std::string objectPathHint(const World& world, std::string_view path) {
     paths.reserve(world.objects().size());
     for (const GameObject* o : world.objects()) {
         std::string p = o->name();
-        for (const Transform* t = o->transform().parent(); t != nullptr; t = t->parent()) p = t->gameObject().name() + "/" + p;
+        for (const Transform* t = o->transform().parent(); t != nullptr; t = t->parent())
+            p = t->gameObject().name() + "/" + p;
         paths.push_back(std::move(p));
     }
     return didYouMean(path, paths);

@@ -68,7 +68,8 @@ bool SceneBuilder::buildObjects(World& world, const nlohmann::json& description,
 
     const nlohmann::json& objects = description["objects"];
     if (objects.size() > kMaxObjects)
-        return refuse("", "", std::to_string(objects.size()) + " objects, more than the limit of " + std::to_string(kMaxObjects));
+        return refuse(
+            "", "", std::to_string(objects.size()) + " objects, more than the limit of " + std::to_string(kMaxObjects));
     std::unordered_map<std::string, GameObject*> ids;
     std::vector<std::string> idOf;
 
@@ -120,7 +121,10 @@ bool SceneBuilder::buildObjects(World& world, const nlohmann::json& description,
         if (!o.contains("parent") || o["parent"].is_null()) continue;
         if (!o["parent"].is_string()) return refuse(idOf[i], "parent", "expected an object id");
         auto it = ids.find(o["parent"].get<std::string>());
-        if (it == ids.end()) return refuse(idOf[i], "parent", "unknown object id '" + o["parent"].get<std::string>() + "'" + didYouMean(o["parent"].get<std::string>(), idOf));
+        if (it == ids.end())
+            return refuse(idOf[i], "parent",
+                          "unknown object id '" + o["parent"].get<std::string>() + "'" +
+                              didYouMean(o["parent"].get<std::string>(), idOf));
         Transform* child = &out[i]->transform();
         if (child->wouldCycle(&it->second->transform())) return refuse(idOf[i], "parent", "parents form a cycle");
         child->setParent(&it->second->transform(), false);
@@ -146,7 +150,9 @@ bool SceneBuilder::buildObjects(World& world, const nlohmann::json& description,
                 if (kComponentKeys.count(key) == 0) return refuse(idOf[i], cls + "." + key, "unknown key");
             }
             const TypeInfo* type = world.types().find(cls);
-            if (type == nullptr) return refuse(idOf[i], "components", "unknown class '" + cls + "'" + didYouMean(cls, world.types().names()));
+            if (type == nullptr)
+                return refuse(idOf[i], "components",
+                              "unknown class '" + cls + "'" + didYouMean(cls, world.types().names()));
             Component& component = out[i]->attach(type->create(), type->hooks);
             if (c.contains("enabled")) {
                 if (!c["enabled"].is_boolean()) return refuse(idOf[i], cls + ".enabled", "expected true or false");
@@ -167,14 +173,13 @@ bool SceneBuilder::buildObjects(World& world, const nlohmann::json& description,
         for (auto& [name, value] : p.fields->items()) {
             const FieldInfo* field = p.type->field(name);
             const std::string label = p.type->name + "." + name;
-            if (field == nullptr) return refuse(idOf[p.object], label, "unknown field" + didYouMean(name, p.type->fieldNames()));
+            if (field == nullptr)
+                return refuse(idOf[p.object], label, "unknown field" + didYouMean(name, p.type->fieldNames()));
             std::string why;
             bool ok = false;
             try {
                 ok = field->set(*p.component, value, ctx, why);
-            } catch (const std::exception& e) {
-                why = e.what();
-            }
+            } catch (const std::exception& e) { why = e.what(); }
             if (!ok) return refuse(idOf[p.object], label, why);
         }
     }
@@ -184,7 +189,8 @@ bool SceneBuilder::buildObjects(World& world, const nlohmann::json& description,
             const FieldInfo* field = p.type->field(name);
             std::string why;
             if (field == nullptr) return refuse(idOf[p.object], cls + "." + name, "unknown field (override)");
-            if (!field->set(*p.component, value, ctx, why)) return refuse(idOf[p.object], cls + "." + name, why + " (override)");
+            if (!field->set(*p.component, value, ctx, why))
+                return refuse(idOf[p.object], cls + "." + name, why + " (override)");
         }
     }
     return true;

@@ -51,7 +51,8 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
         reason_ = e.what();
         // "[json.exception.parse_error.101] parse error at ..." reads better without the tag.
-        if (const auto close = reason_.find("] "); reason_.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
+        if (const auto close = reason_.find("] ");
+            reason_.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
             reason_.erase(0, close + 2);
         outOfRange_ = e.id == 406;
         return false;

@@ -16,9 +16,7 @@ void TaskPromise::unhandled_exception() {
     std::string what = "unknown exception";
     try {
         throw;
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
+    } catch (const std::exception& e) { what = e.what(); } catch (...) {
     }
     if (state->scheduler != nullptr) state->scheduler->log().warning("Task ended by an exception: " + what);
 }
@@ -297,8 +295,7 @@ void TaskScheduler::resumeReady() {
     due_.clear();
     drainQueue(queues_.frameList, queues_.frameHead, &TaskState::frameSlot, due_,
                [frame](double at) { return at <= frame; });
-    drainQueue(queues_.timeRun, queues_.timeRunHead, &TaskState::runSlot, due_,
-               [now](double at) { return at <= now; });
+    drainQueue(queues_.timeRun, queues_.timeRunHead, &TaskState::runSlot, due_, [now](double at) { return at <= now; });
     while (!timeHeap_.empty() && timeHeap_.front()->resumeAt <= now) {
         TaskState* t = timeHeap_.front();
         due_.push_back({t->order, t, t->handle.address()});
@@ -354,9 +351,8 @@ void TaskScheduler::collect() {
 }
 
 std::size_t TaskScheduler::activeCountOf(const Component& owner) const {
-    return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(), [&owner](const auto& t) {
-        return !t->finished() && t->owner == &owner;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        tasks_.begin(), tasks_.end(), [&owner](const auto& t) { return !t->finished() && t->owner == &owner; }));
 }
 
 }  // namespace host

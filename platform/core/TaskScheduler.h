@@ -68,7 +68,7 @@ private:
     const Time& time_;
     Log& log_;
     std::vector<std::shared_ptr<detail::TaskState>> tasks_;  // every task not yet collected
-    std::vector<detail::TaskState*> finished_;                // done or dropped, to collect
+    std::vector<detail::TaskState*> finished_;               // done or dropped, to collect
     detail::WaitQueues queues_;
     std::vector<detail::TaskState*> timeHeap_;
     std::vector<Due> due_;

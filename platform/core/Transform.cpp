@@ -54,7 +54,9 @@ void Transform::setRotation(Quat worldRotation) {
         parent_ != nullptr ? glm::normalize(glm::inverse(parent_->rotation()) * worldRotation) : worldRotation;
 }
 
-void Transform::rotate(Vec3 eulerDegrees) { localRotation_ = glm::normalize(localRotation_ * eulerToQuat(eulerDegrees)); }
+void Transform::rotate(Vec3 eulerDegrees) {
+    localRotation_ = glm::normalize(localRotation_ * eulerToQuat(eulerDegrees));
+}
 
 void Transform::translate(Vec3 v) {
     // Only the step goes through the parent's space: a round trip of the whole position would

@@ -201,9 +201,9 @@ void FieldCodec<Rect>::write(const Rect& v, const SaveContext&, nlohmann::json& 
 void FieldCodec<KeyCode>::write(const KeyCode& v, const SaveContext&, nlohmann::json& out) {
     // A name when one reads back as the same key, else the code.
     static constexpr std::pair<KeyCode, const char*> kNamed[] = {
-        {KeyCode::Tab, "Tab"},       {KeyCode::Return, "Return"}, {KeyCode::Escape, "Escape"},
-        {KeyCode::Space, "Space"},   {KeyCode::Backspace, "Backspace"}, {KeyCode::Delete, "Delete"},
-        {KeyCode::UpArrow, "Up"},    {KeyCode::DownArrow, "Down"}, {KeyCode::LeftArrow, "Left"},
+        {KeyCode::Tab, "Tab"},          {KeyCode::Return, "Return"},       {KeyCode::Escape, "Escape"},
+        {KeyCode::Space, "Space"},      {KeyCode::Backspace, "Backspace"}, {KeyCode::Delete, "Delete"},
+        {KeyCode::UpArrow, "Up"},       {KeyCode::DownArrow, "Down"},      {KeyCode::LeftArrow, "Left"},
         {KeyCode::RightArrow, "Right"},
     };
     for (const auto& [code, name] : kNamed) {
@@ -456,9 +456,7 @@ bool opArgFromText(std::string_view text, ArgKind kind, OpArg& out, std::string&
             out = v;
             return true;
         }
-        case ArgKind::String:
-            out = std::string(text);
-            return true;
+        case ArgKind::String: out = std::string(text); return true;
     }
     return false;
 }

@@ -102,8 +102,7 @@ struct FieldCodec<KeyCode> {
 /// {"texture": "path"}; a missing resource gives an empty texture and a warning.
 template <>
 struct FieldCodec<std::shared_ptr<const Texture2D>> {
-    static bool read(const nlohmann::json& j, std::shared_ptr<const Texture2D>& out, LoadContext&,
-                     std::string& error);
+    static bool read(const nlohmann::json& j, std::shared_ptr<const Texture2D>& out, LoadContext&, std::string& error);
     static void write(const std::shared_ptr<const Texture2D>& v, const SaveContext& ctx, nlohmann::json& out);
     static constexpr const char* typeName = "texture";
 };
@@ -141,8 +140,8 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
             out.reset();
             return true;
         }
-        Component* c = detail::resolveComponentRef(j, ctx, error,
-                                                   [](Component* x) { return dynamic_cast<C*>(x) != nullptr; });
+        Component* c =
+            detail::resolveComponentRef(j, ctx, error, [](Component* x) { return dynamic_cast<C*>(x) != nullptr; });
         if (c == nullptr) return false;
         out = Ref<C>(dynamic_cast<C*>(c));
         return true;
@@ -174,8 +173,10 @@ struct FieldCodec<std::vector<E>> {
         out = std::move(values);
         return true;
     }
-    static void write(const std::vector<E>& v, const SaveContext& ctx, nlohmann::json& out)
-        requires requires(const E& e, const SaveContext& c, nlohmann::json& o) { FieldCodec<E>::write(e, c, o); }
+    static void write(const std::vector<E>& v, const SaveContext& ctx, nlohmann::json& out) requires
+        requires(const E& e, const SaveContext& c, nlohmann::json& o) {
+        FieldCodec<E>::write(e, c, o);
+    }
     {
         detail::makeList(out, v.size());
         for (const E& e : v) FieldCodec<E>::write(e, ctx, detail::appendItem(out));
@@ -193,7 +194,10 @@ template <class M>
 std::string fieldTypeName() {
     if constexpr (requires { FieldCodec<M>::typeName; }) {
         return FieldCodec<M>::typeName;
-    } else if constexpr (requires(const M& m) { m.begin(); typename M::value_type; }) {
+    } else if constexpr (requires(const M& m) {
+                             m.begin();
+                             typename M::value_type;
+                         }) {
         return "list of " + fieldTypeName<typename M::value_type>();
     } else {
         return "value";
@@ -241,17 +245,19 @@ public:
     template <class M>
     TypeBuilder& field(std::string name, M T::*member) {
         FieldGetter get;
-        if constexpr (requires(const M& m, const SaveContext& s, nlohmann::json& o) { FieldCodec<M>::write(m, s, o); }) {
+        if constexpr (requires(const M& m, const SaveContext& s, nlohmann::json& o) {
+                          FieldCodec<M>::write(m, s, o);
+                      }) {
             get = [member](const Component& c, const SaveContext& s, nlohmann::json& out) {
                 FieldCodec<M>::write(static_cast<const T&>(c).*member, s, out);
             };
         }
-        info_.fields.push_back(FieldInfo{std::move(name),
-                                         [member](Component& c, const nlohmann::json& j, LoadContext& ctx,
-                                                  std::string& error) {
-                                             return FieldCodec<M>::read(j, static_cast<T&>(c).*member, ctx, error);
-                                         },
-                                         std::move(get), fieldTypeName<M>()});
+        info_.fields.push_back(
+            FieldInfo{std::move(name),
+                      [member](Component& c, const nlohmann::json& j, LoadContext& ctx, std::string& error) {
+                          return FieldCodec<M>::read(j, static_cast<T&>(c).*member, ctx, error);
+                      },
+                      std::move(get), fieldTypeName<M>()});
         return *this;
     }
     /// A scene-set field with its own reader (and writer, when it can be written back).
@@ -284,9 +290,8 @@ public:
     }
     /// An operation with a hand-written body.
     TypeBuilder& operation(std::string name, ArgKind arg, std::function<void(T&, const OpArg&)> body) {
-        return add(std::move(name), arg, [body = std::move(body)](Component& c, const OpArg& a) {
-            body(static_cast<T&>(c), a);
-        });
+        return add(std::move(name), arg,
+                   [body = std::move(body)](Component& c, const OpArg& a) { body(static_cast<T&>(c), a); });
     }
 
 private:

@@ -109,8 +109,8 @@ void World::refreshActivity(GameObject& root, bool force) {
         GameObject* o = walk_.back();
         walk_.pop_back();
         const Transform* parent = o->transform().parent();
-        const bool active = o->activeSelf_ && o->isAlive() &&
-                            (parent == nullptr || parent->gameObject().activeInHierarchy_);
+        const bool active =
+            o->activeSelf_ && o->isAlive() && (parent == nullptr || parent->gameObject().activeInHierarchy_);
         if (active == o->activeInHierarchy_ && !force) continue;
         o->activeInHierarchy_ = active;
         for (const auto& c : o->components_) refreshHooks(*c);

@@ -13,9 +13,7 @@ namespace {
 const GuiStyle kNoStyle{};
 
 /// A character a one-line field accepts: printable, not a surrogate, in range.
-bool typeable(char32_t cp) {
-    return cp >= 0x20 && cp != 0x7F && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
-}
+bool typeable(char32_t cp) { return cp >= 0x20 && cp != 0x7F && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF; }
 
 }  // namespace
 
@@ -25,9 +23,7 @@ Gui::~Gui() = default;
 // ---------------------------------------------------------------------------------------------
 // Input
 
-void Gui::queueMouseDown(Vec2 position) {
-    queueEvent(GuiEvent{GuiEventType::MouseDown, position, KeyCode::None, 0});
-}
+void Gui::queueMouseDown(Vec2 position) { queueEvent(GuiEvent{GuiEventType::MouseDown, position, KeyCode::None, 0}); }
 
 void Gui::queueMouseUp(Vec2 position) { queueEvent(GuiEvent{GuiEventType::MouseUp, position, KeyCode::None, 0}); }
 
@@ -153,10 +149,8 @@ bool Gui::clicked(int id, const Rect& rect) {
         case GuiEventType::MouseDown:
             if (hotControl_ == 0 && pointerOver(rect)) hotControl_ = id;
             return false;
-        case GuiEventType::MouseUp:
-            return hotControl_ == id && pointerOver(rect);
-        default:
-            return false;
+        case GuiEventType::MouseUp: return hotControl_ == id && pointerOver(rect);
+        default: return false;
     }
 }
 

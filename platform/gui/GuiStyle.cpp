@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/PlainNumber.h"
-#include "platform/text/Utf8.h"
 #include "platform/log/Format.h"
+#include "platform/text/Utf8.h"
 
 namespace host {
 
@@ -117,12 +117,13 @@ std::optional<GuiStyle> GuiStyle::fromJson(const nlohmann::json& j, std::string&
 }
 
 nlohmann::json GuiStyle::toJson() const {
-    return nlohmann::json{{"fontSize", fontSize},
-                          {"color", {plainNumber(color.r), plainNumber(color.g), plainNumber(color.b), plainNumber(color.a)}},
-                          {"alignment", std::string(textAnchorName(alignment))},
-                          {"wordWrap", wordWrap},
-                          {"padding", plainNumber(padding)},
-                          {"margin", plainNumber(margin)}};
+    return nlohmann::json{
+        {"fontSize", fontSize},
+        {"color", {plainNumber(color.r), plainNumber(color.g), plainNumber(color.b), plainNumber(color.a)}},
+        {"alignment", std::string(textAnchorName(alignment))},
+        {"wordWrap", wordWrap},
+        {"padding", plainNumber(padding)},
+        {"margin", plainNumber(margin)}};
 }
 
 }  // namespace host

@@ -8,7 +8,15 @@ namespace host {
 
 class Gui;
 
-enum class TouchScreenKeyboardType { Default, AsciiCapable, NumbersAndPunctuation, Url, NumberPad, PhonePad, EmailAddress };
+enum class TouchScreenKeyboardType {
+    Default,
+    AsciiCapable,
+    NumbersAndPunctuation,
+    Url,
+    NumberPad,
+    PhonePad,
+    EmailAddress
+};
 
 /// The device's on-screen keyboard. On this host the player's typing is scripted: tests and
 /// input scripts call `type` and `finish`.
@@ -27,7 +35,9 @@ public:
     /// nullptr on a device without an on-screen keyboard. The caller holds it: a keyboard that
     /// nobody holds any more is gone, since nothing can read it.
     static std::shared_ptr<TouchScreenKeyboard> open(Gui& gui, std::string_view text, Options options);
-    static std::shared_ptr<TouchScreenKeyboard> open(Gui& gui, std::string_view text) { return open(gui, text, Options{}); }
+    static std::shared_ptr<TouchScreenKeyboard> open(Gui& gui, std::string_view text) {
+        return open(gui, text, Options{});
+    }
 
     const std::string& text() const { return text_; }
     /// True once the player has finished entering.

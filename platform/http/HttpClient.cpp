@@ -26,9 +26,7 @@ bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
 
 // Checked before curl sees the URL so that no other scheme ever starts a transfer; curl's
 // protocol list below is the second line of defence.
-bool isWebUrl(std::string_view url) {
-    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
-}
+bool isWebUrl(std::string_view url) { return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://"); }
 
 bool isSuccess(long status) { return status >= 200 && status <= 299; }
 

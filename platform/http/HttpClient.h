@@ -23,9 +23,9 @@ struct HttpLimits {
 
 /// A canned answer that stands in for the network, so that code using HTTP runs deterministically.
 struct HttpScript {
-    std::string text;        ///< body of a success
-    std::string error;       ///< when non-empty the request fails with this text instead
-    std::size_t pumps = 1;   ///< pumps until the request completes; 0 leaves it pending for good
+    std::string text;       ///< body of a success
+    std::string error;      ///< when non-empty the request fails with this text instead
+    std::size_t pumps = 1;  ///< pumps until the request completes; 0 leaves it pending for good
 
     static HttpScript answer(std::string body, std::size_t pumps = 1) { return {std::move(body), {}, pumps}; }
     static HttpScript failure(std::string error, std::size_t pumps = 1) { return {{}, std::move(error), pumps}; }
@@ -72,10 +72,10 @@ private:
     void pumpScripted();
 
     HttpLimits limits_;
-    void* multi_ = nullptr;  // CURLM*; kept opaque so includers need no curl headers
+    void* multi_ = nullptr;             // CURLM*; kept opaque so includers need no curl headers
     std::vector<HttpRequest*> active_;  // requests with a curl transfer
     std::vector<std::pair<std::string, HttpScript>> scripts_;
-    std::vector<Scripted> scripted_;    // requests answered from scripts_
+    std::vector<Scripted> scripted_;  // requests answered from scripts_
 };
 
 }  // namespace host

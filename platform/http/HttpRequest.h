@@ -33,8 +33,8 @@ private:
     /// Ends the request with an error; a partial body is discarded.
     void fail(std::string error);
 
-    HttpClient* client_;     // null once finished, refused or orphaned by the client
-    void* easy_ = nullptr;   // CURL*, alive only while client_ is set
+    HttpClient* client_;       // null once finished, refused or orphaned by the client
+    void* easy_ = nullptr;     // CURL*, alive only while client_ is set
     void* headers_ = nullptr;  // curl_slist*, freed with the transfer
     std::size_t maxBodyBytes_;
     std::string body_;

@@ -22,7 +22,8 @@ const ImVec4 kInactive{0.55f, 0.55f, 0.55f, 1.0f};
 constexpr float kValueColumn = 170.0f;
 
 /// Writes an edited value through the field's own setter, as the scene loader would.
-bool setField(World& world, Component& component, const FieldInfo& field, const nlohmann::json& value, std::string& error) {
+bool setField(World& world, Component& component, const FieldInfo& field, const nlohmann::json& value,
+              std::string& error) {
     static const std::unordered_map<std::string, GameObject*> kNoObjects;
     LoadContext context{world, kNoObjects};
     std::string why;
@@ -47,8 +48,7 @@ std::string shown(nlohmann::json value) {
 
 }  // namespace
 
-Inspector::Inspector(World& world)
-    : world_(world), log_(std::make_shared<LineRing>(kKeptLines)), events_(kKeptLines) {
+Inspector::Inspector(World& world) : world_(world), log_(std::make_shared<LineRing>(kKeptLines)), events_(kKeptLines) {
     world_.log().addSink(log_);
 }
 
@@ -238,7 +238,8 @@ void Inspector::drawStore() {
 
 void Inspector::drawGlobals() {
     for (const auto& [name, v] : world_.globals().ints()) ImGui::Text("%s = %" PRId32 " (int)", name.c_str(), v);
-    for (const auto& [name, v] : world_.globals().floats()) ImGui::Text("%s = %g (float)", name.c_str(), static_cast<double>(v));
+    for (const auto& [name, v] : world_.globals().floats())
+        ImGui::Text("%s = %g (float)", name.c_str(), static_cast<double>(v));
 }
 
 void Inspector::drawLines(const char* id, const LineRing& lines) {

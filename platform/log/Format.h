@@ -34,7 +34,8 @@ bool parseWhole(std::string_view text, T& out) {
 /// A number read from a file as a 32-bit float: false for NaN, infinities and magnitudes beyond
 /// the largest float, which would otherwise turn into infinity. `out` is untouched when it fails.
 inline bool toFiniteFloat(double value, float& out) {
-    if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
     out = static_cast<float>(value);
     return true;
 }

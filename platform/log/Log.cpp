@@ -59,9 +59,7 @@ void Log::write(LogLevel level, std::string_view text) {
         text = escaped;
     }
     // Index loop: a sink may be added while lines are written.
-    for (std::size_t i = 0; i < sinks_.size(); ++i) {
-        sinks_[i]->write(level, text);
-    }
+    for (std::size_t i = 0; i < sinks_.size(); ++i) { sinks_[i]->write(level, text); }
 }
 
 void Log::addSink(std::shared_ptr<LogSink> sink) { sinks_.push_back(std::move(sink)); }

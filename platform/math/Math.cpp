@@ -26,9 +26,7 @@ float wrapDegrees(double degrees) {
 
 }  // namespace
 
-Quat angleAxis(float degrees, Vec3 axis) {
-    return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
-}
+Quat angleAxis(float degrees, Vec3 axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
 
 Quat eulerToQuat(Vec3 eulerDegrees) {
     const Quat qx = angleAxis(eulerDegrees.x, kRight);

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
-#include <array>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -185,13 +185,11 @@ ReadOutcome readRows(sqlite3* db, const std::string& path, PreferencesBackend::M
         };
         if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
             skip("key is not text");
-        } else if (sqlite3_column_type(row, 1) != SQLITE_TEXT ||
-                   (kind != kIntKind && kind != kStringKind)) {
+        } else if (sqlite3_column_type(row, 1) != SQLITE_TEXT || (kind != kIntKind && kind != kStringKind)) {
             skip("unknown kind \"" + printable(kind) + "\"");
         } else if (kind == kIntKind) {
             const sqlite3_int64 value = sqlite3_column_int64(row, 2);
-            if (sqlite3_column_type(row, 2) != SQLITE_INTEGER ||
-                value < std::numeric_limits<std::int32_t>::min() ||
+            if (sqlite3_column_type(row, 2) != SQLITE_INTEGER || value < std::numeric_limits<std::int32_t>::min() ||
                 value > std::numeric_limits<std::int32_t>::max()) {
                 skip("not a 32-bit integer");
             } else {
@@ -208,7 +206,6 @@ ReadOutcome readRows(sqlite3* db, const std::string& path, PreferencesBackend::M
     if (rc != SQLITE_DONE) return fromError(db, rc);
     return {};
 }
-
 
 std::string utcStamp() {
     const std::time_t now = std::time(nullptr);
@@ -504,7 +501,8 @@ PreferencesBackend::Loaded SqlitePreferencesBackend::load(Log& log) {
     }
     if (outcome.kind == ReadOutcome::Kind::Ok) {
         if (readOnly) {
-            outcome = readWithoutChanges(path_, busyWait_, [&](sqlite3* db) { return readState(db, path_, values, log); });
+            outcome =
+                readWithoutChanges(path_, busyWait_, [&](sqlite3* db) { return readState(db, path_, values, log); });
         } else {
             // Read-write even for loading: a hot journal left by a crash must be rolled back.
             std::string error;
@@ -517,13 +515,9 @@ PreferencesBackend::Loaded SqlitePreferencesBackend::load(Log& log) {
     }
 
     switch (outcome.kind) {
-    case ReadOutcome::Kind::Ok:
-        return {true, std::move(values), {}};
-    case ReadOutcome::Kind::Failed:
-        close();
-        return {false, {}, outcome.reason};
-    case ReadOutcome::Kind::Unusable:
-        break;
+        case ReadOutcome::Kind::Ok: return {true, std::move(values), {}};
+        case ReadOutcome::Kind::Failed: close(); return {false, {}, outcome.reason};
+        case ReadOutcome::Kind::Unusable: break;
     }
     close();
     if (readOnly) return {false, {}, "the file is corrupt or unreadable (" + outcome.reason + "); left as it is"};
@@ -534,7 +528,9 @@ PreferencesBackend::Loaded SqlitePreferencesBackend::load(Log& log) {
         return {};
     }
     // Left in place, it would be overwritten by the next save.
-    return {false, {}, "the file is corrupt or unreadable (" + outcome.reason + ") and could not be moved aside (" + error + ")"};
+    return {false,
+            {},
+            "the file is corrupt or unreadable (" + outcome.reason + ") and could not be moved aside (" + error + ")"};
 }
 
 bool SqlitePreferencesBackend::readRecords(std::string_view stream, std::vector<std::string>& out, std::string& error) {

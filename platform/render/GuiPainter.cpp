@@ -53,12 +53,8 @@ void GuiPainter::drawCommand(cairo_t* cr, const DrawCommand& cmd) {
     const Rect& r = cmd.rect;
     TextLook look = lookOf(cmd.style);
     switch (cmd.kind) {
-        case DrawKind::Label:
-            text_.draw(cr, r, cmd.text, look);
-            return;
-        case DrawKind::Texture:
-            drawSurface(cr, textures_.surface(cmd.texture), r);
-            return;
+        case DrawKind::Label: text_.draw(cr, r, cmd.text, look); return;
+        case DrawKind::Texture: drawSurface(cr, textures_.surface(cmd.texture), r); return;
         case DrawKind::Box:
             fillRounded(cr, r, 6.0f, kBoxFace);
             text_.draw(cr, r, cmd.text, look);
@@ -85,9 +81,14 @@ void GuiPainter::drawCommand(cairo_t* cr, const DrawCommand& cmd) {
                 const float w = std::min(inner, text_.width(cr, cmd.text, look.size));
                 // After the text, wherever the style's alignment put it.
                 const TextAnchor a = look.alignment;
-                const bool left = a == TextAnchor::UpperLeft || a == TextAnchor::MiddleLeft || a == TextAnchor::LowerLeft;
-                const bool right = a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight;
-                const float x = (left ? r.x + look.padding + w : right ? r.x + r.width - look.padding : r.x + (r.width + w) * 0.5f) + 1.0f;
+                const bool left =
+                    a == TextAnchor::UpperLeft || a == TextAnchor::MiddleLeft || a == TextAnchor::LowerLeft;
+                const bool right =
+                    a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight;
+                const float x = (left    ? r.x + look.padding + w
+                                 : right ? r.x + r.width - look.padding
+                                         : r.x + (r.width + w) * 0.5f) +
+                                1.0f;
                 cairo_set_source_rgba(cr, look.color.r, look.color.g, look.color.b, look.color.a);
                 cairo_rectangle(cr, x, r.y + r.height * 0.2, 1.5, r.height * 0.6);
                 cairo_fill(cr);
@@ -122,7 +123,8 @@ void GuiPainter::drawKeyboard(cairo_t* cr, const TouchScreenKeyboard& keyboard, 
     text_.draw(cr, line, keyboard.text(), look);
     const float caretX = line.x + look.padding + text_.width(cr, keyboard.text(), look.size) + 1.0f;
     cairo_set_source_rgb(cr, kAccent.r, kAccent.g, kAccent.b);
-    cairo_rectangle(cr, std::min(caretX, line.x + line.width - 3.0f), line.y + line.height * 0.2, 2.0, line.height * 0.6);
+    cairo_rectangle(cr, std::min(caretX, line.x + line.width - 3.0f), line.y + line.height * 0.2, 2.0,
+                    line.height * 0.6);
     cairo_fill(cr);
 
     // Key caps, for the look of a phone keyboard.

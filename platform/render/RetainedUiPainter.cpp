@@ -45,8 +45,8 @@ void RetainedUiPainter::drawNode(cairo_t* cr, const UiNode& node) {
     const float radius = std::min(10.0f * s, r.height * 0.5f);
     if (const auto* button = dynamic_cast<const Button*>(selectable)) {
         const Vec4 face = button->isPressed() ? scaled(button->color.rgba, 0.72f)
-                          : live                ? button->color.rgba
-                                                : scaled(button->color.rgba, 0.5f);
+                          : live              ? button->color.rgba
+                                              : scaled(button->color.rgba, 0.5f);
         fillRounded(cr, Rect{r.x, r.y + 2.0f * s, r.width, r.height}, radius, Vec4(0.0f, 0.0f, 0.0f, 0.25f));
         fillRounded(cr, r, radius, face);
     } else if (const auto* toggle = dynamic_cast<const Toggle*>(selectable)) {
@@ -74,7 +74,8 @@ void RetainedUiPainter::drawNode(cairo_t* cr, const UiNode& node) {
             cairo_fill(cr);
         }
     }
-    if (selectable != nullptr && live && selectable->isSelected() && dynamic_cast<const Toggle*>(selectable) == nullptr) {
+    if (selectable != nullptr && live && selectable->isSelected() &&
+        dynamic_cast<const Toggle*>(selectable) == nullptr) {
         const float grow = 3.0f * s;
         strokeRounded(cr, Rect{r.x - grow, r.y - grow, r.width + 2.0f * grow, r.height + 2.0f * grow}, radius + grow,
                       std::max(1.0f, 2.0f * s), kFocusRing);

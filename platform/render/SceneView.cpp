@@ -130,8 +130,8 @@ void SceneView::addLatLong(const CameraView& view, const Mat4& model, float radi
             const Vec3 quad[4] = {point(ring, seg, upper), point(ring, seg + 1, upper), point(ring + 1, seg + 1, upper),
                                   point(ring + 1, seg, upper)};
             const Vec3 centre = (quad[0] + quad[1] + quad[2] + quad[3]) * 0.25f;
-            addPolygon(view, model, quad, 4, Vec3(centre.x, centre.y - (upper ? halfCylinder : -halfCylinder), centre.z),
-                       color);
+            addPolygon(view, model, quad, 4,
+                       Vec3(centre.x, centre.y - (upper ? halfCylinder : -halfCylinder), centre.z), color);
         }
     }
     if (halfCylinder > 0.0f) {

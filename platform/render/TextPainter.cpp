@@ -96,12 +96,16 @@ void TextPainter::draw(cairo_t* cr, const Rect& rect, std::string_view text, con
 
     float x = rect.x + look.padding;
     if (!look.wrap || innerW <= 0.0f) {
-        if (alignedRight(look.alignment)) x = rect.x + rect.width - look.padding - textW;
-        else if (!alignedLeft(look.alignment)) x = rect.x + (rect.width - textW) * 0.5f;
+        if (alignedRight(look.alignment))
+            x = rect.x + rect.width - look.padding - textW;
+        else if (!alignedLeft(look.alignment))
+            x = rect.x + (rect.width - textW) * 0.5f;
     }
     float y = rect.y + look.padding;
-    if (alignedBottom(look.alignment)) y = rect.y + look.padding + innerH - textH;
-    else if (!alignedTop(look.alignment)) y = rect.y + look.padding + (innerH - textH) * 0.5f;
+    if (alignedBottom(look.alignment))
+        y = rect.y + look.padding + innerH - textH;
+    else if (!alignedTop(look.alignment))
+        y = rect.y + look.padding + (innerH - textH) * 0.5f;
 
     cairo_save(cr);
     if (look.clip) {

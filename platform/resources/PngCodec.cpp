@@ -36,8 +36,8 @@ std::optional<RgbaImage> PngCodec::decode(std::span<const std::uint8_t> bytes, s
         return std::nullopt;
     }
     if (image.width == 0 || image.height == 0 || image.width > maxDimension || image.height > maxDimension) {
-        error = "image size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                " is outside 1.." + std::to_string(maxDimension);
+        error = "image size " + std::to_string(image.width) + "x" + std::to_string(image.height) + " is outside 1.." +
+                std::to_string(maxDimension);
         return std::nullopt;
     }
     // 16-bit files without colour-space chunks are taken as sRGB like 8-bit ones, so a 16-bit

@@ -108,8 +108,8 @@ std::shared_ptr<const Texture2D> Resources::loadTexture(std::string_view path) {
     if (!bytes) return nullptr;
 
     std::string error;
-    std::optional<RgbaImage> image = PngCodec::decode(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), error);
+    std::optional<RgbaImage> image =
+        PngCodec::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), error);
     if (!image) {
         log_.warning("Resources: cannot decode " + relative + ": " + error);
         return nullptr;

@@ -39,8 +39,7 @@ bool isInt32(const nlohmann::json& j) {
 
 }  // namespace
 
-bool FieldCodec<Button::Call>::read(const nlohmann::json& j, Button::Call& out, LoadContext& ctx,
-                                    std::string& error) {
+bool FieldCodec<Button::Call>::read(const nlohmann::json& j, Button::Call& out, LoadContext& ctx, std::string& error) {
     if (!j.is_object()) {
         error = "expected {\"target\": \"object id\", \"operation\": \"Name\"}";
         return false;

@@ -69,9 +69,10 @@ const std::vector<UiNode>& UiLayout::build(World& world) {
                 own = placeIn(object, p.parent);
             }
             if (canvas != nullptr) {
-                nodes_.push_back(UiNode{&object, Rect{own.x * scale, screen.y - (own.y + own.height) * scale,
-                                                      own.width * scale, own.height * scale},
-                                        scale});
+                nodes_.push_back(UiNode{
+                    &object,
+                    Rect{own.x * scale, screen.y - (own.y + own.height) * scale, own.width * scale, own.height * scale},
+                    scale});
             }
             const auto& children = object.transform().children();
             for (auto it = children.rbegin(); it != children.rend(); ++it)

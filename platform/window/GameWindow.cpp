@@ -71,7 +71,8 @@ GameWindow::Request GameWindow::handle(const SDL_Event& event, World& world, boo
         case SDL_QUIT: return Request::Quit;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) return Request::Quit;
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized(world, event.window.data1, event.window.data2);
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                resized(world, event.window.data1, event.window.data2);
             return Request::None;
         case SDL_MOUSEBUTTONDOWN: {
             if (event.button.button != SDL_BUTTON_LEFT) return Request::None;
@@ -85,7 +86,8 @@ GameWindow::Request GameWindow::handle(const SDL_Event& event, World& world, boo
             // Only a press that began on the game ends there, wherever the release is.
             if (event.button.button != SDL_BUTTON_LEFT || !pressed_) return Request::None;
             pressed_ = false;
-            pointerUp(world, map_.clampedGamePoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            pointerUp(world,
+                      map_.clampedGamePoint(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
             return Request::None;
         case SDL_KEYDOWN: {
             if (event.key.keysym.sym == SDLK_F1 && event.key.repeat == 0) return Request::ToggleSidePanel;

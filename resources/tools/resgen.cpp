@@ -318,8 +318,8 @@ int main(int argc, char** argv) {
             const int width = kFlagWidth * density.scale;
             const int height = kFlagHeight * density.scale;
             const Canvas flag = code == "XX" ? unknownFlag(width, height)
-                                : source    ? resample(*source, width, height)
-                                            : placeholderFlag(code, width, height);
+                                : source     ? resample(*source, width, height)
+                                             : placeholderFlag(code, width, height);
             ok = writePng(outDir / density.folder / "flags" / (code + ".png"), flag) && ok;
         }
     }

@@ -50,11 +50,19 @@ struct RouteCase {
 };
 
 const RouteCase kRoutes[] = {
-    {1, 4, "MainMenuEvo"},   {-1, 0, "MainMenuEvo"},  {7, 9, "MainMenuEvo"},
-    {std::nullopt, std::nullopt, "BigHouseEvo"},       {0, 0, "BigHouseEvo"},
-    {0, 1, "BigHouseEvo"},   {0, 2, "BigTownEvo"},    {0, 3, "BigCastleEvo"},
-    {0, 4, "BigIslandEvo"},  {0, 5, "BigBeach"},      {0, 6, nullptr},
-    {0, -1, nullptr},        {std::nullopt, 100, nullptr},
+    {1, 4, "MainMenuEvo"},
+    {-1, 0, "MainMenuEvo"},
+    {7, 9, "MainMenuEvo"},
+    {std::nullopt, std::nullopt, "BigHouseEvo"},
+    {0, 0, "BigHouseEvo"},
+    {0, 1, "BigHouseEvo"},
+    {0, 2, "BigTownEvo"},
+    {0, 3, "BigCastleEvo"},
+    {0, 4, "BigIslandEvo"},
+    {0, 5, "BigBeach"},
+    {0, 6, nullptr},
+    {0, -1, nullptr},
+    {std::nullopt, 100, nullptr},
 };
 
 TEST(AdBreakRouter, StartLogsTheKeysAsRead) {

@@ -111,8 +111,8 @@ const Format kFormats[] = {{"RequestBanner", "createBanner"}, {"RequestInterstit
 TEST(AdManagerRequests, ConfigurationAndRequestFollowTheStoredConsent) {
     for (const Format& format : kFormats) {
         for (const ConsentCase& c : kConsentCases) {
-            SCOPED_TRACE(std::string(format.op) + " NPA " + (c.npa ? std::to_string(*c.npa) : "absent") +
-                         " AGEGROUP " + (c.ageGroup ? std::to_string(*c.ageGroup) : "absent"));
+            SCOPED_TRACE(std::string(format.op) + " NPA " + (c.npa ? std::to_string(*c.npa) : "absent") + " AGEGROUP " +
+                         (c.ageGroup ? std::to_string(*c.ageGroup) : "absent"));
             AdsWorld t;
             MyGoogleAdmobManager& m = t.addManager();
             t.frames(1);
@@ -233,9 +233,9 @@ TEST_F(ManagerFixture, BannerEventsReachTheirHandlers) {
     t.runFor(1.0f);
     ASSERT_TRUE(t.sdk.clickAd(1));
     t.runFor(4.0f);
-    EXPECT_EQ(t.handlerLines(), (std::vector<std::string>{"HandleAdLoaded event received", "HandleAdOpened event received",
-                                                          "HandleAdLeftApplication event received",
-                                                          "HandleAdClosed event received"}));
+    EXPECT_EQ(t.handlerLines(),
+              (std::vector<std::string>{"HandleAdLoaded event received", "HandleAdOpened event received",
+                                        "HandleAdLeftApplication event received", "HandleAdClosed event received"}));
 }
 
 TEST_F(ManagerFixture, BannerDestroyedBeforeItsAnswerStaysSilent) {
@@ -259,10 +259,10 @@ TEST_F(ManagerFixture, TwoInterstitialRequestsKeepOnlyTheSecond) {
     op("RequestInterstitial");
     t.runFor(1.0f);
     op("ShowInterstitial");
-    EXPECT_EQ(t.timeline->entries,
-              (std::vector<std::string>{"createInterstitial#1", "loadAd#1", "destroy#1", "createInterstitial#2",
-                                        "loadAd#2", "log:HandleInterstitialLoaded event received", "isLoaded#2",
-                                        "show#2"}));
+    EXPECT_EQ(
+        t.timeline->entries,
+        (std::vector<std::string>{"createInterstitial#1", "loadAd#1", "destroy#1", "createInterstitial#2", "loadAd#2",
+                                  "log:HandleInterstitialLoaded event received", "isLoaded#2", "show#2"}));
 }
 
 TEST_F(ManagerFixture, LoadedInterstitialShowsAndReportsOpeningAndClosing) {
@@ -275,9 +275,9 @@ TEST_F(ManagerFixture, LoadedInterstitialShowsAndReportsOpeningAndClosing) {
     ASSERT_TRUE(t.sdk.clickAd(1));
     t.runFor(4.0f);
     EXPECT_EQ(t.handlerLines(),
-              (std::vector<std::string>{"HandleInterstitialLoaded event received", "HandleInterstitialOpened event received",
-                                        "HandleInterstitialLeftApplication event received",
-                                        "HandleInterstitialClosed event received"}));
+              (std::vector<std::string>{
+                  "HandleInterstitialLoaded event received", "HandleInterstitialOpened event received",
+                  "HandleInterstitialLeftApplication event received", "HandleInterstitialClosed event received"}));
     EXPECT_FALSE(t.log->contains("Interstitial is not ready yet"));
 }
 
@@ -328,8 +328,9 @@ TEST_F(ManagerFixture, FailedLoadsLogTheNetworkMessageAndAreNotRetried) {
     op("RequestInterstitial");
     t.runFor(5.0f);
     EXPECT_EQ(t.handlerLines(),
-              (std::vector<std::string>{"HandleFailedToReceiveAd event received with message: Request Error: No ad to show.",
-                                        "HandleInterstitialFailedToLoad event received with message: Request Error: No ad to show."}));
+              (std::vector<std::string>{
+                  "HandleFailedToReceiveAd event received with message: Request Error: No ad to show.",
+                  "HandleInterstitialFailedToLoad event received with message: Request Error: No ad to show."}));
     EXPECT_EQ(t.callsOf(SdkCallKind::LoadAd).size(), 2u);
     EXPECT_TRUE(t.callsOf(SdkCallKind::Destroy).empty()) << "the failed ads stay until the next request";
 }

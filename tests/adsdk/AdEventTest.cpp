@@ -35,9 +35,7 @@ TEST_F(AdEventFixture, CallsSubscribersInOrderWithSenderAndArgs) {
 
 TEST_F(AdEventFixture, EndedSubscriptionIsNeverCalled) {
     auto a = event.subscribe(recorder("a"));
-    {
-        auto b = event.subscribe(recorder("b"));
-    }
+    { auto b = event.subscribe(recorder("b")); }
     auto c = event.subscribe(recorder("c"));
     c.reset();
     EXPECT_FALSE(c.active());
@@ -125,7 +123,8 @@ TEST(AdEventLifetime, EventDestroyedByItsOwnHandlerFinishesTheRaise) {
         seen.push_back("a:" + args.message);
         event.reset();
     });
-    auto b = event->subscribe([&](const void*, const AdFailedToLoadEventArgs& args) { seen.push_back("b:" + args.message); });
+    auto b = event->subscribe(
+        [&](const void*, const AdFailedToLoadEventArgs& args) { seen.push_back("b:" + args.message); });
     // The args must stay valid while the event goes away under the raise.
     const AdFailedToLoadEventArgs args{"gone"};
     event->raise(nullptr, args);

@@ -28,8 +28,13 @@ TEST(SdkRecordJson, CallsWriteOneLineWithTheirOwnDetailsOnly) {
     SdkCall load = callOf(SdkCallKind::LoadAd, 2, AdFormat::Interstitial);
     load.time = 0.1f;
     // Order and repeats must survive: the network sees the extras as given.
-    load.request = AdRequestBuilder().addKeyword("game").addKeyword("car").addExtra("npa", "1").addExtra("b", "x")
-                       .addExtra("npa", "0").build();
+    load.request = AdRequestBuilder()
+                       .addKeyword("game")
+                       .addKeyword("car")
+                       .addExtra("npa", "1")
+                       .addExtra("b", "x")
+                       .addExtra("npa", "0")
+                       .build();
     SdkCall config = callOf(SdkCallKind::SetRequestConfiguration);
     config.configuration = RequestConfigurationBuilder().setMaxAdContentRating(MaxAdContentRating::T).build();
     SdkCall child = callOf(SdkCallKind::SetRequestConfiguration);
@@ -50,7 +55,8 @@ TEST(SdkRecordJson, CallsWriteOneLineWithTheirOwnDetailsOnly) {
         {"load", load,
          R"({"call":"loadAd","ad":2,"format":"interstitial","time":0.1,"keywords":["game","car"],)"
          R"("extras":[["npa","1"],["b","x"],["npa","0"]]})"},
-        {"rating only", config, R"({"call":"setRequestConfiguration","time":0.0,"configuration":{"maxAdContentRating":"T"}})"},
+        {"rating only", config,
+         R"({"call":"setRequestConfiguration","time":0.0,"configuration":{"maxAdContentRating":"T"}})"},
         {"child-directed", child,
          R"({"call":"setRequestConfiguration","time":0.0,"configuration":{"maxAdContentRating":"G",)"
          R"("tagForChildDirectedTreatment":true}})"},
@@ -68,7 +74,8 @@ TEST(SdkRecordJson, CallsWriteOneLineWithTheirOwnDetailsOnly) {
 
 TEST(SdkRecordJson, FailureEventCarriesItsMessage) {
     const SdkEvent failed{SdkEventKind::FailedToLoad, 1, AdFormat::Banner, 0.5f, "No \"fill\""};
-    EXPECT_EQ(toString(failed), R"({"event":"failedToLoad","ad":1,"format":"banner","time":0.5,"message":"No \"fill\""})");
+    EXPECT_EQ(toString(failed),
+              R"({"event":"failedToLoad","ad":1,"format":"banner","time":0.5,"message":"No \"fill\""})");
     const SdkEvent closed{SdkEventKind::Closed, 2, AdFormat::Interstitial, 3.5f, ""};
     EXPECT_EQ(toString(closed), R"({"event":"closed","ad":2,"format":"interstitial","time":3.5})");
 }

@@ -67,8 +67,12 @@ TEST_F(SimulatedSdkFixture, LoadIsAnsweredAfterTheDelayAndNeverInsideLoadAd) {
     const LoadAnswerCase cases[] = {
         {"served", SimulatedAdsConfig::Served, "unused", 0.5f, {"loaded"}, true},
         {"served at once", SimulatedAdsConfig::Served, "unused", 0.0f, {"loaded"}, true},
-        {"failed", SimulatedAdsConfig::Failed, "Request Error: No ad to show", 0.25f,
-         {"failed:Request Error: No ad to show"}, false},
+        {"failed",
+         SimulatedAdsConfig::Failed,
+         "Request Error: No ad to show",
+         0.25f,
+         {"failed:Request Error: No ad to show"},
+         false},
         {"failed, empty message", SimulatedAdsConfig::Failed, "", 1.0f, {"failed:"}, false},
     };
     float now = 10.0f;
@@ -86,9 +90,7 @@ TEST_F(SimulatedSdkFixture, LoadIsAnsweredAfterTheDelayAndNeverInsideLoadAd) {
             }
             sdk.update(now + c.delay);
             EXPECT_EQ(seen, c.expected);
-            if (!useBanner) {
-                EXPECT_EQ(interstitial->isLoaded(), c.loaded);
-            }
+            if (!useBanner) { EXPECT_EQ(interstitial->isLoaded(), c.loaded); }
             now += c.delay + 1.0f;
             sdk.update(now);
             EXPECT_EQ(seen, c.expected) << "answered twice";
@@ -266,9 +268,12 @@ TEST(SimulatedSdkConfiguration, EachCallReplacesTheWholeConfiguration) {
     SimulatedAdsSdk sdk;
     EXPECT_EQ(sdk.currentRequestConfiguration(), RequestConfiguration{});
     const ConfigurationCase steps[] = {
-        {"G and child-directed",
-         RequestConfigurationBuilder().setMaxAdContentRating(MaxAdContentRating::G).setTagForChildDirectedTreatment(true).build()},
-        {"T only: the tag is gone, not false", RequestConfigurationBuilder().setMaxAdContentRating(MaxAdContentRating::T).build()},
+        {"G and child-directed", RequestConfigurationBuilder()
+                                     .setMaxAdContentRating(MaxAdContentRating::G)
+                                     .setTagForChildDirectedTreatment(true)
+                                     .build()},
+        {"T only: the tag is gone, not false",
+         RequestConfigurationBuilder().setMaxAdContentRating(MaxAdContentRating::T).build()},
         {"tag false only", RequestConfigurationBuilder().setTagForChildDirectedTreatment(false).build()},
         {"empty", RequestConfigurationBuilder().build()},
         {"MA", RequestConfigurationBuilder().setMaxAdContentRating(MaxAdContentRating::MA).build()},

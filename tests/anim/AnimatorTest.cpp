@@ -193,7 +193,8 @@ TEST_P(AnimatorBadSceneTest, IsRefusedWithAMessage) {
     TestWorld t;
     host::registerAnimComponents(t.world.types());
     const std::string scene = std::string(R"({"objects": [{"id": "a", "name": "A", "components": [{"class": "Animator",
-      "fields": {"states": ["S", "T"], "transitions": [)") + GetParam().transition + "]}}]}]}";
+      "fields": {"states": ["S", "T"], "transitions": [)") +
+                              GetParam().transition + "]}}]}]}";
     EXPECT_FALSE(t.world.loadScene("bad", nlohmann::json::parse(scene), "bad"));
     EXPECT_NE(t.world.lastSceneError(), "");
     EXPECT_EQ(t.world.findByPath("A"), nullptr);
@@ -201,8 +202,7 @@ TEST_P(AnimatorBadSceneTest, IsRefusedWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transitions, AnimatorBadSceneTest,
-    ::testing::Values(BadTransition{"NotAnObject", R"("S")"},
-                      BadTransition{"NoTarget", R"({"from": "S"})"},
+    ::testing::Values(BadTransition{"NotAnObject", R"("S")"}, BadTransition{"NoTarget", R"({"from": "S"})"},
                       BadTransition{"NegativeDuration", R"({"from": "S", "to": "T", "duration": -1})"},
                       BadTransition{"TriggerAndParameter",
                                     R"({"from": "S", "to": "T", "trigger": "x", "parameter": "Speed", "greater": 1})"},

@@ -32,7 +32,9 @@ protected:
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    app_test::ProcessResult run(const std::vector<std::string>& args) { return app_test::runProcess(SCENEPLAY_PATH, args); }
+    app_test::ProcessResult run(const std::vector<std::string>& args) {
+        return app_test::runProcess(SCENEPLAY_PATH, args);
+    }
 
     /// A run from `scene` with the test's store and events file and these input lines.
     void play(const std::string& country, const std::vector<std::string>& input, double seconds,
@@ -40,8 +42,9 @@ protected:
         std::ofstream script(path("input.txt"));
         for (const auto& line : input) script << line << '\n';
         script.close();
-        const auto r = run({"--prefs", path("prefs.db"), "--events", path("events.jsonl"), "--offline-geo", country,
-                            "--date", "2026-12-23", "--input", path("input.txt"), "--seconds", std::to_string(seconds), scene});
+        const auto r =
+            run({"--prefs", path("prefs.db"), "--events", path("events.jsonl"), "--offline-geo", country, "--date",
+                 "2026-12-23", "--input", path("input.txt"), "--seconds", std::to_string(seconds), scene});
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(app_test::withoutSummary(r.err), "");
     }
@@ -122,25 +125,25 @@ TEST_P(EachScenario, LeavesTheStringAndKeysTheChoicesGrantAndTheAdRequestsCarryT
     EXPECT_THAT(shown.out, HasSubstr("Vendors consented to: 755\n"));
     const bool personalised = s.age16 && !s.refuse;
     EXPECT_EQ(shown.out.find("  3 Create profiles for personalised advertising\n") != std::string::npos, personalised);
-    EXPECT_EQ(shown.out.find("  4 Use profiles to select personalised advertising\n") != std::string::npos, personalised);
+    EXPECT_EQ(shown.out.find("  4 Use profiles to select personalised advertising\n") != std::string::npos,
+              personalised);
     EXPECT_THAT(shown.out, HasSubstr("  10 Develop and improve services\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Toggles, EachScenario,
-                         ::testing::Values(Scenario{false, false, false, 2, "11000010110"},
-                                           Scenario{false, false, true, 2, "11000010110"},
-                                           Scenario{true, false, false, 3, "11000010110"},
-                                           Scenario{true, false, true, 3, "11000010110"},
-                                           Scenario{false, true, false, 4, "11110010110"},
-                                           Scenario{false, true, true, 4, "11000010110"},
-                                           Scenario{true, true, false, 4, "11110010110"},
-                                           Scenario{true, true, true, 4, "11000010110"}));
+INSTANTIATE_TEST_SUITE_P(
+    Toggles, EachScenario,
+    ::testing::Values(Scenario{false, false, false, 2, "11000010110"}, Scenario{false, false, true, 2, "11000010110"},
+                      Scenario{true, false, false, 3, "11000010110"}, Scenario{true, false, true, 3, "11000010110"},
+                      Scenario{false, true, false, 4, "11110010110"}, Scenario{false, true, true, 4, "11000010110"},
+                      Scenario{true, true, false, 4, "11110010110"}, Scenario{true, true, true, 4, "11000010110"}));
 
 TEST_F(ConsentKeys, PrivacyChoicesFromTheMenuShowTheChoicesAndAcceptingAgainUpdatesTheKeys) {
     play("DE", {"at 1.0 click GDPRPanel/Age16", "at 2.0 click GDPRPanel/Accept"}, 3);
     const std::string first = store()["IABTCF_TCString"];
     // The panel starts from the stored choices: one tap refuses personalised ads.
-    play("DE", {"at 1.0 click Policy/PrivacyChoices", "at 2.0 click GDPRPanel/PersonalisedAds", "at 3.0 click GDPRPanel/Accept"},
+    play("DE",
+         {"at 1.0 click Policy/PrivacyChoices", "at 2.0 click GDPRPanel/PersonalisedAds",
+          "at 3.0 click GDPRPanel/Accept"},
          4, "Menu");
     auto keys = store();
     EXPECT_EQ(keys["NPA"], 1);
@@ -151,7 +154,9 @@ TEST_F(ConsentKeys, PrivacyChoicesFromTheMenuShowTheChoicesAndAcceptingAgainUpda
 
 TEST_F(ConsentKeys, EachAcceptAppendsOneRecordAndTheSecondHoldsTheNewChoices) {
     play("DE", {"at 1.0 click GDPRPanel/Age16", "at 2.0 click GDPRPanel/Accept"}, 3);
-    play("DE", {"at 1.0 click Policy/PrivacyChoices", "at 2.0 click GDPRPanel/PersonalisedAds", "at 3.0 click GDPRPanel/Accept"},
+    play("DE",
+         {"at 1.0 click Policy/PrivacyChoices", "at 2.0 click GDPRPanel/PersonalisedAds",
+          "at 3.0 click GDPRPanel/Accept"},
          4, "Menu");
     const auto r = run({"consent", "history", "--prefs", path("prefs.db")});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -13,8 +13,9 @@ namespace {
 class DataPathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("datapaths-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = fs::temp_directory_path() /
+                ("datapaths-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
     }
@@ -60,7 +61,8 @@ TEST_F(DataPathsTest, BuildTreeOnlyForABinaryInsideIt) {
     // An installed copy never reads the tree it was built from, even a sibling with a longer name.
     const DataPaths installed = findDataPaths(path("prefix/bin/sceneplay"), "", build, "/src/scenes", "");
     EXPECT_EQ(installed.scenes, path("prefix/share") + "/gdpr_game/scenes");
-    const DataPaths sibling = findDataPaths(path("build2/app/sceneplay"), path("none").c_str(), build, "/src/scenes", "");
+    const DataPaths sibling =
+        findDataPaths(path("build2/app/sceneplay"), path("none").c_str(), build, "/src/scenes", "");
     EXPECT_TRUE(sibling.scenes.empty());
 }
 

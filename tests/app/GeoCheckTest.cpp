@@ -29,7 +29,10 @@ protected:
             res.set_content(R"({"country_code": "no", "latitude": 62, "longitude": 10})", "application/json");
         });
         s.Get("/busy", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<html>\n\x01" "busy</html>", "text/html");
+            res.set_content(
+                "<html>\n\x01"
+                "busy</html>",
+                "text/html");
         });
         s.Get("/gone", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
         // Answers only with the key, in the query or the header.
@@ -61,28 +64,46 @@ TEST_F(GeoCheck, ReportsStatusAnswerReadersAndRouting) {
         std::vector<std::string> lines;  // each appears in the report
     };
     const Case cases[] = {
-        {"offsets answer", {}, "/offsets", 0,
+        {"offsets answer",
+         {},
+         "/offsets",
+         0,
          {"status 200", R"(answer 58 bytes: {"countryCode":"DE","longitude":"13.4","latitude":"52.5",})",
           // The comma before the closing brace is not JSON.
           "offsets reader: code DE, longitude 13.4, latitude 52.5", "json reader: code -, longitude -, latitude -",
           "country DE, Germany, Europe by the offsets reader: the consent panel"}},
-        {"json answer, offsets reader", {}, "/snake", 1,
+        {"json answer, offsets reader",
+         {},
+         "/snake",
+         1,
          // The unquoted latitude loses its last digit; the longitude has no comma after it.
          {"offsets reader: code -, longitude -, latitude 6",
           "country undetermined by the offsets reader; without a device region: \"NPA\" = 0 and the scene \"Menu\""}},
         {"json answer, json reader",
-         {"--reader", "json", "--code-key", "country_code"}, "/snake", 0,
+         {"--reader", "json", "--code-key", "country_code"},
+         "/snake",
+         0,
          {"json reader: code NO, longitude 10, latitude 62",
           "country NO, Norway, Europe by the json reader: \"NPA\" = 0 and the scene \"Menu\""}},
-        {"unreadable, consent when undetermined", {"--undetermined", "consent"}, "/busy", 1,
+        {"unreadable, consent when undetermined",
+         {"--undetermined", "consent"},
+         "/busy",
+         1,
          {R"(answer 19 bytes: <html>\n\x01busy</html>)",
           "country undetermined by the offsets reader; without a device region: the consent panel"}},
         {"not found", {}, "/gone", 1, {"status 404", "error HTTP 404 Not Found"}},
-        {"key in the query", {"--api-key", "s3cret"}, "/keyed", 0,
-         {"GET " + http.url("/keyed") + "?key=***", "country US, United States, North America by the offsets reader: "
-                                                    "\"NPA\" = 0 and the scene \"Menu\""}},
-        {"key in a header", {"--api-key", "s3cret", "--api-key-in", "header", "--api-key-name", "X-Api-Key"},
-         "/keyed", 0, {"GET " + http.url("/keyed"), "status 200"}},
+        {"key in the query",
+         {"--api-key", "s3cret"},
+         "/keyed",
+         0,
+         {"GET " + http.url("/keyed") + "?key=***",
+          "country US, United States, North America by the offsets reader: "
+          "\"NPA\" = 0 and the scene \"Menu\""}},
+        {"key in a header",
+         {"--api-key", "s3cret", "--api-key-in", "header", "--api-key-name", "X-Api-Key"},
+         "/keyed",
+         0,
+         {"GET " + http.url("/keyed"), "status 200"}},
         {"no key", {}, "/keyed", 1, {"status 403", "error HTTP 403 Forbidden"}},
     };
     for (const Case& c : cases) {
@@ -92,9 +113,7 @@ TEST_F(GeoCheck, ReportsStatusAnswerReadersAndRouting) {
         const auto r = run(args);
         EXPECT_EQ(r.status, c.status) << r.out << r.err;
         const auto lines = app_test::splitLines(r.out);
-        for (const std::string& line : c.lines) {
-            EXPECT_THAT(lines, ::testing::Contains(line)) << r.out;
-        }
+        for (const std::string& line : c.lines) { EXPECT_THAT(lines, ::testing::Contains(line)) << r.out; }
         EXPECT_THAT(r.out, Not(HasSubstr("s3cret"))) << "the key is never printed";
     }
 }
@@ -106,7 +125,9 @@ TEST_F(GeoCheck, RefusedConnectionAndBadSettings) {
     EXPECT_THAT(refused.out, HasSubstr("error Couldn't connect to server"));
 
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--reader", "xml"}, {"--geo-url", "ftp://geo.example.com/json"}, {"--api-key-in", "cookie"},
+             {"--reader", "xml"},
+             {"--geo-url", "ftp://geo.example.com/json"},
+             {"--api-key-in", "cookie"},
              {"--api-key", "k", "--api-key-in", "header", "--api-key-name", "Bad Name"}}) {
         std::vector<std::string> args{"geo-check"};
         args.insert(args.end(), bad.begin(), bad.end());
@@ -129,7 +150,9 @@ TEST_F(GeoCheck, RunTakesTheDeviceRegionWhenTheLookupFails) {
     };
     const Case cases[] = {
         {{"--device-region", "FR"}, {}, "FR", "CountryDetection.Locate: Located! - FR, France, Europe"},
-        {{}, {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "de_DE.UTF-8"}}, "DE",
+        {{},
+         {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "de_DE.UTF-8"}},
+         "DE",
          "CountryDetection.Locate: Located! - DE, Germany, Europe"},
     };
     for (const Case& c : cases) {
@@ -140,8 +163,8 @@ TEST_F(GeoCheck, RunTakesTheDeviceRegionWhenTheLookupFails) {
         const auto r = run(args, c.env);
         ASSERT_EQ(r.status, 0) << r.err;
         const auto lines = app_test::splitLines(r.out);
-        for (const std::string& line : {std::string("Couldn't connect to server"),
-                                        "CountryCode from device region: " + c.code, c.result}) {
+        for (const std::string& line :
+             {std::string("Couldn't connect to server"), "CountryCode from device region: " + c.code, c.result}) {
             EXPECT_THAT(lines, ::testing::Contains(line)) << r.out;
         }
         EXPECT_THAT(r.out, Not(HasSubstr("Could not locate."))) << r.out;

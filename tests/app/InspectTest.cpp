@@ -35,9 +35,7 @@ protected:
         std::ofstream(path(name), std::ios::binary) << text;
         return path(name);
     }
-    app_test::ProcessResult run(std::vector<std::string> args) {
-        return app_test::runProcess(SCENEPLAY_PATH, args);
-    }
+    app_test::ProcessResult run(std::vector<std::string> args) { return app_test::runProcess(SCENEPLAY_PATH, args); }
     /// A run with a fresh store in the test's folder and the country answered as DE.
     app_test::ProcessResult play(std::vector<std::string> args) {
         args.insert(args.begin(), {"--prefs", path("prefs.db"), "--offline-geo", "DE"});
@@ -74,7 +72,8 @@ TEST_F(Inspect, HeldAxesMoveAndTurnThePlayerAsTheControllerComputes) {
         float dyaw;
     };
     for (const Case& c : {Case{"Vertical", 2.0f, 0.0f}, Case{"Horizontal", 0.0f, 100.0f}}) {
-        const std::string script = write("axes.txt", "at 0 load BigHouseEvo\nat 0.5 axis " + std::string(c.axis) + " 1\n");
+        const std::string script =
+            write("axes.txt", "at 0 load BigHouseEvo\nat 0.5 axis " + std::string(c.axis) + " 1\n");
         const auto r = play({"--input", script, "--seconds", "3", "--state-at", "1", path("a.json"), "--state-at",
                              "1.5", path("b.json")});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -84,7 +83,8 @@ TEST_F(Inspect, HeldAxesMoveAndTurnThePlayerAsTheControllerComputes) {
         const json* pa = object(a, "Player");
         const json* pb = object(b, "Player");
         ASSERT_TRUE(pa != nullptr && pb != nullptr);
-        EXPECT_NEAR((*pb)["worldPosition"][2].get<float>() - (*pa)["worldPosition"][2].get<float>(), c.dz, 1e-3) << c.axis;
+        EXPECT_NEAR((*pb)["worldPosition"][2].get<float>() - (*pa)["worldPosition"][2].get<float>(), c.dz, 1e-3)
+            << c.axis;
         EXPECT_NEAR((*pb)["worldPosition"][0].get<float>(), (*pa)["worldPosition"][0].get<float>(), 1e-3) << c.axis;
         EXPECT_NEAR((*pb)["euler"][1].get<float>() - (*pa)["euler"][1].get<float>(), c.dyaw, 1e-2) << c.axis;
     }
@@ -96,7 +96,8 @@ TEST_F(Inspect, HealthSetsTheWidthOfTheBar) {
         float width;
     };
     for (const Case& c : {Case{"100", 200.0f}, Case{"50", 100.0f}, Case{"0", 0.0f}}) {
-        const std::string script = write("health.txt", "at 0 load BigHouseEvo\nat 0.5 global Health " + std::string(c.health) + "\n");
+        const std::string script =
+            write("health.txt", "at 0 load BigHouseEvo\nat 0.5 global Health " + std::string(c.health) + "\n");
         const auto r = play({"--input", script, "--seconds", "2", "--state-at", "1", path("s.json")});
         ASSERT_EQ(r.status, 0) << r.err;
         const json s = state("s.json");
@@ -108,9 +109,9 @@ TEST_F(Inspect, HealthSetsTheWidthOfTheBar) {
 }
 
 TEST_F(Inspect, ConsentToggleLabelsReadLetterForLetter) {
-    const std::string script = write("npa.txt",
-                                     "at 1 click GDPRPanel/PersonalisedAds\nat 1 state " + path("off.json") +
-                                         "\nat 2 click GDPRPanel/PersonalisedAds\nat 2 state " + path("on.json") + "\n");
+    const std::string script =
+        write("npa.txt", "at 1 click GDPRPanel/PersonalisedAds\nat 1 state " + path("off.json") +
+                             "\nat 2 click GDPRPanel/PersonalisedAds\nat 2 state " + path("on.json") + "\n");
     const auto r = play({"--input", script, "--seconds", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
     const json off = state("off.json"), on = state("on.json");
@@ -174,9 +175,11 @@ TEST_F(Inspect, SnapshotFieldsCanBePastedBackIntoASceneFile) {
     for (const json& o : s["objects"]) {
         if (o["id"].is_null()) continue;
         json components = json::array();
-        for (const json& c : o["components"]) components.push_back({{"class", c["class"]}, {"enabled", c["enabled"]}, {"fields", c["fields"]}});
-        json copy{{"id", o["id"]}, {"name", o["name"]}, {"tag", o["tag"]}, {"active", o["active"]},
-                  {"position", o["position"]}, {"euler", o["euler"]}, {"scale", o["scale"]}, {"components", components}};
+        for (const json& c : o["components"])
+            components.push_back({{"class", c["class"]}, {"enabled", c["enabled"]}, {"fields", c["fields"]}});
+        json copy{{"id", o["id"]},         {"name", o["name"]},         {"tag", o["tag"]},
+                  {"active", o["active"]}, {"position", o["position"]}, {"euler", o["euler"]},
+                  {"scale", o["scale"]},   {"components", components}};
         if (!o["parent"].is_null()) copy["parent"] = o["parent"];
         scene["objects"].push_back(copy);
     }
@@ -251,7 +254,8 @@ TEST_F(Inspect, SceneFilesWithWrongNamesAreAnsweredWithTheNearestOnes) {
     };
     fs::create_directory(path("scenes"));
     for (const Case& c : cases) {
-        std::ofstream(path("scenes/Bad.json")) << R"({"objects": [{"id": "button", "components": [)" << c.component << "]}]}";
+        std::ofstream(path("scenes/Bad.json"))
+            << R"({"objects": [{"id": "button", "components": [)" << c.component << "]}]}";
         const auto r = run({"--scenes", path("scenes"), "tree", "Bad"});
         EXPECT_EQ(r.status, 1) << c.component;
         EXPECT_THAT(r.err, HasSubstr(c.message)) << c.component;
@@ -273,7 +277,8 @@ TEST_F(Inspect, StrictMakesAnActionThatCannotBeAppliedAnError) {
 }
 
 TEST_F(Inspect, LogLinesGoIntoTheEventsInOrderAndStandardOutputStaysTheLog) {
-    const auto r = play({"--seconds", "12", "--events", path("e.jsonl"), "--input", write("s.txt", "at 1.0 click GDPRPanel/Age16\nat 2.0 click GDPRPanel/Accept\n")});
+    const auto r = play({"--seconds", "12", "--events", path("e.jsonl"), "--input",
+                         write("s.txt", "at 1.0 click GDPRPanel/Age16\nat 2.0 click GDPRPanel/Accept\n")});
     ASSERT_EQ(r.status, 0) << r.err;
     std::ifstream in(path("e.jsonl"));
     std::vector<std::string> logged;
@@ -287,9 +292,7 @@ TEST_F(Inspect, LogLinesGoIntoTheEventsInOrderAndStandardOutputStaysTheLog) {
         EXPECT_DOUBLE_EQ(t, std::round(t * 1000.0) / 1000.0) << line;
         // Numbers carry no float noise (strings, such as consent bit strings, may hold zeros).
         for (const auto& [key, value] : e.items()) {
-            if (value.is_number()) {
-                EXPECT_EQ(value.dump().find("0000"), std::string::npos) << key << " in " << line;
-            }
+            if (value.is_number()) { EXPECT_EQ(value.dump().find("0000"), std::string::npos) << key << " in " << line; }
         }
         if (e["event"] == "scene_loaded") sawScene = true;
         if (e["event"] == "log") {
@@ -309,7 +312,8 @@ TEST_F(Inspect, SmallConveniences) {
     EXPECT_THAT(version.out, HasSubstr("sceneplay "));
     const auto help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* shown : {"2024-01-01", "96", "1280x720", "served", "FILE", "URL"}) EXPECT_THAT(help.out, HasSubstr(shown));
+    for (const char* shown : {"2024-01-01", "96", "1280x720", "served", "FILE", "URL"})
+        EXPECT_THAT(help.out, HasSubstr(shown));
     // A lower-case country code is taken as upper case.
     const auto lower = run({"--prefs", path("p.db"), "--offline-geo", "de", "--seconds", "3"});
     EXPECT_EQ(lower.status, 0) << lower.err;

@@ -223,12 +223,14 @@ TEST_P(LevelScene, TheFormCalculatesNothingUntilTheBirthDateIsCompleteAndValid) 
 /// The screen rectangle of a drawn control.
 host::Rect onScreen(const host::DrawCommand& cmd) {
     const host::Vec3 a = host::transformPoint(cmd.matrix, host::Vec3(cmd.rect.x, cmd.rect.y, 0.0f));
-    const host::Vec3 b = host::transformPoint(cmd.matrix, host::Vec3(cmd.rect.x + cmd.rect.width, cmd.rect.y + cmd.rect.height, 0.0f));
+    const host::Vec3 b =
+        host::transformPoint(cmd.matrix, host::Vec3(cmd.rect.x + cmd.rect.width, cmd.rect.y + cmd.rect.height, 0.0f));
     return host::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
 }
 
 bool interactive(const host::DrawCommand& cmd) {
-    return cmd.kind == host::DrawKind::Button || cmd.kind == host::DrawKind::Toggle || cmd.kind == host::DrawKind::TextField;
+    return cmd.kind == host::DrawKind::Button || cmd.kind == host::DrawKind::Toggle ||
+           cmd.kind == host::DrawKind::TextField;
 }
 
 /// No drawn control lies under another or off the screen, and a tap on each reaches it.
@@ -246,7 +248,8 @@ void expectEveryControlCanBeTapped(testing_support::TestWorld& t, host::Animator
         for (std::size_t j : controls) {
             if (j <= i) continue;
             const host::Rect q = onScreen(drawn[j]);
-            const bool overlap = r.x < q.x + q.width && q.x < r.x + r.width && r.y < q.y + q.height && q.y < r.y + r.height;
+            const bool overlap =
+                r.x < q.x + q.width && q.x < r.x + r.width && r.y < q.y + q.height && q.y < r.y + r.height;
             EXPECT_FALSE(overlap) << "'" << drawn[i].text << "' and '" << drawn[j].text << "' overlap";
         }
     }

@@ -50,7 +50,9 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string prefs() const { return (dir_ / "prefs.db").string(); }
-    app_test::ProcessResult run(const std::vector<std::string>& args) { return app_test::runProcess(SCENEPLAY_PATH, args); }
+    app_test::ProcessResult run(const std::vector<std::string>& args) {
+        return app_test::runProcess(SCENEPLAY_PATH, args);
+    }
     app_test::ProcessResult prefsCmd(std::vector<std::string> args) {
         args.insert(args.begin(), "prefs");
         args.insert(args.end(), {"--prefs", prefs()});
@@ -60,7 +62,8 @@ protected:
     /// Every file of the test's folder with its bytes.
     std::map<std::string, std::string> files() const {
         std::map<std::string, std::string> out;
-        for (const auto& entry : fs::directory_iterator(dir_)) out[entry.path().filename().string()] = readBytes(entry.path());
+        for (const auto& entry : fs::directory_iterator(dir_))
+            out[entry.path().filename().string()] = readBytes(entry.path());
         return out;
     }
 
@@ -124,8 +127,9 @@ TEST_F(PrefsCommand, TextThatIsNotUtf8IsRefusedOrPrintedEscaped) {
     // Written by another program: every reader still works.
     ASSERT_EQ(prefsCmd({"set", "A", "1"}).status, 0);
     {
-        Lock writer(prefs(), "INSERT INTO preferences VALUES ('B', 'string', NULL, CAST(x'41fffe0a' AS TEXT)),"
-                             " (CAST(x'4bff' AS TEXT), 'int', 5, NULL)");
+        Lock writer(prefs(),
+                    "INSERT INTO preferences VALUES ('B', 'string', NULL, CAST(x'41fffe0a' AS TEXT)),"
+                    " (CAST(x'4bff' AS TEXT), 'int', 5, NULL)");
     }
     const auto list = prefsCmd({"list"});
     EXPECT_EQ(list.status, 0) << list.err;
@@ -137,10 +141,9 @@ TEST_F(PrefsCommand, TextThatIsNotUtf8IsRefusedOrPrintedEscaped) {
 
 TEST_F(PrefsCommand, AStoreInAFolderThatDoesNotExistIsRefused) {
     const std::string missing = (dir_ / "no-such-folder" / "prefs.db").string();
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"prefs", "--prefs", missing, "set", "A", "1"},
-             {"prefs", "list", "--prefs", missing},
-             {"--prefs", missing, "--frames", "1", "Startup"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"prefs", "--prefs", missing, "set", "A", "1"},
+                                                                  {"prefs", "list", "--prefs", missing},
+                                                                  {"--prefs", missing, "--frames", "1", "Startup"}}) {
         const auto r = run(args);
         EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_THAT(r.err, HasSubstr("does not exist"));

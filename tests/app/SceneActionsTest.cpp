@@ -71,11 +71,15 @@ TEST_F(SceneActionsTest, SetGlobalIntFromFieldTakesTheTypedNumber) {
         const char* warning;
     } cases[] = {
         {"2010", "Global_Year=Form/BirthYear", 2010, ""},
-        {"", "Global_Year=Form/BirthYear", 2010, "SceneActions.SetGlobalIntFromField: '' in 'Form/BirthYear' is not a 32-bit integer"},
-        {"20x", "Global_Year=Form/BirthYear", 2010, "SceneActions.SetGlobalIntFromField: '20x' in 'Form/BirthYear' is not a 32-bit integer"},
+        {"", "Global_Year=Form/BirthYear", 2010,
+         "SceneActions.SetGlobalIntFromField: '' in 'Form/BirthYear' is not a 32-bit integer"},
+        {"20x", "Global_Year=Form/BirthYear", 2010,
+         "SceneActions.SetGlobalIntFromField: '20x' in 'Form/BirthYear' is not a 32-bit integer"},
         {"1999", "Global_Year=Form/Label", 2010, "SceneActions.SetGlobalIntFromField: no input field at 'Form/Label'"},
-        {"1999", "Global_Year=Form/Nothing", 2010, "SceneActions.SetGlobalIntFromField: no input field at 'Form/Nothing'"},
-        {"1999", "Form/BirthYear", 2010, "SceneActions.SetGlobalIntFromField: expected KEY=VALUE, got 'Form/BirthYear'"},
+        {"1999", "Global_Year=Form/Nothing", 2010,
+         "SceneActions.SetGlobalIntFromField: no input field at 'Form/Nothing'"},
+        {"1999", "Form/BirthYear", 2010,
+         "SceneActions.SetGlobalIntFromField: expected KEY=VALUE, got 'Form/BirthYear'"},
         {"-5", "Global_Year=Form/BirthYear", -5, ""},
     };
     for (const auto& c : cases) {

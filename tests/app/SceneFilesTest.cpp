@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> shippedScenes() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(GAME_SCENE_DIR)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            names.push_back(entry.path().stem().string());
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -83,7 +83,7 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 const std::vector<std::string> kFirstStart = {"--offline-geo", "DE", "--input", "examples/first-start.txt",
-                                              "--seconds", "12", "Startup"};
+                                              "--seconds",     "12", "Startup"};
 
 TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     const auto r = play(kFirstStart);
@@ -91,18 +91,20 @@ TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     EXPECT_EQ(withoutSummary(r.err), "");
     // The story's lines once each: one locate, one request, one result.
     EXPECT_EQ(app_test::splitLines(r.out),
-              (std::vector<std::string>{"ScreenCtrl: 1280x720 @ 96 dpi",
-                                        "Locate: Current Location, allowed to load saved location",
-                                        "CountryCode from IP: DE", "CountryDetection.Locate: Located! - DE, Germany, Europe",
-                                        "PlaceLocator: Country Detected, Rotating Locator!", "AGEGROUP4", "NAP0",
-                                        "HandleInterstitialLoaded event received"}));
+              (std::vector<std::string>{
+                  "ScreenCtrl: 1280x720 @ 96 dpi", "Locate: Current Location, allowed to load saved location",
+                  "CountryCode from IP: DE", "CountryDetection.Locate: Located! - DE, Germany, Europe",
+                  "PlaceLocator: Country Detected, Rotating Locator!", "AGEGROUP4", "NAP0",
+                  "HandleInterstitialLoaded event received"}));
 
     const auto ev = readEvents();
     EXPECT_EQ(loadedScenes(), (std::vector<std::string>{"Startup", "Menu"}));
     // In the menu: the rating is installed before the interstitial's request goes out.
-    auto menu = std::find_if(ev.begin(), ev.end(), [](const auto& e) { return e["event"] == "scene_loaded" && e["scene"] == "Menu"; });
+    auto menu = std::find_if(ev.begin(), ev.end(),
+                             [](const auto& e) { return e["event"] == "scene_loaded" && e["scene"] == "Menu"; });
     ASSERT_NE(menu, ev.end());
-    auto config = std::find_if(menu, ev.end(), [](const auto& e) { return e.value("call", "") == "setRequestConfiguration"; });
+    auto config =
+        std::find_if(menu, ev.end(), [](const auto& e) { return e.value("call", "") == "setRequestConfiguration"; });
     ASSERT_NE(config, ev.end());
     EXPECT_EQ(config->at("configuration"), (nlohmann::json{{"maxAdContentRating", "MA"}}));
     auto load = std::find_if(config, ev.end(), [](const auto& e) {
@@ -110,9 +112,7 @@ TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     });
     ASSERT_NE(load, ev.end());
     EXPECT_EQ(load->at("keywords"), (nlohmann::json{"game"}));
-    for (const auto& e : ev) {
-        ASSERT_TRUE(e.contains("frame") && e.contains("time")) << e.dump();
-    }
+    for (const auto& e : ev) { ASSERT_TRUE(e.contains("frame") && e.contains("time")) << e.dump(); }
 
     // What the player answered is in the store for the next start.
     const auto get = run({"prefs", "--prefs", prefs(), "list"});
@@ -171,9 +171,10 @@ TEST_F(Sceneplay, CloseButtonQuitsTheRunEarlyAndTheStoreIsSaved) {
 }
 
 TEST_F(Sceneplay, MenuLinksOpenTheirPagesAndItsQuitButtonEndsTheRun) {
-    const std::string script = write("menu.txt", "at 0.2 click Policy/PrivacyPolicy\nat 0.3 click MoreGames/TovelWorld\n"
-                                                 "at 0.3 click MoreGames/Brunda\nat 0.3 click MoreGames/Morven\n"
-                                                 "at 0.3 click MoreGames/TovelHouse\nat 0.5 click Policy/Quit\n");
+    const std::string script = write("menu.txt",
+                                     "at 0.2 click Policy/PrivacyPolicy\nat 0.3 click MoreGames/TovelWorld\n"
+                                     "at 0.3 click MoreGames/Brunda\nat 0.3 click MoreGames/Morven\n"
+                                     "at 0.3 click MoreGames/TovelHouse\nat 0.5 click Policy/Quit\n");
     const auto r = play({"--input", script, "--seconds", "30", "Menu"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(withoutSummary(r.err), "") << "every path of the script exists";
@@ -181,17 +182,19 @@ TEST_F(Sceneplay, MenuLinksOpenTheirPagesAndItsQuitButtonEndsTheRun) {
     for (const auto& e : readEvents()) {
         if (e["event"] == "url_opened" || e["event"] == "quit") effects.push_back(e["event"]);
     }
-    EXPECT_EQ(effects, (std::vector<std::string>{"url_opened", "url_opened", "url_opened", "url_opened", "url_opened", "quit"}));
+    EXPECT_EQ(effects,
+              (std::vector<std::string>{"url_opened", "url_opened", "url_opened", "url_opened", "url_opened", "quit"}));
     EXPECT_LT(readEvents().back()["frame"].get<int>(), 60);
 }
 
 TEST_F(Sceneplay, PlayerCorrectsTheCountryOnTheFlagWithTheOnScreenKeyboard) {
-    const auto r = play({"--offline-geo", "DE", "--input", "examples/correct-country.txt", "--seconds", "2", "Startup"});
+    const auto r =
+        play({"--offline-geo", "DE", "--input", "examples/correct-country.txt", "--seconds", "2", "Startup"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(withoutSummary(r.err), "");
-    expectInOrder(app_test::splitLines(r.out), {"CountryDetection.Locate: Located! - DE, Germany, Europe",
-                                                "ProcessManualInput", "Locate: DE, ignoring saved data",
-                                                "CountryDetection.Locate: Located! - NO, Norway, Europe"});
+    expectInOrder(app_test::splitLines(r.out),
+                  {"CountryDetection.Locate: Located! - DE, Germany, Europe", "ProcessManualInput",
+                   "Locate: DE, ignoring saved data", "CountryDetection.Locate: Located! - NO, Norway, Europe"});
     EXPECT_EQ(loadedScenes(), (std::vector<std::string>{"Startup", "Menu"}));
     EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "CountryCode"}).out, "\"NO\"\n");
 }
@@ -204,11 +207,13 @@ TEST_F(Sceneplay, AKeyboardLeftByReturnDoesNotTakeTheTypingOfALaterForm) {
                                      "at 1.5 load BigBeach\n"
                                      "at 2.0 click UI/Form/BirthYear\nat 2.1 type 2010\nat 2.2 key Tab\n"
                                      "at 2.3 type 7\nat 2.4 click UI/Form/Ok\n");
-    const auto r = play({"--offline-geo", "DE", "--date", "2024-06-15", "--input", script, "--seconds", "3", "Startup"});
+    const auto r =
+        play({"--offline-geo", "DE", "--date", "2024-06-15", "--input", script, "--seconds", "3", "Startup"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(withoutSummary(r.err), "");
-    expectInOrder(app_test::splitLines(r.out), {"ProcessManualInput", "CountryDetection.Locate: Located! - NO, Norway, Europe",
-                                                "EDAD ANNOS: 14", "EDAD MESES: -1", "EDAD FINAL: 13", "Age group 3"});
+    expectInOrder(app_test::splitLines(r.out),
+                  {"ProcessManualInput", "CountryDetection.Locate: Located! - NO, Norway, Europe", "EDAD ANNOS: 14",
+                   "EDAD MESES: -1", "EDAD FINAL: 13", "Age group 3"});
 }
 
 TEST_F(Sceneplay, TypingThatReachesNothingIsReported) {
@@ -219,8 +224,9 @@ TEST_F(Sceneplay, TypingThatReachesNothingIsReported) {
 }
 
 TEST_F(Sceneplay, DeviceAndAdNetworkOptionsReachTheGame) {
-    const std::string age = write("age.txt", "at 0 global Global_Year 2010\nat 0 global Global_Months 7\n"
-                                             "at 0.1 call AgeCalculation CalcularEdad CalcularEdadHoy\n");
+    const std::string age = write("age.txt",
+                                  "at 0 global Global_Year 2010\nat 0 global Global_Months 7\n"
+                                  "at 0.1 call AgeCalculation CalcularEdad CalcularEdadHoy\n");
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -228,16 +234,23 @@ TEST_F(Sceneplay, DeviceAndAdNetworkOptionsReachTheGame) {
         const char* absent;
     } cases[] = {
         {"default device", {"--frames", "1", "Startup"}, {"ScreenCtrl: 1280x720 @ 96 dpi"}, ""},
-        {"dense screen", {"--dpi", "320", "--screen", "2560x1440", "--frames", "1", "Startup"},
-         {"ScreenCtrl: 2560x1440 @ 320 dpi"}, ""},
-        {"date", {"--date", "2024-06-15", "--input", age, "--seconds", "0.5", "BigBeach"},
-         {"EDAD ANNOS: 14", "EDAD MESES: -1", "EDAD FINAL: 13", "Age group 3"}, ""},
+        {"dense screen",
+         {"--dpi", "320", "--screen", "2560x1440", "--frames", "1", "Startup"},
+         {"ScreenCtrl: 2560x1440 @ 320 dpi"},
+         ""},
+        {"date",
+         {"--date", "2024-06-15", "--input", age, "--seconds", "0.5", "BigBeach"},
+         {"EDAD ANNOS: 14", "EDAD MESES: -1", "EDAD FINAL: 13", "Age group 3"},
+         ""},
         {"date typed into the form",
          {"--date", "2024-06-15", "--input", "examples/birth-date.txt", "--seconds", "1", "BigBeach"},
-         {"EDAD ANNOS: 14", "EDAD MESES: -1", "EDAD FINAL: 13", "Age group 3"}, "SceneActions"},
+         {"EDAD ANNOS: 14", "EDAD MESES: -1", "EDAD FINAL: 13", "Age group 3"},
+         "SceneActions"},
         {"served", {"--seconds", "1", "Menu"}, {"HandleInterstitialLoaded event received"}, ""},
-        {"failed", {"--ads", "failed", "--seconds", "1", "Menu"},
-         {"HandleInterstitialFailedToLoad event received with message: No fill"}, ""},
+        {"failed",
+         {"--ads", "failed", "--seconds", "1", "Menu"},
+         {"HandleInterstitialFailedToLoad event received with message: No fill"},
+         ""},
         {"silent", {"--ads", "silent", "--seconds", "3", "Menu"}, {}, "HandleInterstitial"},
     };
     for (const auto& c : cases) {
@@ -246,9 +259,7 @@ TEST_F(Sceneplay, DeviceAndAdNetworkOptionsReachTheGame) {
         const auto r = play(c.args);
         ASSERT_EQ(r.status, 0) << r.err;
         expectInOrder(app_test::splitLines(r.out), c.lines);
-        if (*c.absent != '\0') {
-            EXPECT_THAT(r.out, Not(HasSubstr(c.absent)));
-        }
+        if (*c.absent != '\0') { EXPECT_THAT(r.out, Not(HasSubstr(c.absent))); }
     }
 }
 
@@ -276,20 +287,21 @@ TEST_P(AdBreakRoutes, IntoTheLevelTheSceneDataNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, AdBreakRoutes,
-    ::testing::Values(
-        AdBreakCase{"House", "Menu", "at 0.1 click Levels/PlayHouse\n", "BigHouseEvo"},
-        AdBreakCase{"Town", "Menu", "at 0.1 click Levels/PlayTown\n", "BigTownEvo"},
-        AdBreakCase{"Castle", "Menu", "at 0.1 click Levels/PlayCastle\n", "BigCastleEvo"},
-        AdBreakCase{"Island", "Menu", "at 0.1 click Levels/PlayIsland\n", "BigIslandEvo"},
-        AdBreakCase{"Beach", "Menu", "at 0.1 click Levels/PlayBeach\n", "BigBeach"},
-        AdBreakCase{"LevelZero", "Menu", "at 0 pref LEVEL 0\nat 0 pref BANDERA 0\nat 0 load AdBreak\n", "BigHouseEvo"},
-        AdBreakCase{"BackFromALevel", "BigCastleEvo", "at 0.1 click UI/BackToMenu\n", "MainMenuEvo"}),
+    ::testing::Values(AdBreakCase{"House", "Menu", "at 0.1 click Levels/PlayHouse\n", "BigHouseEvo"},
+                      AdBreakCase{"Town", "Menu", "at 0.1 click Levels/PlayTown\n", "BigTownEvo"},
+                      AdBreakCase{"Castle", "Menu", "at 0.1 click Levels/PlayCastle\n", "BigCastleEvo"},
+                      AdBreakCase{"Island", "Menu", "at 0.1 click Levels/PlayIsland\n", "BigIslandEvo"},
+                      AdBreakCase{"Beach", "Menu", "at 0.1 click Levels/PlayBeach\n", "BigBeach"},
+                      AdBreakCase{"LevelZero", "Menu", "at 0 pref LEVEL 0\nat 0 pref BANDERA 0\nat 0 load AdBreak\n",
+                                  "BigHouseEvo"},
+                      AdBreakCase{"BackFromALevel", "BigCastleEvo", "at 0.1 click UI/BackToMenu\n", "MainMenuEvo"}),
     [](const auto& param) { return std::string(param.param.how); });
 
 TEST_F(Sceneplay, EveryLevelScenePlaysForAWhileWithoutWarnings) {
     for (const char* scene : {"MainMenuEvo", "BigHouseEvo", "BigTownEvo", "BigCastleEvo", "BigIslandEvo", "BigBeach"}) {
-        const std::string script = write("walk.txt", "at 0.2 axis Vertical 1\nat 0.5 axis Horizontal 0.5\n"
-                                                     "at 0.8 key Tab\nat 1.0 global Health 40\n");
+        const std::string script = write("walk.txt",
+                                         "at 0.2 axis Vertical 1\nat 0.5 axis Horizontal 0.5\n"
+                                         "at 0.8 key Tab\nat 1.0 global Health 40\n");
         const auto r = play({"--input", script, "--seconds", "2", scene});
         EXPECT_EQ(r.status, 0) << scene << ": " << r.err;
         EXPECT_EQ(withoutSummary(r.err), "") << scene;
@@ -367,17 +379,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"GeoUrlNotHttp", {"--geo-url", "ftp://geo.example/json"}, 2, "--geo-url"},
         BadRun{"DeviceRegionNotACode", {"--device-region", "de"}, 2, "--device-region"},
         BadRun{"BothGeoSources", {"--geo-url", "http://geo.example/json", "--offline-geo", "DE"}, 2, "--offline-geo"},
-        BadRun{"EventsFileUnwritable", {"--events", "/nonexistent-folder/events.jsonl"}, 1, "cannot write the events file"},
+        BadRun{"EventsFileUnwritable",
+               {"--events", "/nonexistent-folder/events.jsonl"},
+               1,
+               "cannot write the events file"},
         BadRun{"UnknownScene", {"Credits"}, 1, "Unknown scene 'Credits'"},
         BadRun{"MissingScript", {"--input", "no/such/script.txt"}, 1, "no/such/script.txt"},
-        BadRun{"EndlessScript", {"--input", "/dev/zero"}, 1, "the input script /dev/zero is larger than the limit of 4 MiB"},
+        BadRun{"EndlessScript",
+               {"--input", "/dev/zero"},
+               1,
+               "the input script /dev/zero is larger than the limit of 4 MiB"},
         BadRun{"MalformedScriptLine", {"--input", "@badline"}, 1, "line 3: unknown action 'jump'"},
         BadRun{"ScriptOutOfOrder", {"--input", "@disorder"}, 1, "line 2: the lines are not in time order"},
         BadRun{"MalformedSceneFile", {"--scenes", "@badscenes"}, 1, "Startup.json: not valid JSON"},
         BadRun{"ArgumentNotUtf8", {"--screen", "12\xFFx4"}, 2, "argument 4 '12\\xFFx4' is not valid UTF-8 (byte 3)"},
         BadRun{"ScriptNotUtf8", {"--input", "@overlong"}, 1, "line 2: the line is not valid UTF-8 (byte 11)"},
         BadRun{"SceneFileNotUtf8", {"--scenes", "@utf8scenes"}, 1, "Startup.json: not valid UTF-8 (byte 23)"},
-        BadRun{"SceneWithUnknownClass", {"--scenes", "@badscenes", "Menu"}, 1,
+        BadRun{"SceneWithUnknownClass",
+               {"--scenes", "@badscenes", "Menu"},
+               1,
                "Menu.json: object 'ads' field 'components': unknown class 'NoSuchThing'"}),
     [](const auto& param) { return std::string(param.param.what); });
 

@@ -31,7 +31,9 @@ protected:
         t.world.scenes().add("Menu", nlohmann::json{{"objects", nlohmann::json::array()}});
     }
 
-    bool parse(const std::string& text) { return ScriptedInput::parse(text, t.world.types(), t.world.scenes(), actions, error); }
+    bool parse(const std::string& text) {
+        return ScriptedInput::parse(text, t.world.types(), t.world.scenes(), actions, error);
+    }
 
     testing_support::TestWorld t;
     std::vector<Action> actions;
@@ -61,7 +63,8 @@ TEST_F(ScriptedInputTest, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"at 1 axis Horizontal 2", "an axis value is a number from -1 to 1"},
         {"at 1 call A NoSuchClass Go", "unknown class 'NoSuchClass'"},
         {"at 1 call A AcceptButton Go", "AcceptButton has no operation 'Go'"},
-        {"at 1 call A AcceptButton CallAcceptButton 3", "AcceptButton.CallAcceptButton: the operation takes no argument"},
+        {"at 1 call A AcceptButton CallAcceptButton 3",
+         "AcceptButton.CallAcceptButton: the operation takes no argument"},
         {"at 1 call A SceneActions LoadScene", "SceneActions.LoadScene takes an argument"},
         {"at 1 call A SceneActions", "expected \"call PATH CLASS OPERATION [ARG]\""},
         {"at 1 global Health lots", "a global variable takes a number"},
@@ -89,19 +92,20 @@ TEST_F(ScriptedInputTest, LinesOutOfTimeOrderAreRefused) {
 }
 
 TEST_F(ScriptedInputTest, EveryActionParsesWithItsArguments) {
-    ASSERT_TRUE(parse("at 0 click \"Main Camera/Play Button\"  # a name with blanks\n"
-                      "at 0.25 tap 10 20.5\n"
-                      "at 0.5 key a\n"
-                      "at 0.5 type hello  world # typed\n"
-                      "at 0.5 type \"# not a comment\"\n"
-                      "at 1 keyboard-done\n"
-                      "at 1 axis Vertical -0.5\n"
-                      "at 1 call Det CountryDetection Locate UK\n"
-                      "at 2 global Global_Year 2001\n"
-                      "at 2 global Health 37.5\n"
-                      "at 2 pref LEVEL 3\n"
-                      "at 2 pref CountryCode \"D\\\"E\"\n"
-                      "at 3e0 load Menu\n"))
+    ASSERT_TRUE(
+        parse("at 0 click \"Main Camera/Play Button\"  # a name with blanks\n"
+              "at 0.25 tap 10 20.5\n"
+              "at 0.5 key a\n"
+              "at 0.5 type hello  world # typed\n"
+              "at 0.5 type \"# not a comment\"\n"
+              "at 1 keyboard-done\n"
+              "at 1 axis Vertical -0.5\n"
+              "at 1 call Det CountryDetection Locate UK\n"
+              "at 2 global Global_Year 2001\n"
+              "at 2 global Health 37.5\n"
+              "at 2 pref LEVEL 3\n"
+              "at 2 pref CountryCode \"D\\\"E\"\n"
+              "at 3e0 load Menu\n"))
         << error;
     ASSERT_EQ(actions.size(), 13u);
     EXPECT_EQ(actions[0].kind, Kind::Click);
@@ -130,12 +134,13 @@ TEST_F(ScriptedInputTest, ActionsApplyWhenTheirGameTimeHasCome) {
     host::GameObject& ok = t.world.createObject("Ok", &panel);
     int clicks = 0;
     ok.addComponent<host::Button>().onClick().addListener([&] { ++clicks; });
-    ASSERT_TRUE(parse("at 0 pref LEVEL 4\n"
-                      "at 0.5 click Panel/Box\n"
-                      "at 1 click Panel/Ok\n"
-                      "at 1 click Panel/Nowhere\n"
-                      "at 1 global Health 50\n"
-                      "at 1 axis Horizontal 1\n"))
+    ASSERT_TRUE(
+        parse("at 0 pref LEVEL 4\n"
+              "at 0.5 click Panel/Box\n"
+              "at 1 click Panel/Ok\n"
+              "at 1 click Panel/Nowhere\n"
+              "at 1 global Health 50\n"
+              "at 1 axis Horizontal 1\n"))
         << error;
     ScriptedInput input(actions);
     std::ostringstream diag;
@@ -166,7 +171,8 @@ TEST_F(ScriptedInputTest, ClicksOnInactiveObjectsAndPlainObjectsAreReported) {
     std::ostringstream diag;
     input.applyDue(t.world, diag);
     EXPECT_FALSE(toggle.isOn());
-    EXPECT_EQ(diag.str(), "input line 1: 'Hidden' is inactive\ninput line 2: 'Plain' has no button, toggle or input field\n");
+    EXPECT_EQ(diag.str(),
+              "input line 1: 'Hidden' is inactive\ninput line 2: 'Plain' has no button, toggle or input field\n");
 }
 
 TEST_F(ScriptedInputTest, PathsInReportsStayOnTheirLine) {
@@ -206,10 +212,11 @@ public:
 TEST_F(ScriptedInputTest, TypingGoesToWhatTookItLastAndIsReportedWhenNothingDid) {
     auto& field = t.world.createObject("Field").addComponent<host::InputField>();
     auto& panel = t.world.createObject("Panel").addComponent<GuiFieldPanel>();
-    ASSERT_TRUE(parse("at 0 type lost\n"
-                      "at 1 click Field\nat 1 type a\n"
-                      "at 2 tap 10 10\nat 3 type b\n"
-                      "at 4 click Field\nat 4 type c\n"))
+    ASSERT_TRUE(
+        parse("at 0 type lost\n"
+              "at 1 click Field\nat 1 type a\n"
+              "at 2 tap 10 10\nat 3 type b\n"
+              "at 4 click Field\nat 4 type c\n"))
         << error;
     ScriptedInput input(actions);
     std::ostringstream diag;
@@ -220,7 +227,9 @@ TEST_F(ScriptedInputTest, TypingGoesToWhatTookItLastAndIsReportedWhenNothingDid)
         t.frames(1);
         if (t.world.time().time() > 5.0f) break;
     }
-    EXPECT_EQ(diag.str(), "input line 1: the typed text reaches nothing: no on-screen keyboard is open and no text field has the focus\n");
+    EXPECT_EQ(diag.str(),
+              "input line 1: the typed text reaches nothing: no on-screen keyboard is open and no text field has the "
+              "focus\n");
     EXPECT_EQ(field.text(), "ac");
     EXPECT_EQ(panel.text, "b");
 
@@ -231,7 +240,8 @@ TEST_F(ScriptedInputTest, TypingGoesToWhatTookItLastAndIsReportedWhenNothingDid)
 
 TEST_F(ScriptedInputTest, CallReachesTheNamedComponentOfTheObject) {
     t.world.createObject("Actions").addComponent<SceneActions>();
-    ASSERT_TRUE(parse("at 0 call Actions SceneActions SetPrefInt BANDERA=1\nat 0 call Missing SceneActions SetPrefInt A=1\n"))
+    ASSERT_TRUE(
+        parse("at 0 call Actions SceneActions SetPrefInt BANDERA=1\nat 0 call Missing SceneActions SetPrefInt A=1\n"))
         << error;
     ScriptedInput input(actions);
     std::ostringstream diag;

@@ -34,7 +34,8 @@ protected:
     /// A stored country, so the consent panel shows without a request.
     app_test::ProcessResult play(std::vector<std::string> args) {
         fs::remove(path("prefs.db"));
-        const auto set = app_test::runProcess(SCENEPLAY_PATH, {"prefs", "--prefs", path("prefs.db"), "set", "CountryCode", "DE"});
+        const auto set =
+            app_test::runProcess(SCENEPLAY_PATH, {"prefs", "--prefs", path("prefs.db"), "set", "CountryCode", "DE"});
         EXPECT_EQ(set.status, 0) << set.err;
         args.insert(args.begin(), {"--prefs", path("prefs.db")});
         return app_test::runProcess(SCENEPLAY_PATH, args);
@@ -45,8 +46,9 @@ protected:
 
 TEST_F(Snapshot, PicturesAtTimesAndFromTheScriptAreTheSameBytesInEveryRun) {
     std::ofstream(path("script.txt")) << "at 0.5 tap 640 328\nat 0.5 snapshot " << path("scripted.png") << "\n";
-    const std::vector<std::string> args = {"--seconds", "1", "--snapshot-at", "0.5", path("timed.png"),
-                                           "--snapshot-at", "0", path("first.png"), "--input", path("script.txt"), "Startup"};
+    const std::vector<std::string> args = {"--seconds",     "1", "--snapshot-at",   "0.5",     path("timed.png"),
+                                           "--snapshot-at", "0", path("first.png"), "--input", path("script.txt"),
+                                           "Startup"};
     const auto first = play(args);
     ASSERT_EQ(first.status, 0) << first.err;
     const std::string timed = read("timed.png");

@@ -2,8 +2,8 @@
 // each kill that the store opens, is not moved aside, and holds one whole save: every key, and
 // the consent keys with the consent history.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -46,7 +46,8 @@ int killRounds() {
 std::string scriptFor(int generation) {
     std::ostringstream out;
     for (int i = 0; i < kIntKeys; ++i) out << "at 0 pref k" << i << ' ' << generation << '\n';
-    for (int i = 0; i < kTextKeys; ++i) out << "at 0 pref s" << i << " \"" << generation << std::string(300, '.') << "\"\n";
+    for (int i = 0; i < kTextKeys; ++i)
+        out << "at 0 pref s" << i << " \"" << generation << std::string(300, '.') << "\"\n";
     return out.str();
 }
 
@@ -58,7 +59,8 @@ pid_t spawn(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     pid_t pid = -1;
     if (posix_spawn(&pid, SCENEPLAY_PATH, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -97,14 +99,15 @@ TEST(StoreKill, KilledRunsLeaveTheOldOrTheNewValueOfEveryKey) {
     const std::string script = (dir / "script.txt").string();
     auto argsFor = [&](int generation) {
         std::ofstream(script, std::ios::trunc) << scriptFor(generation);
-        return std::vector<std::string>{"--prefs", prefs, "--scenes", (dir / "scenes").string(), "--input", script,
-                                        "--frames", "2", "Empty"};
+        return std::vector<std::string>{"--prefs",  prefs, "--scenes", (dir / "scenes").string(), "--input", script,
+                                        "--frames", "2",   "Empty"};
     };
 
     // How long a whole run takes, to spread the kills over it.
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(app_test::runProcess(SCENEPLAY_PATH, argsFor(0)).status, 0);
-    const auto runMicros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto runMicros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -122,13 +125,15 @@ TEST(StoreKill, KilledRunsLeaveTheOldOrTheNewValueOfEveryKey) {
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status)) ++killedInRun;
-        else ASSERT_EQ(WEXITSTATUS(status), 0) << "a run that ended by itself succeeded";
+        if (WIFSIGNALED(status))
+            ++killedInRun;
+        else
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "a run that ended by itself succeeded";
 
         int now = 0;
         ASSERT_EQ(storedGeneration(prefs, now), "");
-        ASSERT_TRUE(now == stored || now == generation) << "holds generation " << now << ", expected " << stored
-                                                        << " or " << generation;
+        ASSERT_TRUE(now == stored || now == generation)
+            << "holds generation " << now << ", expected " << stored << " or " << generation;
         stored = now;
     }
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -175,11 +180,12 @@ TEST(StoreKill, AKillDuringAnAcceptLeavesKeysStringAndHistoryFromOneSave) {
                              "at 3.0 click Policy/PrivacyChoices\n"
                              "at 4.0 click GDPRPanel/PersonalisedAds\n"
                              "at 5.0 click GDPRPanel/Accept\n";
-    const std::vector<std::string> args{"--prefs", prefs, "--offline-geo", "DE", "--date", "2026-12-23",
-                                        "--input", script, "--seconds", "6", "Startup"};
+    const std::vector<std::string> args{"--prefs", prefs,  "--offline-geo", "DE", "--date", "2026-12-23",
+                                        "--input", script, "--seconds",     "6",  "Startup"};
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(app_test::runProcess(SCENEPLAY_PATH, args).status, 0);
-    const auto runMicros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto runMicros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(consentConsistency(prefs), "");
 
     const unsigned seed = std::random_device{}();

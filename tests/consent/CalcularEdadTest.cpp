@@ -79,9 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         AgeCase{"JanuaryBornDecember", 2024, 1, 2014, 12, 10, -11, 9, 1},
         // Values no real birth date gives.
         AgeCase{"BornInTheFuture", 2024, 3, 2030, 1, -6, 2, -6, 1},
-        AgeCase{"BirthYearZero", 2024, 3, 0, 3, 2024, 0, 2024, 4},
-        AgeCase{"Month13", 2024, 12, 2014, 13, 10, -1, 9, 1}, AgeCase{"Month0", 2024, 1, 2014, 0, 10, 1, 10, 2},
-        AgeCase{"Unset", 2024, 3, 0, 0, 2024, 3, 2024, 4},
+        AgeCase{"BirthYearZero", 2024, 3, 0, 3, 2024, 0, 2024, 4}, AgeCase{"Month13", 2024, 12, 2014, 13, 10, -1, 9, 1},
+        AgeCase{"Month0", 2024, 1, 2014, 0, 10, 1, 10, 2}, AgeCase{"Unset", 2024, 3, 0, 0, 2024, 3, 2024, 4},
         // Wraps like 32-bit arithmetic instead of overflowing.
         AgeCase{"ExtremeYear", 2024, 3, kMin, 3, 2024 + kMin, 0, 2024 + kMin, 1}),
     [](const ::testing::TestParamInfo<AgeCase>& p) { return std::string(p.param.what); });

@@ -63,20 +63,34 @@ TEST_P(ConsentStart, ToggleStateAndLabelFollowTheStoreWithoutFlippingIt) {
     EXPECT_TRUE(p.t.lines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Store, ConsentStart,
-    ::testing::Values(StartCase{"Fresh", {}, false, false, true, "13 0", "16 0", "NPA 0"},
-                      StartCase{"AllOne",
-                                {{"13AGEENABLED", 1}, {"16AGEENABLED", 1}, {"NPA", 1}},
-                                true, true, false, "13 1", "16 1", "NPA 1"},
-                      StartCase{"AllZero",
-                                {{"13AGEENABLED", 0}, {"16AGEENABLED", 0}, {"NPA", 0}},
-                                false, false, true, "13 0", "16 0", "NPA 0"},
-                      // Values the game never writes: only exactly 1 (exactly 0 for NPA) counts.
-                      StartCase{"Foreign",
-                                {{"13AGEENABLED", 2}, {"16AGEENABLED", -1}, {"NPA", 2}},
-                                false, false, false, "13 2", "16 -1", "NPA 2"}),
-    [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(Store, ConsentStart,
+                         ::testing::Values(StartCase{"Fresh", {}, false, false, true, "13 0", "16 0", "NPA 0"},
+                                           StartCase{"AllOne",
+                                                     {{"13AGEENABLED", 1}, {"16AGEENABLED", 1}, {"NPA", 1}},
+                                                     true,
+                                                     true,
+                                                     false,
+                                                     "13 1",
+                                                     "16 1",
+                                                     "NPA 1"},
+                                           StartCase{"AllZero",
+                                                     {{"13AGEENABLED", 0}, {"16AGEENABLED", 0}, {"NPA", 0}},
+                                                     false,
+                                                     false,
+                                                     true,
+                                                     "13 0",
+                                                     "16 0",
+                                                     "NPA 0"},
+                                           // Values the game never writes: only exactly 1 (exactly 0 for NPA) counts.
+                                           StartCase{"Foreign",
+                                                     {{"13AGEENABLED", 2}, {"16AGEENABLED", -1}, {"NPA", 2}},
+                                                     false,
+                                                     false,
+                                                     false,
+                                                     "13 2",
+                                                     "16 -1",
+                                                     "NPA 2"}),
+                         [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.what); });
 
 // --- Flips -----------------------------------------------------------------------------------
 
@@ -114,15 +128,14 @@ TEST_P(ConsentFlip, EveryChangeFlipsTheKeyAndRewritesTheLabelWithoutSaving) {
     EXPECT_TRUE(p.t.lines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Toggles, ConsentFlip,
-    ::testing::Values(FlipCase{"Age13", "age13", "label13", "13AGEENABLED", "New Value : 13AGEENABLED 1",
-                               "New Value : 13AGEENABLED 0 "},
-                      FlipCase{"Age16", "age16", "label16", "16AGEENABLED", "New Value : 16AGEENABLED 1",
-                               "New Value : 16AGEENABLED 0 "},
-                      FlipCase{"PersonalisedAds", "npa", "labelNpa", "NPA", "New Value : NPA 1",
-                               "New Value : NPA 0 "}),
-    [](const ::testing::TestParamInfo<FlipCase>& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(Toggles, ConsentFlip,
+                         ::testing::Values(FlipCase{"Age13", "age13", "label13", "13AGEENABLED",
+                                                    "New Value : 13AGEENABLED 1", "New Value : 13AGEENABLED 0 "},
+                                           FlipCase{"Age16", "age16", "label16", "16AGEENABLED",
+                                                    "New Value : 16AGEENABLED 1", "New Value : 16AGEENABLED 0 "},
+                                           FlipCase{"PersonalisedAds", "npa", "labelNpa", "NPA", "New Value : NPA 1",
+                                                    "New Value : NPA 0 "}),
+                         [](const ::testing::TestParamInfo<FlipCase>& p) { return std::string(p.param.what); });
 
 TEST(ConsentPanelTest, PersonalisedAdsSwitchedOffAndOnAgain) {
     ConsentPanel p;
@@ -197,22 +210,26 @@ TEST_P(ConsentAccept, StoresTheAgeGroupLogsAndSavesOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ConsentAccept,
-    ::testing::Values(AcceptCase{"Untouched", {}, false, false, false, 2, {"AGEGROUP2", "NAP0"}},
-                      AcceptCase{"Only13", {}, true, false, false, 3, {"AGEGROUP3", "NAP0"}},
-                      AcceptCase{"Only16", {}, false, true, false, 4, {"AGEGROUP4", "NAP0"}},
-                      AcceptCase{"Both", {}, true, true, false, 4, {"AGEGROUP4", "NAP0"}},
-                      AcceptCase{"NonPersonalised", {}, true, false, true, 3, {"AGEGROUP3", "NAP1"}},
-                      // Taps from stored answers: 1 becomes 0.
-                      AcceptCase{"BothWithdrawn",
-                                 {{"13AGEENABLED", 1}, {"16AGEENABLED", 1}, {"NPA", 1}},
-                                 true, true, true, 2, {"AGEGROUP2", "NAP0"}},
-                      // Values the game never writes count as not set.
-                      AcceptCase{"Foreign16", {{"16AGEENABLED", 2}, {"13AGEENABLED", 1}}, false, false, false, 3,
-                                 {"AGEGROUP3", "NAP0"}},
-                      AcceptCase{"Foreign13", {{"13AGEENABLED", 2}}, false, false, false, 2, {"AGEGROUP2", "NAP0"}},
-                      AcceptCase{"ForeignNpa", {{"NPA", 2}}, false, false, false, 2, {"AGEGROUP2", "NAP0"}},
-                      AcceptCase{"StoredNpa", {{"NPA", 1}, {"16AGEENABLED", 1}}, false, false, false, 4,
-                                 {"AGEGROUP4", "NAP1"}}),
+    ::testing::Values(
+        AcceptCase{"Untouched", {}, false, false, false, 2, {"AGEGROUP2", "NAP0"}},
+        AcceptCase{"Only13", {}, true, false, false, 3, {"AGEGROUP3", "NAP0"}},
+        AcceptCase{"Only16", {}, false, true, false, 4, {"AGEGROUP4", "NAP0"}},
+        AcceptCase{"Both", {}, true, true, false, 4, {"AGEGROUP4", "NAP0"}},
+        AcceptCase{"NonPersonalised", {}, true, false, true, 3, {"AGEGROUP3", "NAP1"}},
+        // Taps from stored answers: 1 becomes 0.
+        AcceptCase{"BothWithdrawn",
+                   {{"13AGEENABLED", 1}, {"16AGEENABLED", 1}, {"NPA", 1}},
+                   true,
+                   true,
+                   true,
+                   2,
+                   {"AGEGROUP2", "NAP0"}},
+        // Values the game never writes count as not set.
+        AcceptCase{
+            "Foreign16", {{"16AGEENABLED", 2}, {"13AGEENABLED", 1}}, false, false, false, 3, {"AGEGROUP3", "NAP0"}},
+        AcceptCase{"Foreign13", {{"13AGEENABLED", 2}}, false, false, false, 2, {"AGEGROUP2", "NAP0"}},
+        AcceptCase{"ForeignNpa", {{"NPA", 2}}, false, false, false, 2, {"AGEGROUP2", "NAP0"}},
+        AcceptCase{"StoredNpa", {{"NPA", 1}, {"16AGEENABLED", 1}}, false, false, false, 4, {"AGEGROUP4", "NAP1"}}),
     [](const ::testing::TestParamInfo<AcceptCase>& p) { return std::string(p.param.what); });
 
 TEST(ConsentPanelTest, AcceptTwiceRepeatsItself) {
@@ -248,7 +265,8 @@ TEST(ConsentPanelTest, ChoicesSurviveANormalQuitThoughNoHandlerSavesThem) {
         run.world.setPreferences(storeOnFile(run.world.log()));
         ConsentWorld::registerComponents(run.world);
         nlohmann::json scene = consent_test::consentPanelScene();
-        scene["objects"].push_back({{"id", "links"}, {"components", {{{"class", "NewOpenURL"}}, {{"class", "openurl"}}}}});
+        scene["objects"].push_back(
+            {{"id", "links"}, {"components", {{{"class", "NewOpenURL"}}, {{"class", "openurl"}}}}});
         ASSERT_TRUE(run.world.loadScene("Consent", scene, "test")) << run.world.lastSceneError();
         run.frames(1);
         for (const char* id : {"GDPRPanel/age13", "GDPRPanel/age16", "GDPRPanel/npa"})

@@ -25,7 +25,8 @@ constexpr std::int64_t kMay2024 = 1714521600000;  // 2024-05-01T00:00:00Z, in mi
 struct Panel : ConsentWorld {
     explicit Panel(Stored saved = {}, std::int64_t now = kMay2024) : ConsentWorld(std::move(saved)) {
         t.world.clock().setEpochMilliseconds(now);
-        EXPECT_TRUE(t.world.loadScene("Consent", consent_test::consentPanelScene(), "test")) << t.world.lastSceneError();
+        EXPECT_TRUE(t.world.loadScene("Consent", consent_test::consentPanelScene(), "test"))
+            << t.world.lastSceneError();
         t.frames(1);
     }
     void accept() { object("GDPRPanel/accept").getComponent<host::Button>()->click(); }
@@ -44,7 +45,9 @@ struct ChoiceCase {
     std::set<int> purposes;
     std::string purposeKey;
 };
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << "13=" << c.age13 << " 16=" << c.age16 << " NPA=" << c.npa; }
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << "13=" << c.age13 << " 16=" << c.age16 << " NPA=" << c.npa;
+}
 
 class AcceptWritesTheString : public ::testing::TestWithParam<ChoiceCase> {};
 

@@ -61,22 +61,23 @@ inline nlohmann::json consentPanelScene(ToggleStart start = {}) {
     auto labelObject = [](const char* id) {
         return nlohmann::json{{"id", id}, {"parent", "panel"}, {"components", {{{"class", "Text"}}}}};
     };
-    return {{"objects",
-             {{{"id", "panel"}, {"name", "GDPRPanel"}},
-              toggleObject("age13", "ChangeAgeTo13", "label13", start.age13),
-              labelObject("label13"),
-              toggleObject("age16", "ChangeAgeTo16", "label16", start.age16),
-              labelObject("label16"),
-              toggleObject("npa", "ChangeSettings", "labelNpa", start.npa),
-              labelObject("labelNpa"),
-              {{"id", "accept"},
-               {"parent", "panel"},
-               {"components",
-                {{{"class", "AcceptButton"}},
-                 {{"class", "Button"},
-                  {"fields",
-                   {{"onClick",
-                     {{{"target", "accept"}, {"component", "AcceptButton"}, {"operation", "CallAcceptButton"}}}}}}}}}}}}};
+    return {
+        {"objects",
+         {{{"id", "panel"}, {"name", "GDPRPanel"}},
+          toggleObject("age13", "ChangeAgeTo13", "label13", start.age13),
+          labelObject("label13"),
+          toggleObject("age16", "ChangeAgeTo16", "label16", start.age16),
+          labelObject("label16"),
+          toggleObject("npa", "ChangeSettings", "labelNpa", start.npa),
+          labelObject("labelNpa"),
+          {{"id", "accept"},
+           {"parent", "panel"},
+           {"components",
+            {{{"class", "AcceptButton"}},
+             {{"class", "Button"},
+              {"fields",
+               {{"onClick",
+                 {{{"target", "accept"}, {"component", "AcceptButton"}, {"operation", "CallAcceptButton"}}}}}}}}}}}}};
 }
 
 }  // namespace consent_test

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,10 +27,10 @@ public:
             std::ofstream(resources.path() / "settings" / "links.json") << settings;
         }
         t.world.setResources(std::make_unique<host::Resources>(resources.path(), t.world.log()));
-        const nlohmann::json scene = {{"objects",
-                                       {{{"id", "links"},
-                                         {"components", {{{"class", "NewOpenURL"}}, {{"class", "moregamesurl"}},
-                                                         {{"class", "openurl"}}}}}}}};
+        const nlohmann::json scene = {
+            {"objects",
+             {{{"id", "links"},
+               {"components", {{{"class", "NewOpenURL"}}, {{"class", "moregamesurl"}}, {{"class", "openurl"}}}}}}}};
         const bool loaded = t.world.loadScene("Menu", scene, "test");
         EXPECT_TRUE(loaded) << t.world.lastSceneError();
         t.frames(1);
@@ -120,7 +120,8 @@ TEST(LinkDefaults, APartialOrMalformedSettingsFileKeepsThePlaceholders) {
     } cases[] = {
         {"partial", R"({"privacyPolicy": "https://maker.test/privacy"})", "https://maker.test/privacy", ""},
         {"not JSON", "{", "https://example.com/privacy", "settings/links.json: not a JSON object"},
-        {"unknown key", R"({"privacy": "https://maker.test/p"})", "https://example.com/privacy", "unknown address 'privacy'"},
+        {"unknown key", R"({"privacy": "https://maker.test/p"})", "https://example.com/privacy",
+         "unknown address 'privacy'"},
         {"not a web address", R"({"privacyPolicy": "ftp://maker.test/privacy"})", "https://example.com/privacy",
          "'privacyPolicy' is not an http:// or https:// address"},
     };

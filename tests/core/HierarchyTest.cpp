@@ -51,8 +51,8 @@ struct Stage {
 TEST(HookListTest, ChangesDuringAPassTakeEffectAtOnceAndKeepTheOrder) {
     struct Case {
         const char* what;
-        std::function<void(Stage&)> setUp;     // before the frame
-        std::function<void(Stage&)> duringB;   // inside b's update
+        std::function<void(Stage&)> setUp;    // before the frame
+        std::function<void(Stage&)> duringB;  // inside b's update
         const char* thisFrame;
         const char* nextFrame;
     };
@@ -62,19 +62,26 @@ TEST(HookListTest, ChangesDuringAPassTakeEffectAtOnceAndKeepTheOrder) {
          [](Stage& s) { s.actors[2]->setEnabled(true); }, "abcd", "abcd"},
         {"re-enable an earlier one", [](Stage& s) { s.actors[0]->setEnabled(false); },
          [](Stage& s) { s.actors[0]->setEnabled(true); }, "bcd", "abcd"},
-        {"disable itself and come back", {}, [](Stage& s) {
+        {"disable itself and come back",
+         {},
+         [](Stage& s) {
              s.actors[1]->setEnabled(false);
              s.actors[1]->setEnabled(true);
-         }, "abcd", "abcd"},
+         },
+         "abcd",
+         "abcd"},
         {"deactivate a later object", {}, [](Stage& s) { s.actors[3]->gameObject().setActive(false); }, "abc", "abc"},
-        {"destroy the one before", {}, [](Stage& s) { s.t.world.destroy(s.actors[0]->gameObject()); }, "abcd",
-         "bcd"},
+        {"destroy the one before", {}, [](Stage& s) { s.t.world.destroy(s.actors[0]->gameObject()); }, "abcd", "bcd"},
         {"destroy a later one", {}, [](Stage& s) { s.t.world.destroy(*s.actors[2]); }, "abd", "abd"},
-        {"add a new one", {}, [](Stage& s) {
+        {"add a new one",
+         {},
+         [](Stage& s) {
              auto& e = s.t.world.createObject("e").addComponent<Actor>();
              e.label = "e";
              e.log = &s.log;
-         }, "abcd", "abcde"},
+         },
+         "abcd",
+         "abcde"},
     };
     for (const Case& c : cases) {
         Stage s(4);

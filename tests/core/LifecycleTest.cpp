@@ -71,9 +71,8 @@ protected:
     void TearDown() override { g_events = nullptr; }
 
     static nlohmann::json object(const std::string& id, const std::string& label, bool active = true) {
-        return {{"id", id},
-                {"active", active},
-                {"components", {{{"class", "Recorder"}, {"fields", {{"label", label}}}}}}};
+        return {
+            {"id", id}, {"active", active}, {"components", {{{"class", "Recorder"}, {"fields", {{"label", label}}}}}}};
     }
 
     std::vector<std::string> events;
@@ -311,18 +310,34 @@ struct BadScene {
 
 TEST_F(LifecycleTest, MalformedScenesAreRefusedWhole) {
     const BadScene cases[] = {
-        {"unknown class", {{{"id", "x"}, {"components", {{{"class", "Nope"}}}}}}, "object 'x' field 'components': unknown class 'Nope'"},
-        {"unknown field", {{{"id", "x"}, {"components", {{{"class", "Recorder"}, {"fields", {{"labl", "q"}}}}}}}}, "object 'x' field 'Recorder.labl': unknown field"},
-        {"wrong type", {{{"id", "x"}, {"components", {{{"class", "Recorder"}, {"fields", {{"label", 3}}}}}}}}, "object 'x' field 'Recorder.label': expected a string"},
-        {"unknown ref", {{{"id", "x"}, {"components", {{{"class", "Recorder"}, {"fields", {{"other", {{"ref", "y"}}}}}}}}}}, "object 'x' field 'Recorder.other': unknown object id 'y'"},
+        {"unknown class",
+         {{{"id", "x"}, {"components", {{{"class", "Nope"}}}}}},
+         "object 'x' field 'components': unknown class 'Nope'"},
+        {"unknown field",
+         {{{"id", "x"}, {"components", {{{"class", "Recorder"}, {"fields", {{"labl", "q"}}}}}}}},
+         "object 'x' field 'Recorder.labl': unknown field"},
+        {"wrong type",
+         {{{"id", "x"}, {"components", {{{"class", "Recorder"}, {"fields", {{"label", 3}}}}}}}},
+         "object 'x' field 'Recorder.label': expected a string"},
+        {"unknown ref",
+         {{{"id", "x"}, {"components", {{{"class", "Recorder"}, {"fields", {{"other", {{"ref", "y"}}}}}}}}}},
+         "object 'x' field 'Recorder.other': unknown object id 'y'"},
         {"duplicate id", {{{"id", "x"}}, {{"id", "x"}}}, "object 'x' field 'id': duplicate id"},
         {"unknown parent", {{{"id", "x"}, {"parent", "q"}}}, "object 'x' field 'parent': unknown object id 'q'"},
         {"cycle", {{{"id", "x"}, {"parent", "y"}}, {{"id", "y"}, {"parent", "x"}}}, "parents form a cycle"},
-        {"bad vector", {{{"id", "x"}, {"position", {1, 2}}}}, "object 'x' field 'position': expected a list of 3 numbers"},
+        {"bad vector",
+         {{{"id", "x"}, {"position", {1, 2}}}},
+         "object 'x' field 'position': expected a list of 3 numbers"},
         {"typo key", {{{"id", "x"}, {"positon", {1, 2, 3}}}}, "object 'x' field 'positon': unknown key"},
-        {"position beyond a float", {{{"id", "x"}, {"position", {1e39, 0, 0}}}}, "object 'x' field 'position': item 0: expected a finite number"},
-        {"angle beyond a float", {{{"id", "x"}, {"euler", {0, -1e300, 0}}}}, "object 'x' field 'euler': item 1: expected a finite number"},
-        {"scale beyond a float", {{{"id", "x"}, {"scale", {{"x", 1}, {"y", 1}, {"z", 1e39}}}}}, "object 'x' field 'scale': expected a finite number"},
+        {"position beyond a float",
+         {{{"id", "x"}, {"position", {1e39, 0, 0}}}},
+         "object 'x' field 'position': item 0: expected a finite number"},
+        {"angle beyond a float",
+         {{{"id", "x"}, {"euler", {0, -1e300, 0}}}},
+         "object 'x' field 'euler': item 1: expected a finite number"},
+        {"scale beyond a float",
+         {{{"id", "x"}, {"scale", {{"x", 1}, {"y", 1}, {"z", 1e39}}}}},
+         "object 'x' field 'scale': expected a finite number"},
     };
     t.world.scenes().add("Good", {{"objects", {object("g", "g")}}});
     ASSERT_TRUE(t.world.loadScene("Good"));

@@ -9,7 +9,7 @@ namespace {
 
 TEST(NearestNames, SuggestsCloseNamesAndPathsEndingInTheName) {
     const std::vector<std::string> names = {"GDPRPanel", "GDPRPanel/PrivacyPolicy", "GDPRPanel/Age16", "Panel/Box",
-                                            "Toggle", "CountryDetection"};
+                                            "Toggle",    "CountryDetection"};
     struct Case {
         const char* wanted;
         std::string hint;
@@ -21,7 +21,7 @@ TEST(NearestNames, SuggestsCloseNamesAndPathsEndingInTheName) {
         {"Country", " (did you mean CountryDetection?)"},
         {"Panel/Lid", ""},  // the whole last name differs
         {"Zebra", ""},
-        {"Toggle", ""},     // found names are not suggested
+        {"Toggle", ""},  // found names are not suggested
     };
     for (const Case& c : cases) EXPECT_EQ(host::didYouMean(c.wanted, names), c.hint) << c.wanted;
 }

@@ -60,7 +60,8 @@ TEST_F(SceneFileTest, NumbersBeyondEveryFloatAreRefusedWithTheirObjectAndField) 
         const char* text;
         const char* message;
     } cases[] = {
-        {R"({"objects": [{"id": "cube", "position": [1e309, 0, 0]}]})", "object 'cube' field 'position': number out of range"},
+        {R"({"objects": [{"id": "cube", "position": [1e309, 0, 0]}]})",
+         "object 'cube' field 'position': number out of range"},
         {R"({"objects": [{"id": "a"}, {"position": [0, 0, -1e400], "id": "b"}]})", "object '#1' field 'position'"},
         {R"({"objects": [{"id": "m", "components": [{"class": "Marker", "fields": {"speed": 2e308}}]}]})",
          "object 'm' field 'Marker.speed': number out of range"},
@@ -85,7 +86,8 @@ TEST_F(SceneFileTest, FilesAndObjectCountsBeyondTheLimitsAreRefused) {
     nlohmann::json objects = nlohmann::json::array();
     for (std::size_t i = 0; i <= host::SceneBuilder::kMaxObjects; ++i) objects.push_back({{"id", std::to_string(i)}});
     EXPECT_FALSE(t.world.loadScene("Many", {{"objects", objects}}, "many.json"));
-    EXPECT_NE(t.world.lastSceneError().find("many.json: 100001 objects, more than the limit of 100000"), std::string::npos)
+    EXPECT_NE(t.world.lastSceneError().find("many.json: 100001 objects, more than the limit of 100000"),
+              std::string::npos)
         << t.world.lastSceneError();
     EXPECT_EQ(t.world.activeSceneName(), "Good");
 }

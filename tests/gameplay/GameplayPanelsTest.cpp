@@ -181,9 +181,9 @@ TEST(DemoPanelTest, ButtonsOnTopAndTheCaptionBetweenFlexibleSpaces) {
     const auto& list = d.t.world.gui().drawList();
     std::vector<std::string> order;
     for (const auto& c : list) order.push_back(c.text);
-    EXPECT_EQ(order, (std::vector<std::string>{
-                         "", "movements", "sports", "martial arts",
-                         "This is just a tiny sample of the 2534 animations inside of this library."}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"", "movements", "sports", "martial arts",
+                                        "This is just a tiny sample of the 2534 animations inside of this library."}));
     const Rect group = list[0].rect;
     const Rect caption = list[4].rect;
     EXPECT_EQ(group.height, static_cast<float>(d.t.world.gui().screenSize().y));

@@ -123,14 +123,16 @@ TEST_P(InputNavigatorKeysTest, OnlyNavigationKeysMoveTheFocusOncePerFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, InputNavigatorKeysTest,
-    ::testing::Values(
-        KeyCase{"KeyNotInTheList", "", {KeyCode::Return}, "Name"},
-        KeyCase{"EmptyList", R"("NavigationKeys": [])", {KeyCode::Tab}, "Name"},
-        KeyCase{"TabWithAnotherKey", "", {KeyCode::A, KeyCode::Tab}, "Mail"},
-        KeyCase{"TwoNavigationKeysInOneFrame", R"("NavigationKeys": ["Tab", "Return"])",
-                {KeyCode::Tab, KeyCode::Return}, "Mail"},
-        KeyCase{"SecondEntryOfTheList", R"("NavigationKeys": ["Tab", 274])", {KeyCode::DownArrow}, "Mail"},
-        KeyCase{"ListWithoutTab", R"("NavigationKeys": ["Return"])", {KeyCode::Tab}, "Name"}),
+    ::testing::Values(KeyCase{"KeyNotInTheList", "", {KeyCode::Return}, "Name"},
+                      KeyCase{"EmptyList", R"("NavigationKeys": [])", {KeyCode::Tab}, "Name"},
+                      KeyCase{"TabWithAnotherKey", "", {KeyCode::A, KeyCode::Tab}, "Mail"},
+                      KeyCase{"TwoNavigationKeysInOneFrame",
+                              R"("NavigationKeys": ["Tab", "Return"])",
+                              {KeyCode::Tab, KeyCode::Return},
+                              "Mail"},
+                      KeyCase{
+                          "SecondEntryOfTheList", R"("NavigationKeys": ["Tab", 274])", {KeyCode::DownArrow}, "Mail"},
+                      KeyCase{"ListWithoutTab", R"("NavigationKeys": ["Return"])", {KeyCode::Tab}, "Name"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(InputNavigatorTest, NothingSelectedWarnsOnce) {

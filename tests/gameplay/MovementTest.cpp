@@ -96,17 +96,16 @@ TEST_P(GameControllerPushTest, PushIsTakenInThePlayersOwnAxes) {
     EXPECT_NEAR(player.transform().localEulerAngles().y, c.playerYaw, 1e-3f) << "no horizontal axis, no turn";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Push, GameControllerPushTest,
-    ::testing::Values(
-        // F is the unrotated holder's forward (0,0,1): the player goes along its own forward.
-        PushCase{"OtherObjectPlayerUnrotated", false, 0.0f, {0.0f, 0.0f, 4.0f}},
-        PushCase{"OtherObjectPlayerTurnedRight", false, 90.0f, {4.0f, 0.0f, 0.0f}},
-        PushCase{"OtherObjectPlayerTurnedBack", false, 180.0f, {0.0f, 0.0f, -4.0f}},
-        // F is the player's forward (1,0,0), taken in its own axes: along its own right.
-        PushCase{"OnPlayerTurnedRight", true, 90.0f, {0.0f, 0.0f, -4.0f}},
-        PushCase{"OnPlayerUnrotated", true, 0.0f, {0.0f, 0.0f, 4.0f}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Push, GameControllerPushTest,
+                         ::testing::Values(
+                             // F is the unrotated holder's forward (0,0,1): the player goes along its own forward.
+                             PushCase{"OtherObjectPlayerUnrotated", false, 0.0f, {0.0f, 0.0f, 4.0f}},
+                             PushCase{"OtherObjectPlayerTurnedRight", false, 90.0f, {4.0f, 0.0f, 0.0f}},
+                             PushCase{"OtherObjectPlayerTurnedBack", false, 180.0f, {0.0f, 0.0f, -4.0f}},
+                             // F is the player's forward (1,0,0), taken in its own axes: along its own right.
+                             PushCase{"OnPlayerTurnedRight", true, 90.0f, {0.0f, 0.0f, -4.0f}},
+                             PushCase{"OnPlayerUnrotated", true, 0.0f, {0.0f, 0.0f, 4.0f}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(GameControllerTest, ForwardIsReadAfterTheTurn) {
     TestWorld t;
@@ -190,20 +189,19 @@ TEST_P(StickTest, ParametersFollowTheStickSeenFromTheCamera) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stick, StickTest,
-    ::testing::Values(
-        StickCase{"Rest", 0.0f, 0.0f, {0, 0, 0}, 0.0f, 0.0f, 0.0f},
-        StickCase{"TinyBelowThreshold", 0.005f, 0.005f, {0, 0, 0}, 0.0f, std::sqrt(2.0f) * 0.005f, 0.0f},
-        StickCase{"DiagonalClamped", 1.0f, 1.0f, {0, 0, 0}, 0.0f, 1.0f, 45.0f},
-        StickCase{"Right", 1.0f, 0.0f, {0, 0, 0}, 0.0f, 1.0f, 90.0f},
-        StickCase{"Left", -1.0f, 0.0f, {0, 0, 0}, 0.0f, 1.0f, -90.0f},
-        StickCase{"StraightBehindStaysPositive", 0.0f, -1.0f, {0, 0, 0}, 0.0f, 1.0f, 180.0f},
-        StickCase{"CameraFacingRight", 0.0f, 1.0f, {0, 90, 0}, 0.0f, 1.0f, 90.0f},
-        // The camera looks back: the stick's right is world left.
-        StickCase{"CameraFacingBack", 1.0f, 0.0f, {0, 180, 0}, 0.0f, 1.0f, -90.0f},
-        // The camera's pitch is dropped: forward on the stick stays forward on the ground.
-        StickCase{"CameraTiltedDown", 0.0f, 1.0f, {45, 0, 0}, 0.0f, 1.0f, 0.0f},
-        StickCase{"RootFacingRight", 0.0f, 1.0f, {0, 0, 0}, 90.0f, 1.0f, -90.0f},
-        StickCase{"HalfForward", 0.0f, 0.5f, {0, 0, 0}, 0.0f, 0.5f, 0.0f}),
+    ::testing::Values(StickCase{"Rest", 0.0f, 0.0f, {0, 0, 0}, 0.0f, 0.0f, 0.0f},
+                      StickCase{"TinyBelowThreshold", 0.005f, 0.005f, {0, 0, 0}, 0.0f, std::sqrt(2.0f) * 0.005f, 0.0f},
+                      StickCase{"DiagonalClamped", 1.0f, 1.0f, {0, 0, 0}, 0.0f, 1.0f, 45.0f},
+                      StickCase{"Right", 1.0f, 0.0f, {0, 0, 0}, 0.0f, 1.0f, 90.0f},
+                      StickCase{"Left", -1.0f, 0.0f, {0, 0, 0}, 0.0f, 1.0f, -90.0f},
+                      StickCase{"StraightBehindStaysPositive", 0.0f, -1.0f, {0, 0, 0}, 0.0f, 1.0f, 180.0f},
+                      StickCase{"CameraFacingRight", 0.0f, 1.0f, {0, 90, 0}, 0.0f, 1.0f, 90.0f},
+                      // The camera looks back: the stick's right is world left.
+                      StickCase{"CameraFacingBack", 1.0f, 0.0f, {0, 180, 0}, 0.0f, 1.0f, -90.0f},
+                      // The camera's pitch is dropped: forward on the stick stays forward on the ground.
+                      StickCase{"CameraTiltedDown", 0.0f, 1.0f, {45, 0, 0}, 0.0f, 1.0f, 0.0f},
+                      StickCase{"RootFacingRight", 0.0f, 1.0f, {0, 0, 0}, 90.0f, 1.0f, -90.0f},
+                      StickCase{"HalfForward", 0.0f, 0.5f, {0, 0, 0}, 0.0f, 0.5f, 0.0f}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(JoystickToEventsTest, WritesSpeedEvenBelowTheThreshold) {
@@ -295,17 +293,16 @@ TEST_P(LocomotionDampingTest, OneWriteFromZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, LocomotionDampingTest,
-    ::testing::Values(
-        DampingCase{"Idle", "Locomotion.Idle", false, kAtOnce, kAtOnce, kAtOnce},
-        DampingCase{"WalkRun", "Locomotion.WalkRun", false, 0.1f, 0.25f, kAtOnce},
-        DampingCase{"TurnOnSpot", "Locomotion.TurnOnSpot", false, 0.1f, kAtOnce, kHeld},
-        DampingCase{"PlantNTurnLeft", "Locomotion.PlantNTurnLeft", false, 0.1f, kAtOnce, kHeld},
-        DampingCase{"PlantNTurnRight", "Locomotion.PlantNTurnRight", false, 0.1f, kAtOnce, kHeld},
-        DampingCase{"UnknownState", "Locomotion.Jump", false, 0.1f, kAtOnce, kAtOnce},
-        DampingCase{"ShortNameIsNotIdle", "Idle", false, 0.1f, kAtOnce, kAtOnce},
-        DampingCase{"IdleInTransition", "Locomotion.Idle", true, kAtOnce, 0.25f, kHeld},
-        DampingCase{"WalkRunInTransition", "Locomotion.WalkRun", true, 0.1f, 0.25f, kHeld},
-        DampingCase{"UnknownInTransition", "Locomotion.Jump", true, 0.1f, 0.25f, kHeld}),
+    ::testing::Values(DampingCase{"Idle", "Locomotion.Idle", false, kAtOnce, kAtOnce, kAtOnce},
+                      DampingCase{"WalkRun", "Locomotion.WalkRun", false, 0.1f, 0.25f, kAtOnce},
+                      DampingCase{"TurnOnSpot", "Locomotion.TurnOnSpot", false, 0.1f, kAtOnce, kHeld},
+                      DampingCase{"PlantNTurnLeft", "Locomotion.PlantNTurnLeft", false, 0.1f, kAtOnce, kHeld},
+                      DampingCase{"PlantNTurnRight", "Locomotion.PlantNTurnRight", false, 0.1f, kAtOnce, kHeld},
+                      DampingCase{"UnknownState", "Locomotion.Jump", false, 0.1f, kAtOnce, kAtOnce},
+                      DampingCase{"ShortNameIsNotIdle", "Idle", false, 0.1f, kAtOnce, kAtOnce},
+                      DampingCase{"IdleInTransition", "Locomotion.Idle", true, kAtOnce, 0.25f, kHeld},
+                      DampingCase{"WalkRunInTransition", "Locomotion.WalkRun", true, 0.1f, 0.25f, kHeld},
+                      DampingCase{"UnknownInTransition", "Locomotion.Jump", true, 0.1f, 0.25f, kHeld}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LocomotionTest, HeldDirectionStaysPracticallyStillForSeconds) {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/GameplayComponents.h"
 #include "gameplay/LookAtCam.h"
 #include "gameplay/locator.h"
 #include "gameplay/switchhorse.h"
-#include "gameplay/GameplayComponents.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -196,12 +196,16 @@ TEST_P(LookAtCamTest, FacesTheMainCamera) {
 
 INSTANTIATE_TEST_SUITE_P(
     Facing, LookAtCamTest,
-    ::testing::Values(
-        FacingCase{"UpAlongWorldForward", {0, 0, 1}, {0, 0, 0}, {5, 0, 0}, {1, 0, 0}, {0, 0, 1}},
-        FacingCase{"UpAlongWorldForwardAwayFromOrigin", {0, 0, 1}, {1, 2, 3}, {7, 2, 3}, {1, 0, 0}, {0, 0, 1}},
-        FacingCase{"DefaultUpCameraBehind", {0, 1, 0}, {0, 0, 0}, {0, 0, -5}, {0, 0, -1}, {0, 1, 0}},
-        FacingCase{"DefaultUpCameraAboveAhead", {0, 1, 0}, {0, 0, 0}, {0, 3, 3}, {0, 0.70710678f, 0.70710678f},
-                   {0, 0.70710678f, -0.70710678f}}),
+    ::testing::Values(FacingCase{"UpAlongWorldForward", {0, 0, 1}, {0, 0, 0}, {5, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+                      FacingCase{
+                          "UpAlongWorldForwardAwayFromOrigin", {0, 0, 1}, {1, 2, 3}, {7, 2, 3}, {1, 0, 0}, {0, 0, 1}},
+                      FacingCase{"DefaultUpCameraBehind", {0, 1, 0}, {0, 0, 0}, {0, 0, -5}, {0, 0, -1}, {0, 1, 0}},
+                      FacingCase{"DefaultUpCameraAboveAhead",
+                                 {0, 1, 0},
+                                 {0, 0, 0},
+                                 {0, 3, 3},
+                                 {0, 0.70710678f, 0.70710678f},
+                                 {0, 0.70710678f, -0.70710678f}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PlacementTest, LookAtCamFollowsTheCameraAndWarnsOnceWithoutOne) {

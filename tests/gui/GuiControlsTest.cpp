@@ -57,9 +57,7 @@ TEST_F(GuiControls, ButtonClicksOnPointerUpOverTheControlThatTookTheDown) {
         }
         d.frame(hook);  // nothing is left over for the next frame
         EXPECT_EQ(clicks, c.clicks);
-        if (c.clicks > 0) {
-            EXPECT_EQ(clickPass, GuiEventType::MouseUp);
-        }
+        if (c.clicks > 0) { EXPECT_EQ(clickPass, GuiEventType::MouseUp); }
     }
 }
 

@@ -43,7 +43,8 @@ TEST(TouchScreenKeyboardTest, ScriptedTypingUntilDone) {
     kb->type("zz");
     EXPECT_EQ(kb->text(), "abc");
 
-    TouchScreenKeyboard multi("x", TouchScreenKeyboard::Options{host::TouchScreenKeyboardType::Default, false, true, false});
+    TouchScreenKeyboard multi("x",
+                              TouchScreenKeyboard::Options{host::TouchScreenKeyboardType::Default, false, true, false});
     multi.type("\ny");
     EXPECT_EQ(multi.text(), "x\ny");
 }
@@ -55,11 +56,10 @@ TEST(TouchScreenKeyboardTest, TypeRefusesMalformedUtf8AndDropsControlCharacters)
         const char* text;
         bool taken;
     } cases[] = {
-        {"\xC0\xAF", false},          // overlong "/"
-        {"\xED\xA0\x80", false},      // surrogate
-        {"d\xE2\x82", false},          // truncated
-        {"\xFF", false},
-        {"e\t\x01\x7F\xC3\xA9", true},  // controls dropped, the rest kept
+        {"\xC0\xAF", false},                                     // overlong "/"
+        {"\xED\xA0\x80", false},                                 // surrogate
+        {"d\xE2\x82", false},                                    // truncated
+        {"\xFF", false},         {"e\t\x01\x7F\xC3\xA9", true},  // controls dropped, the rest kept
     };
     for (const auto& c : cases) EXPECT_EQ(kb->type(c.text), c.taken) << c.text;
     EXPECT_EQ(kb->text(), "e\xC3\xA9");

@@ -19,9 +19,8 @@ TestServer::TestServer() {
     server.Get(R"(/header/([\w-]+))", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.get_header_value(req.matches[1]), "text/plain");
     });
-    server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
-        res.set_redirect("file:///etc/passwd");
-    });
+    server.Get("/redirect",
+               [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
     server.Get(R"(/sized/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(std::string(std::stoul(req.matches[1]), 'x'), "text/plain");
     });

@@ -15,7 +15,8 @@ TEST(Log, EveryLineStaysOneLineWithControlCharactersEscaped) {
         std::string written;
     } cases[] = {
         // Ordinary lines, non-ASCII text and trailing blanks pass letter for letter.
-        {"CountryDetection.Locate: Located! - DE, Germany, Europe", "CountryDetection.Locate: Located! - DE, Germany, Europe"},
+        {"CountryDetection.Locate: Located! - DE, Germany, Europe",
+         "CountryDetection.Locate: Located! - DE, Germany, Europe"},
         {"Country: \xC3\x96sterreich  ", "Country: \xC3\x96sterreich  "},
         {"back\\slash \\n", "back\\slash \\n"},
         {"", ""},
@@ -25,7 +26,9 @@ TEST(Log, EveryLineStaysOneLineWithControlCharactersEscaped) {
         {"nul\0byte"s, "nul\\x00byte"},
         {"\x1b[31mred\x7f", "\\x1b[31mred\\x7f"},
         // C1 controls as UTF-8 (NEL, CSI); other two-byte characters stay.
-        {"x\xC2\x85y\xC2\x9b" "z\xC2\xA0", "x\\u0085y\\u009bz\xC2\xA0"},
+        {"x\xC2\x85y\xC2\x9b"
+         "z\xC2\xA0",
+         "x\\u0085y\\u009bz\xC2\xA0"},
         {"cut \xC2", "cut \xC2"},
     };
     host::Log log;

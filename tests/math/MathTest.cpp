@@ -25,8 +25,8 @@ std::string str(Vec3 v) {
 ::testing::AssertionResult quatNear(Quat actual, Quat expected, float eps = kEps) {
     if (approxEqual(actual, expected, eps)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(w " << actual.w << ", " << actual.x << ", " << actual.y << ", "
-                                         << actual.z << ") expected (w " << expected.w << ", " << expected.x
-                                         << ", " << expected.y << ", " << expected.z << ")";
+                                         << actual.z << ") expected (w " << expected.w << ", " << expected.x << ", "
+                                         << expected.y << ", " << expected.z << ")";
 }
 
 // Angles compared on the circle, so 359.99999 matches 0.
@@ -43,12 +43,9 @@ TEST(Rotation, AxisTurnsFollowTheEngineConvention) {
         Vec3 expected;
     };
     const Case cases[] = {
-        {90.0f, kUp, kForward, kRight},
-        {90.0f, kRight, kForward, Vec3(0, -1, 0)},
-        {90.0f, kForward, kRight, kUp},
-        {-90.0f, kUp, kForward, Vec3(-1, 0, 0)},
-        {180.0f, kUp, kRight, Vec3(-1, 0, 0)},
-        {90.0f, Vec3(0, 5, 0), kForward, kRight},  // axis length does not matter
+        {90.0f, kUp, kForward, kRight},        {90.0f, kRight, kForward, Vec3(0, -1, 0)},
+        {90.0f, kForward, kRight, kUp},        {-90.0f, kUp, kForward, Vec3(-1, 0, 0)},
+        {180.0f, kUp, kRight, Vec3(-1, 0, 0)}, {90.0f, Vec3(0, 5, 0), kForward, kRight},  // axis length does not matter
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(vecNear(rotate(angleAxis(c.degrees, c.axis), c.input), c.expected))
@@ -92,7 +89,8 @@ TEST(Rotation, QuatToEulerReadsBackCanonicalAngles) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_GE(e[i], 0.0f) << str(c.input);
             EXPECT_LT(e[i], 360.0f) << str(c.input);
-            EXPECT_LT(angleGap(e[i], c.expected[i]), 2e-3f) << "axis " << i << " of " << str(c.input) << " read " << str(e);
+            EXPECT_LT(angleGap(e[i], c.expected[i]), 2e-3f)
+                << "axis " << i << " of " << str(c.input) << " read " << str(e);
         }
     }
 }
@@ -231,12 +229,9 @@ TEST(AngleBetween, Cases) {
         float expected;
     };
     const Case cases[] = {
-        {kForward, kRight, 90.0f},
-        {kForward, Vec3(0, 0, -1), 180.0f},
-        {kForward, Vec3(0, 0, 3), 0.0f},
-        {Vec3(1, 1, 0), Vec3(2, 0, 0), 45.0f},
-        {Vec3(0, 0, 0), kRight, 0.0f},
-        {Vec3(1e-9f, 0, 0), kRight, 0.0f},
+        {kForward, kRight, 90.0f},       {kForward, Vec3(0, 0, -1), 180.0f},
+        {kForward, Vec3(0, 0, 3), 0.0f}, {Vec3(1, 1, 0), Vec3(2, 0, 0), 45.0f},
+        {Vec3(0, 0, 0), kRight, 0.0f},   {Vec3(1e-9f, 0, 0), kRight, 0.0f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(angleBetween(c.a, c.b), c.expected, 1e-3f) << str(c.a) << " vs " << str(c.b);
@@ -276,9 +271,8 @@ TEST(Scalar, RoundHalfEven) {
         float expected;
     };
     const Case cases[] = {
-        {540.5f, 540.0f}, {541.5f, 542.0f}, {-0.5f, 0.0f}, {0.5f, 0.0f}, {2.5f, 2.0f},
-        {-1.5f, -2.0f},   {-2.5f, -2.0f},   {1.4999f, 1.0f}, {2.6f, 3.0f}, {-2.6f, -3.0f},
-        {7.0f, 7.0f},     {16777216.0f, 16777216.0f},
+        {540.5f, 540.0f}, {541.5f, 542.0f}, {-0.5f, 0.0f}, {0.5f, 0.0f},   {2.5f, 2.0f}, {-1.5f, -2.0f},
+        {-2.5f, -2.0f},   {1.4999f, 1.0f},  {2.6f, 3.0f},  {-2.6f, -3.0f}, {7.0f, 7.0f}, {16777216.0f, 16777216.0f},
     };
     for (const Case& c : cases) {
         const float r = roundHalfEven(c.in);

@@ -46,8 +46,10 @@ void writeState(PreferencesStore& store, std::int32_t generation) {
     }
     for (int i = 0; i < 7; ++i) {
         const std::string key = "extra" + std::to_string(i);
-        if (i < extraKeys(generation)) store.setInt(key, generation);
-        else store.deleteKey(key);
+        if (i < extraKeys(generation))
+            store.setInt(key, generation);
+        else
+            store.deleteKey(key);
     }
 }
 
@@ -139,9 +141,7 @@ TEST(PreferencesCrashTest, KilledWriterLeavesTheLastOrPreviousCompleteSave) {
         // One record per completed save, written with its keys.
         const std::vector<std::string> records = store.records("history");
         ASSERT_EQ(records.size(), static_cast<std::size_t>(loaded));
-        if (loaded > 0) {
-            EXPECT_EQ(records.back(), recordFor(loaded));
-        }
+        if (loaded > 0) { EXPECT_EQ(records.back(), recordFor(loaded)); }
         // Every reported save had completed; at most one more may have committed unreported.
         EXPECT_GE(loaded, reported);
         EXPECT_LE(loaded, reported + 1);

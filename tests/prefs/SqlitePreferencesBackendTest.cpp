@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <ostream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -81,7 +81,8 @@ std::string goodFileBytes(const fs::path& path) {
         // Closed before reading, so that every row is in the file itself.
         SqlitePreferencesBackend backend(scratch.string());
         Map values;
-        for (int i = 0; i < 300; ++i) values["key" + std::to_string(i)] = std::string(40, static_cast<char>('a' + i % 26));
+        for (int i = 0; i < 300; ++i)
+            values["key" + std::to_string(i)] = std::string(40, static_cast<char>('a' + i % 26));
         EXPECT_TRUE(backend.save(values, quiet));
     }
     std::string bytes = readBytes(scratch);
@@ -118,8 +119,8 @@ protected:
 
     fs::path dbPath() const { return dir_.path() / "prefs.db"; }
 
-    std::unique_ptr<PreferencesStore> open(const fs::path& path,
-                                           SqlitePreferencesBackend::Access access = SqlitePreferencesBackend::Access::ReadWrite) {
+    std::unique_ptr<PreferencesStore> open(
+        const fs::path& path, SqlitePreferencesBackend::Access access = SqlitePreferencesBackend::Access::ReadWrite) {
         return std::make_unique<PreferencesStore>(
             std::make_unique<SqlitePreferencesBackend>(path.string(), access, std::chrono::milliseconds(100)), log_);
     }
@@ -182,8 +183,10 @@ TEST_F(SqlitePreferencesTest, RoundTripsEveryValueExactly) {
     {
         auto store = open();
         for (const auto& [key, value] : values) {
-            if (const auto* n = std::get_if<std::int32_t>(&value)) store->setInt(key, *n);
-            else store->setString(key, std::get<std::string>(value));
+            if (const auto* n = std::get_if<std::int32_t>(&value))
+                store->setInt(key, *n);
+            else
+                store->setString(key, std::get<std::string>(value));
         }
         ASSERT_TRUE(store->save());
     }
@@ -219,15 +222,20 @@ TEST_F(SqlitePreferencesTest, SavesOfManyKeysKeepEachKeyWithItsOwnValue) {
         const fs::path path = dir_.path() / ("many-" + std::to_string(count)) / "prefs.db";
         auto store = open(path);
         for (int i = 0; i < count; ++i) {
-            if (i % 3 == 0) store->setString("k" + std::to_string(i), "text " + std::to_string(i));
-            else store->setInt("k" + std::to_string(i), i);
+            if (i % 3 == 0)
+                store->setString("k" + std::to_string(i), "text " + std::to_string(i));
+            else
+                store->setInt("k" + std::to_string(i), i);
         }
         ASSERT_TRUE(store->save());
         // Then types flip, values change and deletions fall among the written rows.
         for (int i = 0; i < count; i += 2) {
-            if (i % 5 == 0) store->deleteKey("k" + std::to_string(i));
-            else if (i % 3 == 0) store->setInt("k" + std::to_string(i), -i);
-            else store->setString("k" + std::to_string(i), std::string(static_cast<std::size_t>(i % 7), 'v'));
+            if (i % 5 == 0)
+                store->deleteKey("k" + std::to_string(i));
+            else if (i % 3 == 0)
+                store->setInt("k" + std::to_string(i), -i);
+            else
+                store->setString("k" + std::to_string(i), std::string(static_cast<std::size_t>(i % 7), 'v'));
         }
         ASSERT_TRUE(store->save());
         EXPECT_EQ(open(path)->values(), store->values());
@@ -295,10 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"PlainText", [](const fs::path& p) { writeBytes(p, "CountryCode=DE\nNPA=1\n"); }},
         CorruptCase{"RandomBytes", [](const fs::path& p) { writeBytes(p, randomBytes(8192)); }},
         CorruptCase{"ShorterThanAHeader", [](const fs::path& p) { writeBytes(p, "SQLite"); }},
-        CorruptCase{"HeaderThenGarbage",
-                    [](const fs::path& p) {
-                        writeBytes(p, std::string("SQLite format 3\0", 16) + std::string(4080, '\xab'));
-                    }},
+        CorruptCase{
+            "HeaderThenGarbage",
+            [](const fs::path& p) { writeBytes(p, std::string("SQLite format 3\0", 16) + std::string(4080, '\xab')); }},
         CorruptCase{"TruncatedToHalf",
                     [](const fs::path& p) {
                         const std::string good = goodFileBytes(p);
@@ -306,18 +313,15 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         CorruptCase{"TruncatedInsideTheHeader",
                     [](const fs::path& p) { writeBytes(p, goodFileBytes(p).substr(0, 50)); }},
-        CorruptCase{"TruncatedToOnePage",
-                    [](const fs::path& p) { writeBytes(p, goodFileBytes(p).substr(0, 4096)); }},
-        CorruptCase{"GarbageOverADataPage",
-                    [](const fs::path& p) {
-                        writeBytes(p, damagedDataPage(p));
-                    }},
+        CorruptCase{"TruncatedToOnePage", [](const fs::path& p) { writeBytes(p, goodFileBytes(p).substr(0, 4096)); }},
+        CorruptCase{"GarbageOverADataPage", [](const fs::path& p) { writeBytes(p, damagedDataPage(p)); }},
         CorruptCase{"OtherProgramsDatabase",
                     [](const fs::path& p) { execSql(p, "CREATE TABLE scores (name TEXT, points INTEGER);"); }},
         CorruptCase{"PreferencesTableWithOtherColumns",
                     [](const fs::path& p) {
-                        execSql(p, "CREATE TABLE preferences (key TEXT PRIMARY KEY, value);"
-                                   "INSERT INTO preferences VALUES ('NPA', 1);");
+                        execSql(p,
+                                "CREATE TABLE preferences (key TEXT PRIMARY KEY, value);"
+                                "INSERT INTO preferences VALUES ('NPA', 1);");
                     }}),
     caseName<CorruptCase>);
 
@@ -396,15 +400,15 @@ TEST_P(BadRowTest, IsSkippedWithAWarningAndTheRestLoads) {
     EXPECT_THAT(movedAside(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, BadRowTest,
-    ::testing::Values(BadRowCase{"UnknownKind", "'blob', NULL, 'x'", "unknown kind \"blob\""},
-                      BadRowCase{"IntHoldingText", "'int', 'abc', NULL", "not a 32-bit integer"},
-                      BadRowCase{"IntHoldingReal", "'int', 1.5, NULL", "not a 32-bit integer"},
-                      BadRowCase{"IntBeyond32Bits", "'int', 4294967296, NULL", "not a 32-bit integer"},
-                      BadRowCase{"IntMissing", "'int', NULL, NULL", "not a 32-bit integer"},
-                      BadRowCase{"StringMissing", "'string', 7, NULL", "string value is missing"}),
-    caseName<BadRowCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, BadRowTest,
+                         ::testing::Values(BadRowCase{"UnknownKind", "'blob', NULL, 'x'", "unknown kind \"blob\""},
+                                           BadRowCase{"IntHoldingText", "'int', 'abc', NULL", "not a 32-bit integer"},
+                                           BadRowCase{"IntHoldingReal", "'int', 1.5, NULL", "not a 32-bit integer"},
+                                           BadRowCase{"IntBeyond32Bits", "'int', 4294967296, NULL",
+                                                      "not a 32-bit integer"},
+                                           BadRowCase{"IntMissing", "'int', NULL, NULL", "not a 32-bit integer"},
+                                           BadRowCase{"StringMissing", "'string', 7, NULL", "string value is missing"}),
+                         caseName<BadRowCase>);
 
 TEST_F(SqlitePreferencesTest, SaveIntoAnImpossiblePathFailsWithAWarning) {
     writeBytes(dir_.path() / "plainfile", "x");
@@ -480,7 +484,8 @@ TEST_F(SqlitePreferencesTest, ABusyStoreIsNeitherReadAsEmptyNorOverwritten) {
         ASSERT_TRUE(store->save());
     }
     const std::string before = readBytes(dbPath());
-    for (const auto access : {SqlitePreferencesBackend::Access::ReadWrite, SqlitePreferencesBackend::Access::ReadOnly}) {
+    for (const auto access :
+         {SqlitePreferencesBackend::Access::ReadWrite, SqlitePreferencesBackend::Access::ReadOnly}) {
         SCOPED_TRACE(access == SqlitePreferencesBackend::Access::ReadOnly ? "read-only" : "read-write");
         capture_->clear();
         Lock lock(dbPath(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM preferences");
@@ -525,7 +530,8 @@ TEST_P(ReadOnlyTest, ReadsWithoutChangingAnyFile) {
     // The shared-memory index of a file in use is scratch space that every reader takes part in.
     auto snapshot = [&] {
         std::map<std::string, std::string> files;
-        for (const std::string& name : entries()) files[name] = name.ends_with("-shm") ? "" : readBytes(dir_.path() / name);
+        for (const std::string& name : entries())
+            files[name] = name.ends_with("-shm") ? "" : readBytes(dir_.path() / name);
         return files;
     };
     const auto before = snapshot();
@@ -548,14 +554,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadOnlyCase{"Absent", [](const fs::path&, auto&, Log&) {}, true, {}},
         ReadOnlyCase{"Quiet", [](const fs::path& p, auto&, Log& log) { savedStore(p, log); }, true, {{"NPA", 1}}},
-        ReadOnlyCase{"InUseByAWriter", [](const fs::path& p, auto& writer, Log& log) { writer = savedStore(p, log); },
-                     true, {{"NPA", 1}}},
+        ReadOnlyCase{"InUseByAWriter",
+                     [](const fs::path& p, auto& writer, Log& log) { writer = savedStore(p, log); },
+                     true,
+                     {{"NPA", 1}}},
         ReadOnlyCase{"Corrupt", [](const fs::path& p, auto&, Log&) { writeBytes(p, randomBytes(4096)); }, false, {}},
-        ReadOnlyCase{"DamagedPage",
-                     [](const fs::path& p, auto&, Log&) {
-                         writeBytes(p, damagedDataPage(p));
-                     },
-                     false, {}}),
+        ReadOnlyCase{
+            "DamagedPage", [](const fs::path& p, auto&, Log&) { writeBytes(p, damagedDataPage(p)); }, false, {}}),
     caseName<ReadOnlyCase>);
 
 TEST_F(SqlitePreferencesTest, AReadOnlyOpenOfAStoreCutOffMidSaveReadsItsLastCompletedSave) {
@@ -612,8 +617,9 @@ TEST_F(SqlitePreferencesTest, RecordsComeWithTheirSaveAndBackInOrder) {
 }
 
 TEST_F(SqlitePreferencesTest, AStoreOfAnEarlierVersionIsReadAndUpgradedInPlace) {
-    execSql(dbPath(), "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, int_value INTEGER,"
-                      " text_value TEXT) WITHOUT ROWID; INSERT INTO preferences VALUES ('NPA', 'int', 1, NULL);");
+    execSql(dbPath(),
+            "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, int_value INTEGER,"
+            " text_value TEXT) WITHOUT ROWID; INSERT INTO preferences VALUES ('NPA', 'int', 1, NULL);");
     auto store = open();
     EXPECT_EQ(store->getInt("NPA"), 1);
     store->appendRecord("consent", "{}");

@@ -56,10 +56,13 @@ protected:
 };
 
 TEST_F(CountryDataSceneTest, SceneRowsReplaceTheDefaultTable) {
-    ASSERT_TRUE(load(nlohmann::json::array(
-        {{{"countryCode", "QQ"}, {"countryName", "Qland"}, {"continentName", "Europe"}, {"lng", 1.5}, {"lat", -2},
-          {"languages", {"qq", "en-QQ"}}},
-         {{"countryCode", "XX"}}})));
+    ASSERT_TRUE(load(nlohmann::json::array({{{"countryCode", "QQ"},
+                                             {"countryName", "Qland"},
+                                             {"continentName", "Europe"},
+                                             {"lng", 1.5},
+                                             {"lat", -2},
+                                             {"languages", {"qq", "en-QQ"}}},
+                                            {{"countryCode", "XX"}}})));
     CountryData* data = table();
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(data->countryInfo.size(), 2u);
@@ -89,4 +92,4 @@ TEST_F(CountryDataSceneTest, MalformedRowsAreRefused) {
     }
 }
 
-} // namespace
+}  // namespace

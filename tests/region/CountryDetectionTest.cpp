@@ -23,15 +23,15 @@ using region_test::kFirstLineSaved;
 using region_test::kNotLocated;
 using Lines = std::vector<std::string>;
 
-constexpr const char* kAnswerFR =
-    R"({"geo_request":"10.1.2.3","geo_countryCode":"FR","geo_countryName":"France",)"
-    R"("geo_latitude":"46.5","geo_longitude":"2.25","geo_currencyCode":"EUR",})";
+constexpr const char* kAnswerFR = R"({"geo_request":"10.1.2.3","geo_countryCode":"FR","geo_countryName":"France",)"
+                                  R"("geo_latitude":"46.5","geo_longitude":"2.25","geo_currencyCode":"EUR",})";
 constexpr const char* kAnswerDE = R"({"countryCode":"DE","longitude":"13.4","latitude":"52.5",})";
 constexpr const char* kLocatedFR = "CountryDetection.Locate: Located! - FR, France, Europe";
 constexpr const char* kLocatedDE = "CountryDetection.Locate: Located! - DE, Germany, Europe";
 
 std::string notInTable(const std::string& source, const std::string& code) {
-    return "CountryDetection: the " + source + " \"" + code + "\" is not in the country table; the country counts as undetermined";
+    return "CountryDetection: the " + source + " \"" + code +
+           "\" is not in the country table; the country counts as undetermined";
 }
 
 class CountryDetectionTest : public ::testing::Test {
@@ -139,37 +139,86 @@ TEST_F(CountryDetectionTest, HostileAndTruncatedAnswers) {
         {"no code key", R"({"longitude":"1.5","latitude":"2.5",})", 200, {noCode}, kNotLocated, 1.5f, 2.5f},
         {"text ends in the code", R"({"latitude":"2.5","countryCode":"F)", 200, {noCode}, kNotLocated, 0.0f, 2.5f},
         {"text ends at the key", R"({"countryCode)", 200, {noCode}, kNotLocated, 0.0f, 0.0f},
-        {"empty code value", R"({"countryCode":"","longitude":"1","latitude":"2",})", 200, {noCode}, kNotLocated,
-         1.0f, 2.0f},
+        {"empty code value",
+         R"({"countryCode":"","longitude":"1","latitude":"2",})",
+         200,
+         {noCode},
+         kNotLocated,
+         1.0f,
+         2.0f},
         {"dots", R"({"countryCode":"..","longitude":"1","latitude":"2",})", 200, {noCode}, kNotLocated, 1.0f, 2.0f},
         {"slash", R"({"countryCode":"/x","longitude":"1","latitude":"2",})", 200, {noCode}, kNotLocated, 1.0f, 2.0f},
         {"digits", R"({"countryCode":"12",})", 200, {noCode}, kNotLocated, 0.0f, 0.0f},
         {"non-ASCII", "{\"countryCode\":\"\xC3\x96\",}", 200, {noCode}, kNotLocated, 0.0f, 0.0f},
         {"blank after the colon", R"({"countryCode": "DE",})", 200, {noCode}, kNotLocated, 0.0f, 0.0f},
-        {"undetermined code", R"({"countryCode":"XX","longitude":"1","latitude":"2",})", 200,
-         {"CountryCode from IP: XX"}, kNotLocated, 1.0f, 2.0f},
+        {"undetermined code",
+         R"({"countryCode":"XX","longitude":"1","latitude":"2",})",
+         200,
+         {"CountryCode from IP: XX"},
+         kNotLocated,
+         1.0f,
+         2.0f},
         // Taken in upper case.
-        {"lower case", R"({"countryCode":"no",})", 200, {"CountryCode from IP: NO"},
-         "CountryDetection.Locate: Located! - NO, Norway, Europe", 0.0f, 0.0f},
+        {"lower case",
+         R"({"countryCode":"no",})",
+         200,
+         {"CountryCode from IP: NO"},
+         "CountryDetection.Locate: Located! - NO, Norway, Europe",
+         0.0f,
+         0.0f},
         // Two letters the table lacks are undetermined, "UK" included: it is not turned into GB.
-        {"code outside the table", R"({"countryCode":"ZZ","longitude":"1","latitude":"2",})", 200,
-         {"CountryCode from IP: ZZ", notInTable("IP answer's code", "ZZ")}, kNotLocated, 1.0f, 2.0f},
-        {"UK", R"({"countryCode":"UK",})", 200, {"CountryCode from IP: UK", notInTable("IP answer's code", "UK")},
-         kNotLocated, 0.0f, 0.0f},
-        {"lower case outside the table", R"({"countryCode":"qq",})", 200,
-         {"CountryCode from IP: QQ", notInTable("IP answer's code", "QQ")}, kNotLocated, 0.0f, 0.0f},
-        {"no comma after the coordinates", R"({"countryCode":"NO","latitude":"62","longitude":"10"})", 200,
-         {"CountryCode from IP: NO"}, "CountryDetection.Locate: Located! - NO, Norway, Europe", 0.0f, 62.0f},
-        {"comma right after the key", R"({"countryCode":"NO","longitude":",","latitude":"",})", 200,
-         {"CountryCode from IP: NO"}, "CountryDetection.Locate: Located! - NO, Norway, Europe", 0.0f, 0.0f},
-        {"not numbers", R"({"countryCode":"NO","longitude":"east","latitude":"1.2.3",})", 200,
-         {"CountryCode from IP: NO"}, "CountryDetection.Locate: Located! - NO, Norway, Europe", 0.0f, 0.0f},
+        {"code outside the table",
+         R"({"countryCode":"ZZ","longitude":"1","latitude":"2",})",
+         200,
+         {"CountryCode from IP: ZZ", notInTable("IP answer's code", "ZZ")},
+         kNotLocated,
+         1.0f,
+         2.0f},
+        {"UK",
+         R"({"countryCode":"UK",})",
+         200,
+         {"CountryCode from IP: UK", notInTable("IP answer's code", "UK")},
+         kNotLocated,
+         0.0f,
+         0.0f},
+        {"lower case outside the table",
+         R"({"countryCode":"qq",})",
+         200,
+         {"CountryCode from IP: QQ", notInTable("IP answer's code", "QQ")},
+         kNotLocated,
+         0.0f,
+         0.0f},
+        {"no comma after the coordinates",
+         R"({"countryCode":"NO","latitude":"62","longitude":"10"})",
+         200,
+         {"CountryCode from IP: NO"},
+         "CountryDetection.Locate: Located! - NO, Norway, Europe",
+         0.0f,
+         62.0f},
+        {"comma right after the key",
+         R"({"countryCode":"NO","longitude":",","latitude":"",})",
+         200,
+         {"CountryCode from IP: NO"},
+         "CountryDetection.Locate: Located! - NO, Norway, Europe",
+         0.0f,
+         0.0f},
+        {"not numbers",
+         R"({"countryCode":"NO","longitude":"east","latitude":"1.2.3",})",
+         200,
+         {"CountryCode from IP: NO"},
+         "CountryDetection.Locate: Located! - NO, Norway, Europe",
+         0.0f,
+         0.0f},
         // A group separator would end the value at its comma, so none appears here.
-        {"invariant number forms", R"j({"countryCode":"NO","longitude":"(1234.5)","latitude":" 4.5e1- ",})j", 200,
-         {"CountryCode from IP: NO"}, "CountryDetection.Locate: Located! - NO, Norway, Europe", -1234.5f, -45.0f},
+        {"invariant number forms",
+         R"j({"countryCode":"NO","longitude":"(1234.5)","latitude":" 4.5e1- ",})j",
+         200,
+         {"CountryCode from IP: NO"},
+         "CountryDetection.Locate: Located! - NO, Norway, Europe",
+         -1234.5f,
+         -45.0f},
         {"empty body", "", 200, {}, kNotLocated, 7.0f, 8.0f},
-        {"server error", R"({"countryCode":"DE",})", 500, {"HTTP 500 Internal Server Error"}, kNotLocated, 7.0f,
-         8.0f},
+        {"server error", R"({"countryCode":"DE",})", 500, {"HTTP 500 Internal Server Error"}, kNotLocated, 7.0f, 8.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +323,7 @@ TEST_F(CountryDetectionTest, CodesOutsideTheTableAreUndetermined) {
         const char* code;
         bool stored;  // else given, as the keyboard gives it
     };
-    const Case cases[] = {{"ZZ", false}, {"qq", false}, {"12", false}, {"../x", false}, {"ZZ", true},
+    const Case cases[] = {{"ZZ", false}, {"qq", false}, {"12", false},  {"../x", false}, {"ZZ", true},
                           {"qq", true},  {"12", true},  {"../x", true}, {"UK", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.stored ? "stored " : "given ") << c.code);
@@ -401,7 +450,8 @@ TEST_F(CountryDetectionTest, FlagComesFromTheDensityFolderOrFallsBack) {
 }
 
 TEST_F(CountryDetectionTest, MissingSceneReferencesAreSafe) {
-    const std::string noTable = "CountryDetection: no CountryData is set or on the object; every country is undetermined";
+    const std::string noTable =
+        "CountryDetection: no CountryData is set or on the object; every country is undetermined";
     const std::string noScreen =
         "Could not locate an ScreenCtrl object. You have to have exactly one ScreenCtrl in the scene.";
     const std::string noPanel = "CountryDetection: no GDPRPanel is set, so the consent panel cannot be shown";
@@ -491,4 +541,4 @@ TEST_F(CountryDetectionTest, SceneBuildsTheDetectorWithItsFields) {
     EXPECT_TRUE(stage.t.world.findByPath("GDPRPanel")->activeSelf());
 }
 
-} // namespace
+}  // namespace

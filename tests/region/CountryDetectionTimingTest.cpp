@@ -7,9 +7,9 @@
 
 #include "platform/core/FrameDriver.h"
 #include "platform/http/HttpClient.h"
-#include "tests/support/LateAcceptPort.h"
 #include "tests/region/DetectionStage.h"
 #include "tests/region/GeoServer.h"
+#include "tests/support/LateAcceptPort.h"
 
 namespace {
 
@@ -138,4 +138,4 @@ TEST_F(CountryDetectionTimingTest, DestroyedDetectorDropsItsRequest) {
     EXPECT_EQ(stage.t.lines(), Lines{kFirstLineSaved});
 }
 
-} // namespace
+}  // namespace

@@ -35,7 +35,8 @@ protected:
     }
 
     /// Runs a first start along `path` and returns the detector once it is done.
-    CountryDetection& locate(DetectionStage& s, Path path, const std::function<void(CountryDetection&)>& configure = {}) {
+    CountryDetection& locate(DetectionStage& s, Path path,
+                             const std::function<void(CountryDetection&)>& configure = {}) {
         std::string url;
         switch (path) {
             case Path::Answered: url = good.url(); break;
@@ -80,18 +81,31 @@ TEST_F(CountryFallbackTest, IpThenDeviceRegionThenUndetermined) {
     const std::string locatedFR = "CountryDetection.Locate: Located! - FR, France, Europe";
     const std::string locatedNO = "CountryDetection.Locate: Located! - NO, Norway, Europe";
     const Case cases[] = {
-        {"the IP answer wins", Path::Answered, "FR", {}, "CountryDetection.Locate: Located! - DE, Germany, Europe",
-         true, true},
+        {"the IP answer wins",
+         Path::Answered,
+         "FR",
+         {},
+         "CountryDetection.Locate: Located! - DE, Germany, Europe",
+         true,
+         true},
         {"refused, device FR", Path::Refused, "FR", {"CountryCode from device region: FR"}, locatedFR, false, true},
-        {"timed out, device NO", Path::TimedOut, "NO", {"CountryCode from device region: NO"}, locatedNO, false,
-         false},
-        {"unreadable, device FR", Path::Unreadable, "FR", {"CountryCode from device region: FR"}, locatedFR, false,
+        {"timed out, device NO", Path::TimedOut, "NO", {"CountryCode from device region: NO"}, locatedNO, false, false},
+        {"unreadable, device FR",
+         Path::Unreadable,
+         "FR",
+         {"CountryCode from device region: FR"},
+         locatedFR,
+         false,
          true},
         {"refused, no device region", Path::Refused, "", {}, kNotLocated, false, false},
-        {"refused, device region outside the table", Path::Refused, "ZZ",
+        {"refused, device region outside the table",
+         Path::Refused,
+         "ZZ",
          {"CountryDetection: the device region \"ZZ\" is not in the country table; the country counts as "
           "undetermined"},
-         kNotLocated, false, false},
+         kNotLocated,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,15 +113,16 @@ TEST_F(CountryFallbackTest, IpThenDeviceRegionThenUndetermined) {
         s.t.world.setDeviceRegion(std::make_unique<host::FixedDeviceRegion>(c.device));
         CountryDetection& d = locate(s, c.path);
         Lines expected{kFirstLineSaved};
-        for (const Lines& part : {ipLines(c.path), c.fromDevice}) expected.insert(expected.end(), part.begin(), part.end());
+        for (const Lines& part : {ipLines(c.path), c.fromDevice})
+            expected.insert(expected.end(), part.begin(), part.end());
         expected.push_back(c.result);
         EXPECT_EQ(s.t.lines(), expected);
         EXPECT_EQ(s.prefs().hasKey("CountryCode"), c.stored) << "a device region is for this run only";
         EXPECT_EQ(s.panel && s.panel->activeSelf(), c.consentPanel);
         EXPECT_EQ(s.sceneAfterFrame(), c.consentPanel ? "" : "Menu");
         if (!c.fromDevice.empty() && d.success) {
-            const CountryInfo& row = d.countryData->countryInfo[static_cast<std::size_t>(
-                d.countryData->GetCountryID(d.countryCode))];
+            const CountryInfo& row =
+                d.countryData->countryInfo[static_cast<std::size_t>(d.countryData->GetCountryID(d.countryCode))];
             EXPECT_EQ(d.lng, row.lng) << "coordinates of the device region's row";
             EXPECT_EQ(d.lat, row.lat);
         }
@@ -195,8 +210,9 @@ TEST(CountryDetectionEndpointTest, SceneSetReaderAndKeyReachTheRequest) {
     EXPECT_EQ(server.lastTarget(), "/geo");
     const Lines lines = s.t.lines();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "CountryDetection: the answer reader must be \"offsets\" or \"json\", not \"xml\"; the answer is "
-                        "read by offsets and no key is sent");
+    EXPECT_EQ(lines[1],
+              "CountryDetection: the answer reader must be \"offsets\" or \"json\", not \"xml\"; the answer is "
+              "read by offsets and no key is sent");
     for (const std::string& line : lines) EXPECT_EQ(line.find("s/cret"), std::string::npos) << line;
 }
 
@@ -208,18 +224,12 @@ TEST(LocaleDeviceRegionTest, TerritoryOfTheLocaleThatGovernsMessages) {
         const char* code;
     };
     const Case cases[] = {
-        {nullptr, nullptr, "de_DE.UTF-8", "DE"},
-        {nullptr, "fr_FR", "de_DE.UTF-8", "FR"},
-        {"pt_BR.UTF-8", "fr_FR", "de_DE", "BR"},
-        {"", "", "sv_SE@euro", "SE"},
-        {"C", nullptr, "de_DE.UTF-8", ""},
-        {nullptr, "POSIX", "de_DE.UTF-8", ""},
-        {nullptr, nullptr, "C.UTF-8", ""},
-        {nullptr, nullptr, "de", ""},
-        {nullptr, nullptr, "en_us.UTF-8", "US"},
-        {nullptr, nullptr, "es_419.UTF-8", ""},
-        {nullptr, nullptr, "de_DEU", ""},
-        {nullptr, nullptr, "_", ""},
+        {nullptr, nullptr, "de_DE.UTF-8", "DE"}, {nullptr, "fr_FR", "de_DE.UTF-8", "FR"},
+        {"pt_BR.UTF-8", "fr_FR", "de_DE", "BR"}, {"", "", "sv_SE@euro", "SE"},
+        {"C", nullptr, "de_DE.UTF-8", ""},       {nullptr, "POSIX", "de_DE.UTF-8", ""},
+        {nullptr, nullptr, "C.UTF-8", ""},       {nullptr, nullptr, "de", ""},
+        {nullptr, nullptr, "en_us.UTF-8", "US"}, {nullptr, nullptr, "es_419.UTF-8", ""},
+        {nullptr, nullptr, "de_DEU", ""},        {nullptr, nullptr, "_", ""},
         {nullptr, nullptr, nullptr, ""},
     };
     for (const Case& c : cases) {

@@ -293,9 +293,10 @@ TEST(CountryRowsTest, EveryRowHasItsCodeNameContinentAndCoordinates) {
     for (const Row& r : kRows) {
         SCOPED_TRACE(r.code);
         const std::int32_t id = countryIdIn(table, r.code);
-        const auto rank = r.code == "XX" ? std::int32_t{251}
-                                         : static_cast<std::int32_t>(
-                                               std::lower_bound(ranked.begin(), ranked.end(), r.code) - ranked.begin());
+        const auto rank =
+            r.code == "XX"
+                ? std::int32_t{251}
+                : static_cast<std::int32_t>(std::lower_bound(ranked.begin(), ranked.end(), r.code) - ranked.begin());
         ASSERT_EQ(id, rank);
         const CountryInfo& info = table[static_cast<std::size_t>(id)];
         EXPECT_EQ(info.countryName, r.name);

@@ -47,14 +47,20 @@ TEST_F(CountryTableTest, LooksUpCodesByExactMatch) {
         std::int32_t id;
     };
     constexpr std::array cases{
-        Case{"AD", 0},   Case{"DE", 57},  Case{"GB", 77},  Case{"US", 233},
-        Case{"ZW", 250}, Case{"XX", 251},
+        Case{"AD", 0},
+        Case{"DE", 57},
+        Case{"GB", 77},
+        Case{"US", 233},
+        Case{"ZW", 250},
+        Case{"XX", 251},
         // Case-sensitive, "UK" is not a code of the table, no row has an empty code.
-        Case{"de", -1},  Case{"UK", -1},  Case{"", -1},    Case{"DEU", -1}, Case{"D", -1},
+        Case{"de", -1},
+        Case{"UK", -1},
+        Case{"", -1},
+        Case{"DEU", -1},
+        Case{"D", -1},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(countryIdIn(table_, c.code), c.id) << "code \"" << c.code << "\"";
-    }
+    for (const Case& c : cases) { EXPECT_EQ(countryIdIn(table_, c.code), c.id) << "code \"" << c.code << "\""; }
 }
 
 TEST(CountryIdIn, ReturnsFirstMatchingRowOfAnyTable) {
@@ -71,12 +77,10 @@ TEST(CountryIdIn, ReturnsFirstMatchingRowOfAnyTable) {
 
 TEST_F(CountryTableTest, ContinentRowCounts) {
     std::map<std::string, int> counts;
-    for (const CountryInfo& info : table_) {
-        ++counts[info.continentName];
-    }
+    for (const CountryInfo& info : table_) { ++counts[info.continentName]; }
     const std::map<std::string, int> expected{
-        {"Africa", 58},  {"Antarctica", 5},    {"Asia", 52},          {"Europe", 53},
-        {"North America", 42}, {"Oceania", 27}, {"South America", 14}, {"Unknown", 1},
+        {"Africa", 58},        {"Antarctica", 5}, {"Asia", 52},          {"Europe", 53},
+        {"North America", 42}, {"Oceania", 27},   {"South America", 14}, {"Unknown", 1},
     };
     EXPECT_EQ(counts, expected);
 }
@@ -87,11 +91,16 @@ TEST_F(CountryTableTest, LanguageTagCountDistribution) {
         const std::size_t n = info.languages.size();
         EXPECT_GE(n, 1u) << info.countryCode;
         EXPECT_LE(n, 26u) << info.countryCode;
-        if (n == 1) ++one;
-        else if (n == 2) ++two;
-        else if (n == 3) ++three;
-        else if (n == 4) ++four;
-        else ++more;
+        if (n == 1)
+            ++one;
+        else if (n == 2)
+            ++two;
+        else if (n == 3)
+            ++three;
+        else if (n == 4)
+            ++four;
+        else
+            ++more;
     }
     EXPECT_EQ(one, 74);
     EXPECT_EQ(two, 71);
@@ -154,15 +163,13 @@ TEST_F(CountryTableTest, LanguageTagsOfTellingRowsInStoredOrder) {
         {"BV", {""}},
         {"HM", {""}},
         {"IL", {"he", "ar-IL", "en-IL", ""}},
-        {"IN", {"en-IN", "hi", "bn", "te", "mr", "ta", "ur", "gu", "kn", "ml", "or", "pa", "as",
-                "bh", "sat", "ks", "ne", "sd", "kok", "doi", "mni", "sit", "sa", "fr", "lus", "inc"}},
-        {"RU", {"ru", "tt", "xal", "cau", "ady", "kv", "ce", "tyv", "cv", "udm", "tut", "mns",
-                "bua", "myv", "mdf", "chm", "ba", "inh", "tut", "kbd", "krc", "ava", "sah", "nog"}},
+        {"IN", {"en-IN", "hi",  "bn", "te", "mr", "ta",  "ur",  "gu",  "kn",  "ml", "or", "pa",  "as",
+                "bh",    "sat", "ks", "ne", "sd", "kok", "doi", "mni", "sit", "sa", "fr", "lus", "inc"}},
+        {"RU", {"ru",  "tt",  "xal", "cau", "ady", "kv",  "ce",  "tyv", "cv",  "udm", "tut", "mns",
+                "bua", "myv", "mdf", "chm", "ba",  "inh", "tut", "kbd", "krc", "ava", "sah", "nog"}},
         {"XX", {"en"}},
     };
-    for (const auto& [code, tags] : cases) {
-        EXPECT_EQ(row(code).languages, tags) << code;
-    }
+    for (const auto& [code, tags] : cases) { EXPECT_EQ(row(code).languages, tags) << code; }
     EXPECT_EQ(row("IN").languages.size(), 26u);
     EXPECT_EQ(row("RU").languages.size(), 24u);
 }
@@ -195,4 +202,4 @@ TEST(CountryInfoTest, CopiesTagsSoTheSourceNeedNotOutliveTheRow) {
     EXPECT_EQ(info.languages, (std::vector<std::string>{"es-ES", "ca"}));
 }
 
-} // namespace
+}  // namespace

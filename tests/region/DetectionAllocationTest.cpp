@@ -22,4 +22,4 @@ TEST(DetectionAllocationTest, FramesWhileTheRequestIsOutDoNotAllocate) {
     EXPECT_FALSE(d.done);
 }
 
-} // namespace
+}  // namespace

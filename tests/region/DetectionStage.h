@@ -93,4 +93,4 @@ struct DetectionStage {
     host::PreferencesStore& prefs() { return t.world.prefs(); }
 };
 
-} // namespace region_test
+}  // namespace region_test

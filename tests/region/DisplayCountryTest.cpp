@@ -55,8 +55,8 @@ struct PanelScene {
         world.gui().setTouchScreenKeyboardSupported(s.touchKeyboard);
         if (s.finishKeyboardOnReturn) world.createObject("Finisher").addComponent<FinishKeyboardOnReturn>();
         if (!s.storedCode.empty()) world.prefs().setString("CountryCode", s.storedCode);
-        world.http().script(kGeoUrl, s.answerRequest ? host::HttpScript::failure(kRequestError)
-                                                     : host::HttpScript::silence());
+        world.http().script(kGeoUrl,
+                            s.answerRequest ? host::HttpScript::failure(kRequestError) : host::HttpScript::silence());
 
         consentPanel = &world.createObject("GDPRPanel", nullptr, false);
         auto& detObj = world.createObject("CountryDetection");
@@ -278,9 +278,7 @@ TEST(DisplayCountryKeyboard, ManualEntryThatEndsLeavesNoKeyboardOpen) {
         c.end(t);
         t.w.frames(2);
         EXPECT_EQ(t.w.gui().keyboard(), nullptr);
-        if (auto still = kb.lock()) {
-            EXPECT_FALSE(still->active());
-        }
+        if (auto still = kb.lock()) { EXPECT_FALSE(still->active()); }
     }
 }
 

@@ -35,11 +35,15 @@ TEST(InvariantFloatTest, AcceptsTheInvariantNumberForms) {
         {"1.5E-2", 0.015f},
         {"2e+1", 20.0f},
         {"000.000", 0.0f},
-        {"\xC2\xA4" "5", 5.0f},
+        {"\xC2\xA4"
+         "5",
+         5.0f},
         {"5\xC2\xA4", 5.0f},
         {"-\xC2\xA4 5", -5.0f},
         {"\xC2\xA4 -5", -5.0f},
-        {"(\xC2\xA4" "5)", -5.0f},
+        {"(\xC2\xA4"
+         "5)",
+         -5.0f},
         {"5 -", -5.0f},
         {"1e-60", 0.0f},
         {"340282346638528859811704183484516925440", 3.4028234663852886e38f},
@@ -55,13 +59,47 @@ TEST(InvariantFloatTest, AcceptsTheInvariantNumberForms) {
 
 TEST(InvariantFloatTest, RefusesEverythingElse) {
     const char* const cases[] = {
-        "", " ", "-", ".", "e5", ",1", "1.2.3", "1e", "1e+", "1 2", "- 1", "--1", "-1-", "(1", "1)", "(-1)", "-(1)",
-        "(1)-", "1,000.5,0", "1.5,", "0x10", "1f", "east", "Infinity", "-Infinity", "NaN", "1e39", "1e9999",
-        "\xC2\xA4\xC2\xA4" "1", "1\xC2\xA4\xC2\xA4", "\xC2" "1", "\xA4" "1", "( 2.5)",
+        "",
+        " ",
+        "-",
+        ".",
+        "e5",
+        ",1",
+        "1.2.3",
+        "1e",
+        "1e+",
+        "1 2",
+        "- 1",
+        "--1",
+        "-1-",
+        "(1",
+        "1)",
+        "(-1)",
+        "-(1)",
+        "(1)-",
+        "1,000.5,0",
+        "1.5,",
+        "0x10",
+        "1f",
+        "east",
+        "Infinity",
+        "-Infinity",
+        "NaN",
+        "1e39",
+        "1e9999",
+        "\xC2\xA4\xC2\xA4"
+        "1",
+        "1\xC2\xA4\xC2\xA4",
+        "\xC2"
+        "1",
+        "\xA4"
+        "1",
+        "( 2.5)",
         "99999999999999999999999999999999999999999",
     };
     for (const char* text : cases) {
-        EXPECT_FALSE(parseInvariantFloat(text).has_value()) << '"' << text << "\" gave " << show(parseInvariantFloat(text));
+        EXPECT_FALSE(parseInvariantFloat(text).has_value())
+            << '"' << text << "\" gave " << show(parseInvariantFloat(text));
     }
     EXPECT_FALSE(parseInvariantFloat(std::string_view("1\0", 2)).has_value()) << "an embedded NUL is not white space";
 }
@@ -120,9 +158,7 @@ TEST(GeoAnswerTest, CodeMustBeTwoAsciiLetters) {
         {R"("countryCode":"D)", std::nullopt},
         {R"("countryCode")", std::nullopt},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(parseGeoAnswer(c.text).countryCode, c.code) << c.text;
-    }
+    for (const Case& c : cases) { EXPECT_EQ(parseGeoAnswer(c.text).countryCode, c.code) << c.text; }
 }
 
-} // namespace
+}  // namespace

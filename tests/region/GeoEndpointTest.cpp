@@ -24,7 +24,8 @@ constexpr const char* kSnakeCaseNumbers =
 constexpr const char* kNested =
     R"({"country": {"iso_code": "DE", "names": {"en": "Germany"}}, "location": {"latitude": 52.52,)"
     R"( "longitude": 13.405, "accuracy_radius": 100}})";
-constexpr const char* kSpacedLowerCase = "{ \"country_code\" : \"de\" ,\n \"latitude\" : \" 52.5 \" , \"longitude\" : \"13.4\" }";
+constexpr const char* kSpacedLowerCase =
+    "{ \"country_code\" : \"de\" ,\n \"latitude\" : \" 52.5 \" , \"longitude\" : \"13.4\" }";
 
 TEST(GeoEndpointTest, EachReaderOnRecordedAnswerShapes) {
     struct Case {
@@ -116,15 +117,34 @@ TEST(GeoEndpointTest, KeyGoesInTheQueryOrAHeaderAndIsHiddenWhenShown) {
         std::vector<std::string> headers;
     };
     const Case cases[] = {
-        {"http://geo.example.com/json", "", "query", "key", "http://geo.example.com/json",
-         "http://geo.example.com/json", {}},
-        {"http://geo.example.com/json", "s3cret", "query", "key", "http://geo.example.com/json?key=s3cret",
-         "http://geo.example.com/json?key=***", {}},
-        {"http://geo.example.com/json?lang=en#top", "a b&c=d", "query", "api key",
+        {"http://geo.example.com/json",
+         "",
+         "query",
+         "key",
+         "http://geo.example.com/json",
+         "http://geo.example.com/json",
+         {}},
+        {"http://geo.example.com/json",
+         "s3cret",
+         "query",
+         "key",
+         "http://geo.example.com/json?key=s3cret",
+         "http://geo.example.com/json?key=***",
+         {}},
+        {"http://geo.example.com/json?lang=en#top",
+         "a b&c=d",
+         "query",
+         "api key",
          "http://geo.example.com/json?lang=en&api%20key=a%20b%26c%3Dd#top",
-         "http://geo.example.com/json?lang=en&api%20key=***#top", {}},
-        {"http://geo.example.com/json", "s3cret", "header", "X-Api-Key", "http://geo.example.com/json",
-         "http://geo.example.com/json", {"X-Api-Key: s3cret"}},
+         "http://geo.example.com/json?lang=en&api%20key=***#top",
+         {}},
+        {"http://geo.example.com/json",
+         "s3cret",
+         "header",
+         "X-Api-Key",
+         "http://geo.example.com/json",
+         "http://geo.example.com/json",
+         {"X-Api-Key: s3cret"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);

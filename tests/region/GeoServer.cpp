@@ -57,4 +57,4 @@ std::string GeoServer::lastApiKeyHeader() const {
     return lastApiKeyHeader_;
 }
 
-} // namespace region_test
+}  // namespace region_test

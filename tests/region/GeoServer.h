@@ -50,4 +50,4 @@ private:
     testing_support::RefusingPort port_;
 };
 
-} // namespace region_test
+}  // namespace region_test

@@ -51,8 +51,8 @@ struct PanelWorld : testing_support::TestWorld {
 
 /// Scene-set artwork as an editor would give it: only its name and size matter.
 inline std::shared_ptr<const host::Texture2D> sceneTexture(std::string name, int size) {
-    return std::make_shared<const host::Texture2D>(std::move(name), size, size,
-                                                   std::vector<std::uint8_t>(static_cast<std::size_t>(size * size * 4)));
+    return std::make_shared<const host::Texture2D>(
+        std::move(name), size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size * size * 4)));
 }
 
 }  // namespace panels_test

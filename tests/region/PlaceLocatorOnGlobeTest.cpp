@@ -30,7 +30,8 @@ struct Globe {
         globe = &w.world.createObject("Globe");
     }
     /// The locator sits at `localPosition` under the globe with the given starting angles.
-    PlaceLocatorOnGlobe& addLocator(Vec3 localPosition, Vec3 euler = Vec3(0), bool smooth = false, bool follow = false) {
+    PlaceLocatorOnGlobe& addLocator(Vec3 localPosition, Vec3 euler = Vec3(0), bool smooth = false,
+                                    bool follow = false) {
         locatorObj = &w.world.createObject("Locator", globe);
         locatorObj->transform().setLocalPosition(localPosition);
         locatorObj->transform().setLocalEulerAngles(euler);

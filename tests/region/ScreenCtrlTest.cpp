@@ -52,12 +52,18 @@ TEST_F(ScreenCtrlTest, LevelIsTheLastThresholdExceeded) {
         std::int32_t level;
     };
     const Case cases[] = {
-        {{0, 210}, 210.0f, 0, 0},   {{0, 210}, 210.5f, 0, 1}, {{0, 210}, 96.0f, 1, 0},
+        {{0, 210}, 210.0f, 0, 0},
+        {{0, 210}, 210.5f, 0, 1},
+        {{0, 210}, 96.0f, 1, 0},
         // A density of 1 or less is unknown: the scene's level stays.
-        {{0, 210}, 0.0f, 0, 0},     {{0, 210}, 0.0f, 1, 1},   {{0, 210}, 1.0f, 1, 1},
+        {{0, 210}, 0.0f, 0, 0},
+        {{0, 210}, 0.0f, 1, 1},
+        {{0, 210}, 1.0f, 1, 1},
         {{0, 210}, 1.5f, 1, 0},
         // No early exit: list order decides, not size.
-        {{300, 100}, 400.0f, 0, 1}, {{300, 100}, 200.0f, 0, 1}, {{300, 100}, 50.0f, 2, 2},
+        {{300, 100}, 400.0f, 0, 1},
+        {{300, 100}, 200.0f, 0, 1},
+        {{300, 100}, 50.0f, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dpi " << c.dpi << ", scene level " << c.sceneLevel);
@@ -301,20 +307,19 @@ TEST_F(ScreenCtrlTest, InstanceIsLookedUpAndCached) {
 
 TEST_F(ScreenCtrlTest, SceneSetsFieldsIncludingTheMatrix) {
     registerRegionComponents(t.world.types());
-    const nlohmann::json scene = {
-        {"objects",
-         {{{"id", "screen"},
-           {"name", "ScreenCtrl"},
-           {"components",
-            {{{"class", "ScreenCtrl"},
-              {"fields",
-               {{"dpi", {0, 100, 300}},
-                {"resourcePath", {"x1/", "x2/", "x3/"}},
-                {"scaleFactor", {1, 1.5, 3}},
-                {"centerMatrixOnScreen", false},
-                {"matrixCenter", {1, 2, 3}},
-                {"matrix", {1, 0, 0, 4, 0, 1, 0, 5, 0, 0, 1, 6, 0, 0, 0, 1}},
-                {"showDebugInfo", true}}}}}}}}}};
+    const nlohmann::json scene = {{"objects",
+                                   {{{"id", "screen"},
+                                     {"name", "ScreenCtrl"},
+                                     {"components",
+                                      {{{"class", "ScreenCtrl"},
+                                        {"fields",
+                                         {{"dpi", {0, 100, 300}},
+                                          {"resourcePath", {"x1/", "x2/", "x3/"}},
+                                          {"scaleFactor", {1, 1.5, 3}},
+                                          {"centerMatrixOnScreen", false},
+                                          {"matrixCenter", {1, 2, 3}},
+                                          {"matrix", {1, 0, 0, 4, 0, 1, 0, 5, 0, 0, 1, 6, 0, 0, 0, 1}},
+                                          {"showDebugInfo", true}}}}}}}}}};
     t.world.input().setDpi(200.0f);
     ASSERT_TRUE(t.world.loadScene("Start", scene, "test")) << t.world.lastSceneError();
     ScreenCtrl* screen = ScreenCtrl::instance(t.world);
@@ -329,4 +334,4 @@ TEST_F(ScreenCtrlTest, SceneSetsFieldsIncludingTheMatrix) {
     EXPECT_FALSE(t.world.loadScene("Bad", bad, "test"));
 }
 
-} // namespace
+}  // namespace

@@ -84,8 +84,12 @@ json canvasWith(json children) {
 json uiRect(float x, float y, float w, float h) {
     // Top-left corner at (x, y) from the canvas's top-left, y down, in canvas units.
     return {{"class", "UiRect"},
-            {"fields", {{"anchorMin", {0, 1}}, {"anchorMax", {0, 1}}, {"pivot", {0, 1}}, {"anchoredPosition", {x, -y}},
-                        {"sizeDelta", {w, h}}}}};
+            {"fields",
+             {{"anchorMin", {0, 1}},
+              {"anchorMax", {0, 1}},
+              {"pivot", {0, 1}},
+              {"anchoredPosition", {x, -y}},
+              {"sizeDelta", {w, h}}}}};
 }
 
 // --- The shipped start scene ------------------------------------------------------------------
@@ -150,11 +154,12 @@ TEST(LoadingRing, TurnsBetweenFramesAndIsTheTextureRotated) {
     RenderWorld t;
     t.world.screen() = host::Screen{320, 240};
     t.world.gui().setScreenSize({320, 240});
-    t.load(json::array({{{"id", "screen"}, {"components", {{{"class", "ScreenCtrl"}}}}},
-                        {{"id", "ring"},
-                         {"components",
-                          {{{"class", "LoadingIndicator"},
-                            {"fields", {{"on", true}, {"loadingIndicatorTex", {{"texture", "100percent/loading"}}}}}}}}}}));
+    t.load(json::array(
+        {{{"id", "screen"}, {"components", {{{"class", "ScreenCtrl"}}}}},
+         {{"id", "ring"},
+          {"components",
+           {{{"class", "LoadingIndicator"},
+             {"fields", {{"on", true}, {"loadingIndicatorTex", {{"texture", "100percent/loading"}}}}}}}}}}));
     auto* ring = t.world.findByPath("ring")->getComponent<LoadingIndicator>();
     ASSERT_NE(ring, nullptr);
     t.frames(1);
@@ -215,7 +220,9 @@ TEST_P(TextInk, InsideItsRectangleAndNowhereElse) {
     int inside = 0, outside = 0;
     for (int y = 0; y < with.height; ++y) {
         for (int x = 0; x < with.width; ++x) {
-            if (with.argb[static_cast<std::size_t>(y) * with.width + x] == without.argb[static_cast<std::size_t>(y) * with.width + x]) continue;
+            if (with.argb[static_cast<std::size_t>(y) * with.width + x] ==
+                without.argb[static_cast<std::size_t>(y) * with.width + x])
+                continue;
             (c.rect.contains(Vec2(x + 0.5f, y + 0.5f)) ? inside : outside)++;
         }
     }
@@ -227,17 +234,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TextInk,
     ::testing::Values(
         InkCase{"RetainedText",
-                canvasWith(json::array({{{"id", "label"},
-                                         {"components",
-                                          {uiRect(100, 50, 300, 60),
-                                           {{"class", "Text"}, {"fields", {{"text", "Hello there"}, {"fontSize", 28}}}}}}}})),
+                canvasWith(
+                    json::array({{{"id", "label"},
+                                  {"components",
+                                   {uiRect(100, 50, 300, 60),
+                                    {{"class", "Text"}, {"fields", {{"text", "Hello there"}, {"fontSize", 28}}}}}}}})),
                 Rect{100, 50, 300, 60}},
         InkCase{"RetainedTextCentredAtTwiceTheScale",
-                canvasWith(json::array({{{"id", "label"},
-                                         {"components",
-                                          {uiRect(100, 50, 300, 60),
-                                           {{"class", "Text"},
-                                            {"fields", {{"text", "Centred"}, {"fontSize", 20}, {"alignment", "MiddleCenter"}}}}}}}})),
+                canvasWith(json::array(
+                    {{{"id", "label"},
+                      {"components",
+                       {uiRect(100, 50, 300, 60),
+                        {{"class", "Text"},
+                         {"fields", {{"text", "Centred"}, {"fontSize", 20}, {"alignment", "MiddleCenter"}}}}}}}})),
                 Rect{100, 50, 300, 60}}),
     [](const auto& p) { return std::string(p.param.what); });
 
@@ -245,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RetainedToggle, CheckBoxIsDrawnTickedAfterATapOnIt) {
     RenderWorld t;
-    t.load(canvasWith(json::array({{{"id", "toggle"}, {"components", {uiRect(200, 100, 300, 40), {{"class", "Toggle"}}}}}})));
+    t.load(canvasWith(
+        json::array({{{"id", "toggle"}, {"components", {uiRect(200, 100, 300, 40), {{"class", "Toggle"}}}}}})));
     t.frames(1);
     // The check box: 26 units square at the toggle's left, 2 units in.
     const Rect box{204, 109, 22, 22};
@@ -284,11 +294,16 @@ Vec2 orangeCentre(const Picture& p) {
 TEST(SceneViewPicture, PlayerMovesOnScreenByTheProjectedStepOfTheMovement) {
     RenderWorld t;
     t.load(json::array(
-        {{{"id", "camera"}, {"tag", "MainCamera"}, {"position", {0, 2, -6}}, {"euler", {10, 0, 0}}, {"components", json::array()}},
+        {{{"id", "camera"},
+          {"tag", "MainCamera"},
+          {"position", {0, 2, -6}},
+          {"euler", {10, 0, 0}},
+          {"components", json::array()}},
          {{"id", "player"},
           {"tag", "Player"},
           {"position", {-1, 1, 2}},
-          {"components", {{{"class", "CapsuleShape"}, {"fields", {{"radius", 0.4}, {"height", 1.6}, {"color", {1.0, 0.55, 0.1}}}}}}}},
+          {"components",
+           {{{"class", "CapsuleShape"}, {"fields", {{"radius", 0.4}, {"height", 1.6}, {"color", {1.0, 0.55, 0.1}}}}}}}},
          {{"id", "controller"},
           {"components", {{{"class", "GameController"}, {"fields", {{"m_Player", {{"ref", "player"}}}}}}}}}}));
     t.frames(1);
@@ -318,14 +333,16 @@ TEST(SceneViewPicture, PlayerMovesOnScreenByTheProjectedStepOfTheMovement) {
 
 TEST(SceneViewPicture, BackFacesAreNotDrawnAndObjectsWithoutAShapeAreNot) {
     RenderWorld t;
-    const json camera = {{"id", "camera"}, {"tag", "MainCamera"}, {"position", {0, 1, -5}}, {"components", json::array()}};
+    const json camera = {
+        {"id", "camera"}, {"tag", "MainCamera"}, {"position", {0, 1, -5}}, {"components", json::array()}};
     // A quad seen from its front, then the same turned away; a bare object in between.
-    t.load(json::array({camera,
-                        {{"id", "sign"},
-                         {"position", {0, 1, 0}},
-                         {"euler", {0, 180, 0}},
-                         {"components", {{{"class", "QuadShape"}, {"fields", {{"size", {2, 2}}, {"color", {1, 0, 0}}}}}}}},
-                        {{"id", "bare"}, {"position", {0, 1, -2}}, {"components", json::array()}}}));
+    t.load(
+        json::array({camera,
+                     {{"id", "sign"},
+                      {"position", {0, 1, 0}},
+                      {"euler", {0, 180, 0}},
+                      {"components", {{{"class", "QuadShape"}, {"fields", {{"size", {2, 2}}, {"color", {1, 0, 0}}}}}}}},
+                     {{"id", "bare"}, {"position", {0, 1, -2}}, {"components", json::array()}}}));
     t.frames(1);
     const auto red = [](Vec4 c, int, int) { return c.r > 100.0f && c.g < 40.0f && c.b < 40.0f; };
     EXPECT_GT(fraction(t.picture(), Rect{600, 320, 80, 80}, red), 0.9f);

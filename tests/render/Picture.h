@@ -21,8 +21,8 @@ struct Picture {
         p.height = r.height();
         p.argb.resize(static_cast<std::size_t>(p.width) * p.height);
         for (int y = 0; y < p.height; ++y)
-            std::memcpy(&p.argb[static_cast<std::size_t>(y) * p.width], r.pixels() + static_cast<std::size_t>(y) * r.stride(),
-                        static_cast<std::size_t>(p.width) * 4);
+            std::memcpy(&p.argb[static_cast<std::size_t>(y) * p.width],
+                        r.pixels() + static_cast<std::size_t>(y) * r.stride(), static_cast<std::size_t>(p.width) * 4);
         return p;
     }
     /// Red, green, blue, alpha in 0..255.

@@ -39,13 +39,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RectCase{"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {150, 75, 100, 50}},
         RectCase{"moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {100, 50}, {160, 55, 100, 50}},
-        RectCase{"top-left pivot at the top-left corner", {0, 1}, {0, 1}, {0, 1}, {24, -24}, {100, 50}, {24, 126, 100, 50}},
+        RectCase{
+            "top-left pivot at the top-left corner", {0, 1}, {0, 1}, {0, 1}, {24, -24}, {100, 50}, {24, 126, 100, 50}},
         RectCase{"stretched with a margin", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -10}, {10, 5, 380, 190}},
-        RectCase{"stretched across, fixed height at the bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {0, 30}, {0, 8, 400, 30}},
+        RectCase{"stretched across, fixed height at the bottom",
+                 {0, 0},
+                 {1, 0},
+                 {0.5f, 0},
+                 {0, 8},
+                 {0, 30},
+                 {0, 8, 400, 30}},
         RectCase{"pivot on the right edge", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-10, 0}, {60, 20}, {330, 90, 60, 20}}),
     [](const auto& p) {
         std::string name;
-        for (const char* c = p.param.what; *c != 0; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = p.param.what; *c != 0; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
 

@@ -118,8 +118,8 @@ TEST_F(GeneratedResourcesTest, PlaceholderFlagsAreOnlyForCodesOfTheTable) {
 }
 
 TEST_F(GeneratedResourcesTest, StylesExistPerDensityWithDoubledFontAt200Percent) {
-    const std::set<std::string> alignments = {"UpperLeft",  "UpperCenter",  "UpperRight", "MiddleLeft", "MiddleCenter",
-                                              "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+    const std::set<std::string> alignments = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                                              "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
     for (const char* style : {"LabelStyle", "InputFieldStyle"}) {
         SCOPED_TRACE(style);
         std::vector<nlohmann::json> perDensity;

@@ -70,17 +70,14 @@ Bytes encodeRaw(const RawPng& png) {
     return out;
 }
 
-Bytes rgbaPng(int width, int height, Bytes rgba) {
-    return PngCodec::encode(RgbaImage{width, height, std::move(rgba)});
-}
+Bytes rgbaPng(int width, int height, Bytes rgba) { return PngCodec::encode(RgbaImage{width, height, std::move(rgba)}); }
 
 /// A fresh folder per test: <tmp>/root is the resource root, <tmp> itself lies outside it.
 class ResourcesTest : public ::testing::Test {
 protected:
     ResourcesTest()
-        : base_(fs::temp_directory_path() /
-                ("resources-test-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        : base_(fs::temp_directory_path() / ("resources-test-" + std::to_string(getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name())),
           root_(base_ / "root") {
         fs::remove_all(base_);
         fs::create_directories(root_);
@@ -96,9 +93,7 @@ protected:
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    static void write(const fs::path& file, std::string_view text) {
-        write(file, Bytes(text.begin(), text.end()));
-    }
+    static void write(const fs::path& file, std::string_view text) { write(file, Bytes(text.begin(), text.end())); }
     std::size_t warnings() const {
         std::size_t n = 0;
         for (const LogLine& line : capture_->lines()) n += line.level == LogLevel::Warning ? 1 : 0;
@@ -113,8 +108,8 @@ protected:
 };
 
 TEST_F(ResourcesTest, LoadsPngAsNamedRgbaTexture) {
-    const Bytes pixels = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,  //
-                          1, 2, 3, 4, 250, 251, 252, 253, 9, 8, 7, 6};
+    const Bytes pixels = {255, 0, 0, 255, 0,   255, 0,   128, 0, 0, 255, 0,  //
+                          1,   2, 3, 4,   250, 251, 252, 253, 9, 8, 7,   6};
     write(root_ / "100percent/flags/DE.png", rgbaPng(3, 2, pixels));
 
     auto texture = resources_.loadTexture("100percent/flags/DE");
@@ -234,9 +229,27 @@ TEST_F(ResourcesTest, UnsafePathsAreRefusedBeforeAnyFileAccess) {
 
     const std::string absolute = (base_ / "x").string();
     const std::string_view cases[] = {
-        "../x", "a/../../x", "a/../b", "/etc/passwd", absolute, "a\\b", std::string_view("b\0c", 3),
-        std::string_view("b\0", 2), "", "./a", "a/./b", "a/.", ".", "..", "C:x", "a//b", "a/", "/", "p\nq",
-        "p\x7fq", "p\tq",
+        "../x",
+        "a/../../x",
+        "a/../b",
+        "/etc/passwd",
+        absolute,
+        "a\\b",
+        std::string_view("b\0c", 3),
+        std::string_view("b\0", 2),
+        "",
+        "./a",
+        "a/./b",
+        "a/.",
+        ".",
+        "..",
+        "C:x",
+        "a//b",
+        "a/",
+        "/",
+        "p\nq",
+        "p\x7fq",
+        "p\tq",
     };
     for (std::string_view path : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(path)));

@@ -86,8 +86,9 @@ void LateAcceptPort::serve(std::chrono::steady_clock::time_point from) {
     fillers_.clear();
 
     std::map<int, std::string> clients;  // accepted socket -> what it sent so far
-    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                               std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+    const std::string answer =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body_.size()) +
+        "\r\nConnection: close\r\n\r\n" + body_;
     while (true) {
         {
             const std::lock_guard lock(mutex_);

@@ -37,9 +37,11 @@ int main() {
             out["vendorLegitimateInterests"] = m.vendorLegitimateInterests;
             auto restrictions = nlohmann::ordered_json::array();
             for (const auto& r : m.publisherRestrictions)
-                restrictions.push_back({{"purposeId", r.purposeId}, {"restrictionType", r.restrictionType}, {"vendors", r.vendors}});
+                restrictions.push_back(
+                    {{"purposeId", r.purposeId}, {"restrictionType", r.restrictionType}, {"vendors", r.vendors}});
             out["publisherRestrictions"] = restrictions;
-            out["vendorsDisclosed"] = m.hasDisclosedVendors ? nlohmann::ordered_json(m.disclosedVendors) : nlohmann::ordered_json();
+            out["vendorsDisclosed"] =
+                m.hasDisclosedVendors ? nlohmann::ordered_json(m.disclosedVendors) : nlohmann::ordered_json();
         }
         std::cout << out.dump() << '\n';
     }

@@ -57,38 +57,38 @@ TEST_P(RoundTrip, DecodingTheEncodedStringGivesTheModelBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, RoundTrip,
-    ::testing::Values(
-        ModelCase{"as the game writes it", gameModel()},
-        ModelCase{"nothing granted", with([](TcModel& m) {
-                      m.purposeConsents.clear();
-                      m.vendorConsents.clear();
-                      m.disclosedVendors.clear();
-                  })},
-        // Low ids and a dense set take the bit field; sparse high ids take ranges.
-        ModelCase{"dense vendors", with([](TcModel& m) { m.vendorConsents = {1, 2, 3, 5, 8, 13, 21}; })},
-        ModelCase{"runs of vendors", with([](TcModel& m) { m.vendorConsents = {10, 11, 12, 900, 3000, 3001, 65535}; })},
-        ModelCase{"every field at its largest", with([](TcModel& m) {
-                      m.created = TcString::kMaxDeciseconds;
-                      m.lastUpdated = TcString::kMaxDeciseconds;
-                      m.cmpId = m.cmpVersion = m.vendorListVersion = 4095;
-                      m.consentScreen = 63;
-                      m.policyVersion = 63;
-                      m.consentLanguage = "ZZ";
-                      m.publisherCC = "ZZ";
-                      m.isServiceSpecific = false;
-                      m.useNonStandardTexts = m.purposeOneTreatment = true;
-                      m.specialFeatureOptIns = {1, 12};
-                      m.purposeConsents = {1, 24};
-                      m.purposeLegitimateInterests = {2, 7, 24};
-                      m.vendorLegitimateInterests = {1, 65535};
-                  })},
-        ModelCase{"publisher restrictions", with([](TcModel& m) {
-                      m.publisherRestrictions = {{2, 0, {755}}, {7, 1, {1, 2, 3, 10}}, {10, 2, {}}};
-                  })},
-        ModelCase{"no disclosed-vendors segment", with([](TcModel& m) {
-                      m.hasDisclosedVendors = false;
-                      m.disclosedVendors.clear();
-                  })}));
+    ::testing::Values(ModelCase{"as the game writes it", gameModel()},
+                      ModelCase{"nothing granted", with([](TcModel& m) {
+                                    m.purposeConsents.clear();
+                                    m.vendorConsents.clear();
+                                    m.disclosedVendors.clear();
+                                })},
+                      // Low ids and a dense set take the bit field; sparse high ids take ranges.
+                      ModelCase{"dense vendors", with([](TcModel& m) { m.vendorConsents = {1, 2, 3, 5, 8, 13, 21}; })},
+                      ModelCase{"runs of vendors",
+                                with([](TcModel& m) { m.vendorConsents = {10, 11, 12, 900, 3000, 3001, 65535}; })},
+                      ModelCase{"every field at its largest", with([](TcModel& m) {
+                                    m.created = TcString::kMaxDeciseconds;
+                                    m.lastUpdated = TcString::kMaxDeciseconds;
+                                    m.cmpId = m.cmpVersion = m.vendorListVersion = 4095;
+                                    m.consentScreen = 63;
+                                    m.policyVersion = 63;
+                                    m.consentLanguage = "ZZ";
+                                    m.publisherCC = "ZZ";
+                                    m.isServiceSpecific = false;
+                                    m.useNonStandardTexts = m.purposeOneTreatment = true;
+                                    m.specialFeatureOptIns = {1, 12};
+                                    m.purposeConsents = {1, 24};
+                                    m.purposeLegitimateInterests = {2, 7, 24};
+                                    m.vendorLegitimateInterests = {1, 65535};
+                                })},
+                      ModelCase{"publisher restrictions", with([](TcModel& m) {
+                                    m.publisherRestrictions = {{2, 0, {755}}, {7, 1, {1, 2, 3, 10}}, {10, 2, {}}};
+                                })},
+                      ModelCase{"no disclosed-vendors segment", with([](TcModel& m) {
+                                    m.hasDisclosedVendors = false;
+                                    m.disclosedVendors.clear();
+                                })}));
 
 struct EncodeErrorCase {
     const char* what;
@@ -108,20 +108,26 @@ TEST_P(EncodeError, AValueOutsideItsFieldIsRefusedNotWrapped) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, EncodeError,
     ::testing::Values(
-        EncodeErrorCase{"vendor id above 16 bits", with([](TcModel& m) { m.vendorConsents = {755, 65536}; }),
+        EncodeErrorCase{"vendor id above 16 bits", with([](TcModel& m) {
+                            m.vendorConsents = {755, 65536};
+                        }),
                         "VendorConsents vendor id 65536 is outside 1 to 65535"},
         EncodeErrorCase{"vendor id 0", with([](TcModel& m) { m.disclosedVendors = {0}; }),
                         "DisclosedVendors vendor id 0 is outside 1 to 65535"},
         EncodeErrorCase{"time past 36 bits", with([](TcModel& m) { m.lastUpdated = TcString::kMaxDeciseconds + 1; }),
                         "LastUpdated 68719476736 does not fit in 36 bits"},
         EncodeErrorCase{"time before the epoch", with([](TcModel& m) { m.created = -1; }), "Created -1 is negative"},
-        EncodeErrorCase{"CMP id past 12 bits", with([](TcModel& m) { m.cmpId = 4096; }), "CmpId 4096 does not fit in 12 bits"},
+        EncodeErrorCase{"CMP id past 12 bits", with([](TcModel& m) { m.cmpId = 4096; }),
+                        "CmpId 4096 does not fit in 12 bits"},
         EncodeErrorCase{"lower-case language", with([](TcModel& m) { m.consentLanguage = "en"; }),
                         "ConsentLanguage 'en' is not two upper-case letters"},
-        EncodeErrorCase{"purpose 25", with([](TcModel& m) { m.purposeConsents = {1, 25}; }),
+        EncodeErrorCase{"purpose 25", with([](TcModel& m) {
+                            m.purposeConsents = {1, 25};
+                        }),
                         "PurposesConsent id 25 is outside 1 to 24"},
-        EncodeErrorCase{"restriction vendor past 16 bits",
-                        with([](TcModel& m) { m.publisherRestrictions = {{1, 0, {70000}}}; }),
+        EncodeErrorCase{"restriction vendor past 16 bits", with([](TcModel& m) {
+                            m.publisherRestrictions = {{1, 0, {70000}}};
+                        }),
                         "PubRestrictions vendor id 70000 is outside 1 to 65535"}));
 
 std::string coreOf(const std::string& s) { return s.substr(0, s.find('.')); }
@@ -146,9 +152,7 @@ void PrintTo(const DecodeErrorCase& c, std::ostream* os) { *os << c.what; }
 
 class DecodeError : public ::testing::TestWithParam<DecodeErrorCase> {};
 
-TEST_P(DecodeError, IsReportedWithoutAModel) {
-    EXPECT_EQ(TcString::decode(GetParam().text).error, GetParam().error);
-}
+TEST_P(DecodeError, IsReportedWithoutAModel) { EXPECT_EQ(TcString::decode(GetParam().text).error, GetParam().error); }
 
 std::string gameString() { return TcString::encode(gameModel()).text; }
 
@@ -166,20 +170,21 @@ std::string rangePastTheHighestId() {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DecodeError,
-    ::testing::Values(
-        DecodeErrorCase{"empty", "", "segment 1 is empty"},
-        DecodeErrorCase{"padding", coreOf(gameString()) + "==", "segment 1 is not base64url"},
-        DecodeErrorCase{"standard base64 letters", "CP+/", "segment 1 is not base64url"},
-        DecodeErrorCase{"empty second segment", coreOf(gameString()) + ".", "segment 2 is empty"},
-        // 120 bits end just before the vendor list version.
-        DecodeErrorCase{"cut short", coreOf(gameString()).substr(0, 20), "VendorListVersion: the string ends early"},
-        // "B" is 000001: version 1.
-        DecodeErrorCase{"version 1", "BAAAAAAAAAAAAAAAAAAA", "Version 1 is not 2"},
-        // Segment type 0 (the core) cannot come second.
-        DecodeErrorCase{"core type in second place", coreOf(gameString()) + ".AAAA", "segment 2 has the unknown type 0"},
-        // Type 1, MaxVendorId 1, ranges, one entry: 2 to 2.
-        DecodeErrorCase{"range past the highest id", coreOf(gameString()) + "." + rangePastTheHighestId(),
-                        "DisclosedVendors: range 2 to 2 is not within 1 to 1"}));
+    ::testing::Values(DecodeErrorCase{"empty", "", "segment 1 is empty"},
+                      DecodeErrorCase{"padding", coreOf(gameString()) + "==", "segment 1 is not base64url"},
+                      DecodeErrorCase{"standard base64 letters", "CP+/", "segment 1 is not base64url"},
+                      DecodeErrorCase{"empty second segment", coreOf(gameString()) + ".", "segment 2 is empty"},
+                      // 120 bits end just before the vendor list version.
+                      DecodeErrorCase{"cut short", coreOf(gameString()).substr(0, 20),
+                                      "VendorListVersion: the string ends early"},
+                      // "B" is 000001: version 1.
+                      DecodeErrorCase{"version 1", "BAAAAAAAAAAAAAAAAAAA", "Version 1 is not 2"},
+                      // Segment type 0 (the core) cannot come second.
+                      DecodeErrorCase{"core type in second place", coreOf(gameString()) + ".AAAA",
+                                      "segment 2 has the unknown type 0"},
+                      // Type 1, MaxVendorId 1, ranges, one entry: 2 to 2.
+                      DecodeErrorCase{"range past the highest id", coreOf(gameString()) + "." + rangePastTheHighestId(),
+                                      "DisclosedVendors: range 2 to 2 is not within 1 to 1"}));
 
 /// Publisher restrictions, each naming every vendor: 27 KB that would otherwise make 268 million ids.
 std::string everyVendorRestrictedOverAndOver() {
@@ -237,7 +242,8 @@ TEST(Base64Url, PadsToWholeBytesAndUsesTheUrlAlphabet) {
     EXPECT_EQ(tcf::Base64Url::encode(ones), "____");
     const std::vector<bool> dash = {true, true, true, true, true, false, true, true, true, true, true, false};
     EXPECT_EQ(tcf::Base64Url::encode(dash), "--A");
-    EXPECT_EQ(tcf::Base64Url::decode("-_"), (std::vector<bool>{true, true, true, true, true, false, true, true, true, true, true, true}));
+    EXPECT_EQ(tcf::Base64Url::decode("-_"),
+              (std::vector<bool>{true, true, true, true, true, false, true, true, true, true, true, true}));
 }
 
 TEST(TcfKeys, WritesTheStringAndItsBitStrings) {

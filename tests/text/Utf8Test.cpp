@@ -38,7 +38,10 @@ const Case kCases[] = {
     {"stray continuation", "\x80z", R + "z", 0},
     {"truncated two-byte at end", "ab\xC3", "ab" + R, 2},
     {"truncated three-byte at end", "\xE2\x82", R, 0},
-    {"truncated four-byte before ascii", "\xF0\x9F\x98" "a", R + "a", 0},
+    {"truncated four-byte before ascii",
+     "\xF0\x9F\x98"
+     "a",
+     R + "a", 0},
     {"lead followed by lead", "\xC3\xC3\xA9", R + "\xC3\xA9", 0},
     {"valid after invalid", "\xFE\xC3\xA9", R + "\xC3\xA9", 0},
 };
@@ -94,8 +97,8 @@ TEST(Utf8, PrefixesAndBackspaceWorkByCodePoint) {
         {"ab", "a"},
         {"a\xE2\x82\xAC", "a"},
         {"a\xF0\x9F\x98\x80", "a"},
-        {"a\xE2\x82", "a"},                  // a truncated sequence goes as one
-        {"a\xC0\xAF", "a\xC0"},              // two malformed bytes are two stretches
+        {"a\xE2\x82", "a"},      // a truncated sequence goes as one
+        {"a\xC0\xAF", "a\xC0"},  // two malformed bytes are two stretches
         {"\xE2\x82\xAC\x80\x80\x80\x80\x80", "\xE2\x82\xAC\x80\x80\x80\x80"},
     };
     for (const Pop& p : pops) {

@@ -97,7 +97,8 @@ TEST_F(ButtonTest, ClickRunsTheListInOrderThenTheListeners) {
     }));
     button.onClick().addListener([&] { calls.push_back("listener"); });
     ASSERT_TRUE(t.world.invoke(button, "Click"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"a1.Add:7", "a1.Ping", "a2.Ping", "other.Ping", "b.Say:hi", "listener"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"a1.Add:7", "a1.Ping", "a2.Ping", "other.Ping", "b.Say:hi", "listener"}));
     EXPECT_TRUE(t.world.findByPath("b")->getComponent<host::Toggle>()->isOn());
 }
 
@@ -142,7 +143,9 @@ TEST_F(ButtonTest, IntegerArgReachesIntAndNumberOperationsAlike) {
 
 TEST_F(ButtonTest, ListsThatClickThemselvesStopAtTheDepthLimitWithOneWarningNamingTheCycle) {
     const json ping = {{"target", "a"}, {"component", "Probe"}, {"operation", "Ping"}};
-    auto click = [](const char* target) { return json{{"target", target}, {"component", "Button"}, {"operation", "Click"}}; };
+    auto click = [](const char* target) {
+        return json{{"target", target}, {"component", "Button"}, {"operation", "Click"}};
+    };
     auto button = [](const char* id, const json& onClick) {
         return json{{"id", id}, {"components", {{{"class", "Button"}, {"fields", {{"onClick", onClick}}}}}}};
     };
@@ -152,13 +155,19 @@ TEST_F(ButtonTest, ListsThatClickThemselvesStopAtTheDepthLimitWithOneWarningNami
         std::size_t pings;  // per click of "button" by name (one level of the limit)
         const char* cycle;
     } cases[] = {
-        {"itself", {button("button", json::array({ping, click("button")}))}, host::CallStack::kMaxDepth - 1,
+        {"itself",
+         {button("button", json::array({ping, click("button")}))},
+         host::CallStack::kMaxDepth - 1,
          "stopped the cycle button Button.Click -> button Button.Click"},
         // Twice per click: without the stop after the limit this would run 2^32 clicks.
-        {"itself twice", {button("button", json::array({ping, click("button"), click("button")}))},
-         host::CallStack::kMaxDepth - 1, "stopped the cycle button Button.Click -> button Button.Click"},
-        {"through another", {button("button", json::array({ping, click("other")})), button("other", json::array({click("button")}))},
-         host::CallStack::kMaxDepth / 2, "button Button.Click -> other Button.Click"},
+        {"itself twice",
+         {button("button", json::array({ping, click("button"), click("button")}))},
+         host::CallStack::kMaxDepth - 1,
+         "stopped the cycle button Button.Click -> button Button.Click"},
+        {"through another",
+         {button("button", json::array({ping, click("other")})), button("other", json::array({click("button")}))},
+         host::CallStack::kMaxDepth / 2,
+         "button Button.Click -> other Button.Click"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,8 +194,10 @@ TEST_F(ButtonTest, ChainOfDistinctButtonsWithinTheLimitRunsWhole) {
     for (int i = 0; i < kButtons; ++i) {
         json onClick = json::array({{{"target", "a"}, {"component", "Probe"}, {"operation", "Ping"}}});
         if (i + 1 < kButtons)
-            onClick.push_back({{"target", "b" + std::to_string(i + 1)}, {"component", "Button"}, {"operation", "Click"}});
-        objects.push_back({{"id", "b" + std::to_string(i)}, {"components", {{{"class", "Button"}, {"fields", {{"onClick", onClick}}}}}}});
+            onClick.push_back(
+                {{"target", "b" + std::to_string(i + 1)}, {"component", "Button"}, {"operation", "Click"}});
+        objects.push_back({{"id", "b" + std::to_string(i)},
+                           {"components", {{{"class", "Button"}, {"fields", {{"onClick", onClick}}}}}}});
     }
     ASSERT_TRUE(t.world.loadScene("S", {{"objects", objects}}, "test")) << t.world.lastSceneError();
     ASSERT_TRUE(t.world.invoke(*t.world.findByPath("b0")->getComponent<Button>(), "Click"));
@@ -218,23 +229,31 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, ButtonRefusedTest,
     ::testing::Values(
         BadCall{"UnknownTarget", {{"target", "nowhere"}, {"operation", "Ping"}}, "unknown object id 'nowhere'"},
-        BadCall{"UnknownClass", {{"target", "a"}, {"component", "Nope"}, {"operation", "Ping"}}, "unknown class 'Nope'"},
+        BadCall{
+            "UnknownClass", {{"target", "a"}, {"component", "Nope"}, {"operation", "Ping"}}, "unknown class 'Nope'"},
         BadCall{"ClassLacksOperation",
                 {{"target", "a"}, {"component", "OtherProbe"}, {"operation", "Add"}, {"arg", 1}},
                 "OtherProbe has no operation 'Add'"},
-        BadCall{"TargetLacksClass", {{"target", "a"}, {"component", "Toggle"}, {"operation", "Toggle"}},
+        BadCall{"TargetLacksClass",
+                {{"target", "a"}, {"component", "Toggle"}, {"operation", "Toggle"}},
                 "object 'a' has no Toggle"},
-        BadCall{"StringForInteger", {{"target", "a"}, {"component", "Probe"}, {"operation", "Add"}, {"arg", "1"}},
+        BadCall{"StringForInteger",
+                {{"target", "a"}, {"component", "Probe"}, {"operation", "Add"}, {"arg", "1"}},
                 "Probe.Add: the operation takes a 32-bit integer"},
-        BadCall{"NumberBeyondAFloat", {{"target", "a"}, {"component", "Probe"}, {"operation", "Scale"}, {"arg", 1e39}},
+        BadCall{"NumberBeyondAFloat",
+                {{"target", "a"}, {"component", "Probe"}, {"operation", "Scale"}, {"arg", 1e39}},
                 "Probe.Scale: the operation takes a finite number"},
-        BadCall{"MissingArg", {{"target", "a"}, {"component", "Probe"}, {"operation", "Add"}},
+        BadCall{"MissingArg",
+                {{"target", "a"}, {"component", "Probe"}, {"operation", "Add"}},
                 "Probe.Add: the operation takes a 32-bit integer"},
-        BadCall{"ArgForNoArgOperation", {{"target", "a"}, {"component", "Probe"}, {"operation", "Ping"}, {"arg", 1}},
+        BadCall{"ArgForNoArgOperation",
+                {{"target", "a"}, {"component", "Probe"}, {"operation", "Ping"}, {"arg", 1}},
                 "Probe.Ping: the operation takes no argument"},
-        BadCall{"MessageArgDoesNotFitEveryReceiver", {{"target", "a"}, {"operation", "Ping"}, {"arg", 1}},
+        BadCall{"MessageArgDoesNotFitEveryReceiver",
+                {{"target", "a"}, {"operation", "Ping"}, {"arg", 1}},
                 "the operation takes no argument"},
-        BadCall{"MessageNobodyTakes", {{"target", "b"}, {"operation", "Click"}},
+        BadCall{"MessageNobodyTakes",
+                {{"target", "b"}, {"operation", "Click"}},
                 "no component of object 'b' has an operation 'Click'"},
         BadCall{"MissingOperation", {{"target", "a"}}, "expected an operation name"},
         BadCall{"UnknownKey", {{"target", "a"}, {"operation", "Ping"}, {"args", 1}}, "unknown key 'args'"},

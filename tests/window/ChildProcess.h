@@ -20,8 +20,9 @@ public:
 
     /// Starts the program (arguments without argv[0]) with the environment plus `env`; standard
     /// input closed, output and errors to the files. False with the reason.
-    bool start(const std::string& program, const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-               const std::string& outFile, const std::string& errFile, std::string& error);
+    bool start(const std::string& program, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env, const std::string& outFile, const std::string& errFile,
+               std::string& error);
     /// Waits up to `limit` for the exit; the status, or -1 when it did not exit normally in time.
     int wait(std::chrono::milliseconds limit);
     bool running() const { return pid_ > 0; }
@@ -40,7 +41,9 @@ bool waitFor(F condition, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        struct timespec pause{0, 10'000'000};
+        struct timespec pause {
+            0, 10'000'000
+        };
         nanosleep(&pause, nullptr);
     }
     return true;

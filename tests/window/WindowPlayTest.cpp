@@ -71,7 +71,8 @@ protected:
     unsigned long startGame(ChildProcess& game, window_test::XSession& x) {
         std::string error;
         // A bound on the run, should the close never arrive; the test closes it long before.
-        EXPECT_TRUE(game.start(SCENEPLAY_PATH, {"--window", "--prefs", path("prefs.db"), "--offline-geo", "DE", "--seconds", "60"},
+        EXPECT_TRUE(game.start(SCENEPLAY_PATH,
+                               {"--window", "--prefs", path("prefs.db"), "--offline-geo", "DE", "--seconds", "60"},
                                env(), path("out.txt"), path("err.txt"), error))
             << error;
         EXPECT_TRUE(x.open(server_.display())) << "no X test extension on " << server_.display();
@@ -130,9 +131,22 @@ TEST_F(WindowPlay, AScriptedRunShowsItsFramesAndThePicturesAreThoseOfTheHeadless
                                       << "at 2.5 tap " << kPanelX << " " << kAcceptY << "\n";
     const auto run = [&](const std::string& tag, bool window) {
         fs::remove(path("prefs.db"));
-        std::vector<std::string> args = {"--prefs", path("prefs.db"), "--offline-geo", "DE", "--input", path("script.txt"),
-                                         "--seconds", "3", "--snapshot-at", "1", path(tag + "-consent.png"),
-                                         "--snapshot-at", "2", path(tag + "-ticked.png"), "--snapshot-at", "2.9",
+        std::vector<std::string> args = {"--prefs",
+                                         path("prefs.db"),
+                                         "--offline-geo",
+                                         "DE",
+                                         "--input",
+                                         path("script.txt"),
+                                         "--seconds",
+                                         "3",
+                                         "--snapshot-at",
+                                         "1",
+                                         path(tag + "-consent.png"),
+                                         "--snapshot-at",
+                                         "2",
+                                         path(tag + "-ticked.png"),
+                                         "--snapshot-at",
+                                         "2.9",
                                          path(tag + "-menu.png")};
         if (window) args.insert(args.begin(), "--window");
         return app_test::runProcess(SCENEPLAY_PATH, args, env());
@@ -156,7 +170,8 @@ TEST_F(WindowPlay, AScriptedRunShowsItsFramesAndThePicturesAreThoseOfTheHeadless
     const auto headless = run("headless", false);
     ASSERT_EQ(headless.status, 0) << headless.err;
     for (const char* name : {"consent", "ticked", "menu"}) {
-        EXPECT_EQ(readFile(path(std::string("window-") + name + ".png")), readFile(path(std::string("headless-") + name + ".png")))
+        EXPECT_EQ(readFile(path(std::string("window-") + name + ".png")),
+                  readFile(path(std::string("headless-") + name + ".png")))
             << name;
     }
 }
@@ -181,7 +196,8 @@ TEST_F(WindowPlay, RealClicksAndKeysFlipTheTogglesAndClosingTheWindowSavesTheSto
     // A smaller window is a smaller screen: the canvas scales by the geometric mean of the two
     // ratios, about 0.807 here, and "13 or older" (80 units above the centre) moves with it.
     x.resize(window, 1000 + kInspectorWidth, 600);
-    ASSERT_TRUE(waitFor([&] { return x.title(window).find(" - 1000x600") != std::string::npos; }, 10s)) << x.title(window);
+    ASSERT_TRUE(waitFor([&] { return x.title(window).find(" - 1000x600") != std::string::npos; }, 10s))
+        << x.title(window);
     const double scale = std::sqrt(1000.0 / 1280.0 * 600.0 / 720.0);
     x.click(at.x + 500, at.y + static_cast<int>(300 - 80 * scale));
     x.close(window);

@@ -46,7 +46,8 @@ bool XServer::start(std::string& error) {
     }
     // The server writes its display number to the pipe once it takes clients.
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {xvfb, "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args = {xvfb,           "-displayfd", fd,    "-screen", "0",
+                                     "1920x1080x24", "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -25,7 +25,8 @@ unsigned long XSession::findWindow(const std::string& prefix) {
     Window found = 0;
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display_, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+        if (XGetWindowAttributes(display_, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
         char* name = nullptr;
         if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
             if (std::string(name).rfind(prefix, 0) == 0) found = children[i];
