@@ -10,6 +10,7 @@ packages=(
   libutfcpp-dev clang libclang-rt-14-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libsdl2-dev libimgui-dev xvfb xauth libx11-dev libxtst-dev
+  python3 ccache clang-format clang-tidy
 )
 
 missing=()
