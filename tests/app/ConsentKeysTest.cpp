@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/app/RunProcess.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ using ::testing::Not;
 
 class ConsentKeys : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "consent-keys-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     app_test::ProcessResult run(const std::vector<std::string>& args) {
@@ -73,7 +67,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    TempDirectory temp_{"consent-keys"};
+    const fs::path dir_ = temp_.path();
 };
 
 struct Scenario {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/app/RunProcess.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ using ::testing::HasSubstr;
 
 class Inspect : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "inspect-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string write(const std::string& name, const std::string& text) const {
         std::ofstream(path(name), std::ios::binary) << text;
@@ -60,7 +54,8 @@ protected:
         return nullptr;
     }
 
-    fs::path dir_;
+    TempDirectory temp_{"inspect-test"};
+    const fs::path dir_ = temp_.path();
 };
 
 TEST_F(Inspect, HeldAxesMoveAndTurnThePlayerAsTheControllerComputes) {

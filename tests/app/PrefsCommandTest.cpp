@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/app/RunProcess.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ private:
 
 class PrefsCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "prefs-command-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string prefs() const { return (dir_ / "prefs.db").string(); }
     app_test::ProcessResult run(const std::vector<std::string>& args) {
         return app_test::runProcess(SCENEPLAY_PATH, args);
@@ -67,7 +61,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    TempDirectory temp_{"prefs-command-test"};
+    const fs::path dir_ = temp_.path();
 };
 
 TEST_F(PrefsCommand, EditsWithTheStoreOptionAfterTheAction) {

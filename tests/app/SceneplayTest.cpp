@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/app/RunProcess.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ using ::testing::Not;
 
 class Sceneplay : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sceneplay-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string prefs() const { return path("prefs.db"); }
     std::string events() const { return path("events.jsonl"); }
@@ -65,7 +59,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    TempDirectory temp_{"sceneplay-test"};
+    const fs::path dir_ = temp_.path();
 };
 
 /// Each expected line appears, after the one before it.

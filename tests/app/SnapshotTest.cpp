@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/app/RunProcess.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ using ::testing::HasSubstr;
 
 class Snapshot : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "snapshot-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string read(const std::string& name) const {
         std::ifstream in(path(name), std::ios::binary);
@@ -41,7 +35,8 @@ protected:
         return app_test::runProcess(SCENEPLAY_PATH, args);
     }
 
-    fs::path dir_;
+    TempDirectory temp_{"snapshot-test"};
+    const fs::path dir_ = temp_.path();
 };
 
 TEST_F(Snapshot, PicturesAtTimesAndFromTheScriptAreTheSameBytesInEveryRun) {

@@ -10,7 +10,7 @@
 #include "platform/prefs/SqlitePreferencesBackend.h"
 #include "platform/ui/Button.h"
 #include "tests/consent/ConsentWorld.h"
-#include "tests/prefs/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -254,7 +254,7 @@ TEST(ConsentPanelTest, TogglingWithoutAcceptKeepsThePreviousAgeGroup) {
 // --- Persistence -----------------------------------------------------------------------------
 
 TEST(ConsentPanelTest, ChoicesSurviveANormalQuitThoughNoHandlerSavesThem) {
-    host::TempDirectory dir;
+    TempDirectory dir;
     const std::string path = (dir.path() / "prefs.sqlite").string();
     auto storeOnFile = [&](host::Log& log) {
         return std::make_unique<host::PreferencesStore>(std::make_unique<host::SqlitePreferencesBackend>(path), log);

@@ -12,7 +12,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
 #include "tests/consent/ConsentWorld.h"
-#include "tests/prefs/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ class SettingsFile : public ::testing::TestWithParam<SettingsCase> {};
 
 TEST_P(SettingsFile, IsReadAtTheAcceptAndABrokenOneFallsBackToTheDefaults) {
     const SettingsCase& c = GetParam();
-    host::TempDirectory dir;
+    TempDirectory dir;
     if (c.file) std::ofstream(dir.path() / "tcf-settings.json") << *c.file;
     Panel p;
     p.t.world.setResources(std::make_unique<host::Resources>(dir.path(), p.t.world.log()));

@@ -11,7 +11,7 @@
 
 #include "platform/resources/Resources.h"
 #include "tests/consent/ConsentWorld.h"
-#include "tests/prefs/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ public:
     void press(const char* handler) { ASSERT_TRUE(t.world.sendMessage(object("links"), handler)); }
     const Urls& opened() { return t.world.app().openedURLs(); }
 
-    host::TempDirectory resources;
+    TempDirectory resources;
 };
 
 std::string makerSettings() {

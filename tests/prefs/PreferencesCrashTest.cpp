@@ -16,7 +16,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
-#include "tests/prefs/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 namespace host {
 namespace {

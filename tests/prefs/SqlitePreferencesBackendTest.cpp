@@ -23,7 +23,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
-#include "tests/prefs/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 namespace host {
 namespace {
