@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the code's habits: `format` (the tree as .clang-format writes it), `tidy` (clang-tidy
 # with .clang-tidy reports nothing), or both when no argument is given. `format --fix` rewrites
-# the files instead of checking them. tidy needs the test preset's build (compile_commands.json).
+# the files instead of checking them. tidy configures its own build folder, build/tidy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what="${1:-all}"
@@ -19,14 +19,16 @@ check_format() {
 }
 
 check_tidy() {
-  [ -f build/test/compile_commands.json ] || cmake --preset test >/dev/null
+  # clang cannot read GCC's precompiled headers: the compile commands come from a configure
+  # of the test preset without them.
+  cmake --preset test -B build/tidy -DGAME_PCH=OFF >/dev/null
   # Generated sources (flag tables, resource folders) come from the build; make sure they exist.
-  cmake --build --preset test --target game_resources >/dev/null
+  cmake --build build/tidy --target game_resources >/dev/null
   local files
   files=$(git ls-files '*.cpp' | grep -E '^(platform|region|consent|ads|gameplay|app|resources)/')
-  run-clang-tidy -p build/test -quiet -j "$(nproc)" $files >build/test/clang-tidy.log 2>&1 || {
-    grep -E 'warning:|error:' build/test/clang-tidy.log | sed 's/\x1b\[[0-9;]*m//g' | sort -u
-    echo "tidy: clang-tidy reported the lines above (full log: build/test/clang-tidy.log)"
+  run-clang-tidy -p build/tidy -quiet -j "$(nproc)" $files >build/tidy/clang-tidy.log 2>&1 || {
+    grep -E 'warning:|error:' build/tidy/clang-tidy.log | sed 's/\x1b\[[0-9;]*m//g' | sort -u
+    echo "tidy: clang-tidy reported the lines above (full log: build/tidy/clang-tidy.log)"
     return 1
   }
   echo "tidy: ok"
