@@ -89,7 +89,10 @@ bool checkScene(host::World& world, const std::string& name, std::string& error)
     nlohmann::json description;
     std::string source;
     if (!world.scenes().find(name, description, source, error)) {
-        error += "; the scenes are " + host::joinAlternatives(world.scenes().names(), " and ");
+        // A scene that is there but does not read needs no list of the others.
+        const auto names = world.scenes().names();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            error += "; the scenes are " + host::joinAlternatives(names, " and ");
         return false;
     }
     std::vector<std::unique_ptr<host::GameObject>> staged;

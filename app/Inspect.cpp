@@ -1,5 +1,6 @@
 #include "app/Inspect.h"
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -60,7 +61,10 @@ bool printSceneTree(host::World& world, const std::string& scene, std::ostream& 
     nlohmann::json description;
     std::string source;
     if (!world.scenes().find(scene, description, source, error)) {
-        error += "; the scenes are " + host::joinAlternatives(world.scenes().names(), " and ");
+        // A scene that is there but does not read needs no list of the others.
+        const auto names = world.scenes().names();
+        if (std::find(names.begin(), names.end(), scene) == names.end())
+            error += "; the scenes are " + host::joinAlternatives(names, " and ");
         return false;
     }
     std::vector<std::unique_ptr<host::GameObject>> staged;

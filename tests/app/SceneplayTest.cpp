@@ -409,6 +409,15 @@ TEST_F(Sceneplay, MalformedSceneLoadedMidRunIsRefusedAndTheRunEndsSaved) {
     EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "After"}).out, "2\n");
 }
 
+TEST_F(Sceneplay, AMalformedSceneIsNamedWithoutTheListOfScenes) {
+    fs::create_directory(dir_ / "scenes");
+    write("scenes/Bad.json", R"({"objects": [{"id": 1e309}]})");
+    const auto r = play({"--scenes", path("scenes"), "Bad"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("Bad.json: object '#0' field 'id': number out of range"));
+    EXPECT_THAT(r.err, Not(HasSubstr("the scenes are")));
+}
+
 TEST_F(Sceneplay, CorruptStoreIsMovedAsideWithAWarningAndTheRunGoesOn) {
     write("prefs.db", "this is not a database, just text that happens to sit where the store should be");
     const auto r = play({"--offline-geo", "US", "--seconds", "1", "Startup"});
