@@ -108,7 +108,7 @@ TEST(LinkDefaults, PlaceholdersUntilTheMakerSetsTheAddresses) {
     const std::set<std::string> listings(u.begin() + 5, u.end());
     EXPECT_EQ(listings.size(), 4u);
     for (const std::string& listing : listings)
-        EXPECT_EQ(listing.rfind("https://play.google.com/store/apps/details?id=", 0), 0u) << listing;
+        EXPECT_EQ(listing.rfind("https://example.com/", 0), 0u) << "the maker sets the store listings: " << listing;
 }
 
 TEST(LinkDefaults, APartialOrMalformedSettingsFileKeepsThePlaceholders) {
