@@ -26,8 +26,6 @@
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/core/BoundedFile.h"
 #include "platform/core/FrameDriver.h"
-#include "platform/core/NearestNames.h"
-#include "platform/core/SceneBuilder.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/log/Format.h"
@@ -82,21 +80,6 @@ std::string upperCase(std::string text) {
 
 bool isCountryCode(const std::string& cc) {
     return cc.size() == 2 && cc[0] >= 'A' && cc[0] <= 'Z' && cc[1] >= 'A' && cc[1] <= 'Z';
-}
-
-/// Builds the scene without touching the world's running scene, to refuse a bad one up front.
-bool checkScene(host::World& world, const std::string& name, std::string& error) {
-    nlohmann::json description;
-    std::string source;
-    if (!world.scenes().find(name, description, source, error)) {
-        // A scene that is there but does not read needs no list of the others.
-        const auto names = world.scenes().names();
-        if (std::find(names.begin(), names.end(), name) == names.end())
-            error += "; the scenes are " + host::joinAlternatives(names, " and ");
-        return false;
-    }
-    std::vector<std::unique_ptr<host::GameObject>> staged;
-    return host::SceneBuilder::build(world, description, source, staged, error);
 }
 
 }  // namespace
@@ -211,7 +194,8 @@ int runGame(RunOptions opt) {
 
     {
         std::string error;
-        if (!checkScene(world, opt.scene, error)) return fail(kExitFailure, error);
+        if (std::vector<std::unique_ptr<host::GameObject>> staged; !stageScene(world, opt.scene, staged, error))
+            return fail(kExitFailure, error);
     }
     if (!opt.events.empty()) {
         std::string error;

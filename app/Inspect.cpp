@@ -57,7 +57,8 @@ void printClass(const host::TypeRegistry& types, const host::TypeInfo& type, std
 
 }  // namespace
 
-bool printSceneTree(host::World& world, const std::string& scene, std::ostream& out, std::string& error) {
+bool stageScene(host::World& world, const std::string& scene, std::vector<std::unique_ptr<host::GameObject>>& staged,
+                std::string& error) {
     nlohmann::json description;
     std::string source;
     if (!world.scenes().find(scene, description, source, error)) {
@@ -67,8 +68,12 @@ bool printSceneTree(host::World& world, const std::string& scene, std::ostream& 
             error += "; the scenes are " + host::joinAlternatives(names, " and ");
         return false;
     }
+    return host::SceneBuilder::build(world, description, source, staged, error);
+}
+
+bool printSceneTree(host::World& world, const std::string& scene, std::ostream& out, std::string& error) {
     std::vector<std::unique_ptr<host::GameObject>> staged;
-    if (!host::SceneBuilder::build(world, description, source, staged, error)) return false;
+    if (!stageScene(world, scene, staged, error)) return false;
     for (const auto& o : staged) {
         if (o->transform().parent() == nullptr) printObject(world, *o, "", 0, out);
     }

@@ -1,12 +1,20 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace host {
+class GameObject;
 class World;
 class TypeRegistry;
 }  // namespace host
+
+/// Builds the named scene into `staged`, apart from the world's running scene, so that a bad
+/// one can be refused up front. False with a reason when it is unknown or malformed.
+bool stageScene(host::World& world, const std::string& scene, std::vector<std::unique_ptr<host::GameObject>>& staged,
+                std::string& error);
 
 /// The object paths of a scene, one a line, indented by depth, each with its classes. False
 /// with a reason when the scene is unknown or malformed.
