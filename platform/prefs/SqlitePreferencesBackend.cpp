@@ -383,8 +383,12 @@ ReadOutcome readWithoutChanges(const std::string& path, std::chrono::millisecond
 constexpr std::array<int, 3> kUpsertRows = {128, 16, 1};
 
 std::string upsertSql(int rows) {
-    std::string sql = "INSERT OR REPLACE INTO preferences (key, kind, int_value, text_value) VALUES ";
+    std::string sql = "INSERT INTO preferences (key, kind, int_value, text_value) VALUES ";
     for (int i = 0; i < rows; ++i) sql += i == 0 ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
+    // An existing row is updated in place; OR REPLACE would delete it and insert it again.
+    sql +=
+        " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value,"
+        " text_value = excluded.text_value";
     return sql;
 }
 
