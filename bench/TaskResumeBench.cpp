@@ -2,7 +2,6 @@
 // Each iteration is one task phase of a frame over all tasks.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -12,11 +11,11 @@ namespace {
 constexpr int kTasks = 10000;
 constexpr float kFrame = 1.0f / 60.0f;
 
-/// The baseline's call: the same counter bump behind a virtual call.
-class Bumper {
+/// The baseline's call: the same counter bump in a component's hook, called through the base
+/// class as the host calls hooks, so that the compiler cannot resolve it and fold the loop.
+class Bumper : public host::Component {
 public:
-    virtual ~Bumper() = default;
-    virtual void bump() { ++count; }
+    void update() override { ++count; }
     long long count = 0;
 };
 
@@ -70,14 +69,11 @@ void resumeLoop(benchmark::State& state, Start start) {
 }
 
 void virtualLoop(benchmark::State& state) {
-    std::vector<std::unique_ptr<Bumper>> owned;
-    std::vector<Bumper*> raw;
-    for (int i = 0; i < kTasks; ++i) {
-        owned.push_back(std::make_unique<Bumper>());
-        raw.push_back(owned.back().get());
-    }
+    host::World world;
+    std::vector<host::Component*> raw;
+    for (int i = 0; i < kTasks; ++i) raw.push_back(&world.createObject("b").addComponent<Bumper>());
     for (auto _ : state) {
-        for (Bumper* b : raw) b->bump();
+        for (host::Component* c : raw) c->update();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kTasks);
