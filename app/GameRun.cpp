@@ -13,10 +13,10 @@
 #include "app/DataPaths.h"
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
-#include "app/Inspect.h"
 #include "app/OfflineGeoResponder.h"
 #include "app/PrefsCommand.h"
 #include "app/RunSummary.h"
+#include "app/SceneListing.h"
 #include "app/ScriptedInput.h"
 #include "app/Snapshots.h"
 #include "app/StateWriter.h"
@@ -231,7 +231,7 @@ int runGame(RunOptions opt) {
                                             : host::ads::SimulatedAdsConfig::Served;
         sdk->setConfig(config);
     }
-    // The window's inspector lists the events, with or without a file for them.
+    // The window's state panel lists the events, with or without a file for them.
     if (!opt.events.empty() || opt.window) events.attach(world);
 
     if (!world.loadScene(opt.scene)) return fail(kExitFailure, world.lastSceneError());
@@ -303,7 +303,7 @@ int runGame(RunOptions opt) {
     return failed || !storeSaved ? kExitFailure : 0;
 }
 
-int runInspection(RunOptions opt, bool classes, const std::string& inspected) {
+int runListing(RunOptions opt, bool classes, const std::string& listed) {
     std::string error;
     if (!resolveDataPaths(opt, error)) return fail(kExitFailure, error);
     host::World world;
@@ -311,13 +311,12 @@ int runInspection(RunOptions opt, bool classes, const std::string& inspected) {
     world.scenes().setDirectory(opt.scenes);
     world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
     if (classes) {
-        if (!printClasses(world.types(), inspected, std::cout, error)) return fail(kExitFailure, error);
+        if (!printClasses(world.types(), listed, std::cout, error)) return fail(kExitFailure, error);
         return 0;
     }
-    const std::vector<std::string> scenes =
-        inspected.empty() ? world.scenes().names() : std::vector<std::string>{inspected};
+    const std::vector<std::string> scenes = listed.empty() ? world.scenes().names() : std::vector<std::string>{listed};
     for (const std::string& scene : scenes) {
-        if (inspected.empty()) std::cout << scene << ":\n";
+        if (listed.empty()) std::cout << scene << ":\n";
         if (!printSceneTree(world, scene, std::cout, error)) return fail(kExitFailure, error);
     }
     return 0;

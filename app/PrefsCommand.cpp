@@ -126,7 +126,7 @@ bool reportStoreSaves(const host::PreferencesStore& store, const std::string& pa
 }
 
 PrefsCommand::PrefsCommand(CLI::App& app, std::string& prefsOption) {
-    command_ = app.add_subcommand("prefs", "Inspect and edit the preferences store");
+    command_ = app.add_subcommand("prefs", "Read and edit the preferences store");
     command_->add_option("--prefs", prefsOption, "Preferences store (SQLite file)");
     command_->require_subcommand(1);
     auto action = [&](const char* name, const char* help, Action which) {

@@ -4,8 +4,8 @@
 
 #include "platform/core/FrameDriver.h"
 #include "platform/core/World.h"
-#include "platform/inspector/Inspector.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/statepanel/StatePanel.h"
 #include "platform/window/GameWindow.h"
 
 namespace {
@@ -19,18 +19,18 @@ double millisecondsBetween(std::chrono::steady_clock::time_point a, std::chrono:
 WindowPlay::WindowPlay(host::World& world)
     : world_(world),
       window_(std::make_unique<host::window::GameWindow>()),
-      inspector_(std::make_unique<host::inspector::Inspector>(world)),
+      panel_(std::make_unique<host::statepanel::StatePanel>(world)),
       renderer_(std::make_unique<host::render::FrameRenderer>(world)) {}
 
 WindowPlay::~WindowPlay() {
-    // The inspector draws with the window's renderer: it goes first.
-    inspector_.reset();
+    // The state panel draws with the window's renderer: it goes first.
+    panel_.reset();
     window_.reset();
 }
 
 bool WindowPlay::open(std::string& error) {
     if (!window_->open(world_, "sceneplay", error)) return false;
-    if (!inspector_->open(window_->sdlWindow(), window_->sdlRenderer(), error)) return false;
+    if (!panel_->open(window_->sdlWindow(), window_->sdlRenderer(), error)) return false;
     rateSince_ = Clock::now();
     return true;
 }
@@ -39,17 +39,17 @@ bool WindowPlay::beforeFrame() {
     SDL_Event event;
     bool open = true;
     while (SDL_PollEvent(&event) != 0) {
-        inspector_->processEvent(event);
-        switch (window_->handle(event, world_, inspector_->wantsKeyboard())) {
+        panel_->processEvent(event);
+        switch (window_->handle(event, world_, panel_->wantsKeyboard())) {
             case host::window::GameWindow::Request::Quit: open = false; break;
             case host::window::GameWindow::Request::ToggleSidePanel:
-                inspector_->setVisible(!inspector_->visible());
-                window_->setSideWidth(inspector_->visible() ? host::inspector::Inspector::kWidth : 0);
+                panel_->setVisible(!panel_->visible());
+                window_->setSideWidth(panel_->visible() ? host::statepanel::StatePanel::kWidth : 0);
                 break;
             case host::window::GameWindow::Request::None: break;
         }
     }
-    if (!inspector_->wantsKeyboard()) window_->updateAxes(world_);
+    if (!panel_->wantsKeyboard()) window_->updateAxes(world_);
     return open;
 }
 
@@ -61,8 +61,8 @@ bool WindowPlay::afterFrame(const host::FrameDriver& driver, std::string& error)
     int width = 0, height = 0;
     SDL_GetWindowSize(window_->sdlWindow(), &width, &height);
     const int left = width - window_->sideWidth();
-    inspector_->draw(left, window_->sideWidth(), height,
-                     host::inspector::FrameStats{stepMilliseconds_, drawMilliseconds_, framesPerSecond_});
+    panel_->draw(left, window_->sideWidth(), height,
+                 host::statepanel::FrameStats{stepMilliseconds_, drawMilliseconds_, framesPerSecond_});
     window_->present();
     stepMilliseconds_ = millisecondsBetween(driver.lastFrameBegun(), stepped);
     drawMilliseconds_ = millisecondsBetween(stepped, drawn);
@@ -71,7 +71,7 @@ bool WindowPlay::afterFrame(const host::FrameDriver& driver, std::string& error)
     return true;
 }
 
-void WindowPlay::noteEvent(const nlohmann::json& event) { inspector_->noteEvent(event); }
+void WindowPlay::noteEvent(const nlohmann::json& event) { panel_->noteEvent(event); }
 
 void WindowPlay::updateTitle(Clock::time_point now) {
     if (now - rateSince_ < kTitleEvery) return;

@@ -15,13 +15,13 @@ class FrameRenderer;
 namespace window {
 class GameWindow;
 }
-namespace inspector {
-class Inspector;
+namespace statepanel {
+class StatePanel;
 }
 }  // namespace host
 
 /// A run shown in a desktop window: every frame is drawn there, the player's mouse and keys
-/// reach the game, F1 shows the inspector beside it, and the title says the scene, the game
+/// reach the game, F1 shows the state panel beside it, and the title says the scene, the game
 /// time, the frame rate and the screen size.
 class WindowPlay {
 public:
@@ -38,7 +38,7 @@ public:
     bool afterFrame(const host::FrameDriver& driver, std::string& error);
     /// The renderer that drew the frame shown last, for pictures of the same frame.
     host::render::FrameRenderer& renderer() { return *renderer_; }
-    /// An event of the world's trace, for the inspector.
+    /// An event of the world's trace, for the state panel.
     void noteEvent(const nlohmann::json& event);
 
 private:
@@ -47,7 +47,7 @@ private:
 
     host::World& world_;
     std::unique_ptr<host::window::GameWindow> window_;
-    std::unique_ptr<host::inspector::Inspector> inspector_;
+    std::unique_ptr<host::statepanel::StatePanel> panel_;
     std::unique_ptr<host::render::FrameRenderer> renderer_;
     Clock::time_point rateSince_{};
     long long rateFrames_ = 0;

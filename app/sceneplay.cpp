@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     app.add_flag("--realtime", opt.realtime, "Pace frames by the wall clock");
     app.add_flag("--window", opt.window,
                  "Play in a window in real time (until it is closed, unless --seconds or --frames is given); F1 shows "
-                 "the inspector");
+                 "the state panel");
     app.add_option("--prefs", opt.prefs, "Preferences store (SQLite file); default in the user's data folder")
         ->type_name("FILE");
     auto* geoUrl = app.add_option("--geo-url", opt.geoUrl, "IP-geolocation endpoint (plain HTTP)")
@@ -103,12 +103,12 @@ int main(int argc, char** argv) {
         ->type_name("SECONDS FILE")
         ->allow_extra_args(false);
 
-    std::string inspected;
+    std::string listed;
     auto* tree =
         app.add_subcommand("tree", "Print the object paths of SCENE (default: every scene) with their classes");
-    tree->add_option("SCENE", inspected, "Scene to print");
+    tree->add_option("SCENE", listed, "Scene to print");
     auto* classes = app.add_subcommand("classes", "Print the registered classes with their fields and operations");
-    classes->add_option("CLASS", inspected, "Class to print");
+    classes->add_option("CLASS", listed, "Class to print");
 
     PrefsCommand prefsCmd(app, opt.prefs);
 
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
             if (!path) return fail(kExitUsage, error);
             return consent.run(*path, std::cout, std::cerr);
         }
-        if (tree->parsed() || classes->parsed()) return runInspection(opt, classes->parsed(), inspected);
+        if (tree->parsed() || classes->parsed()) return runListing(opt, classes->parsed(), listed);
         return runGame(opt);
     } catch (const std::exception& e) { return fail(kExitFailure, e.what()); }
 }

@@ -18,7 +18,7 @@ namespace host::window {
 
 /// A desktop window that shows the game's pictures and turns the player's mouse and keys into
 /// the game's pointer, key, text and axis input. The game's screen is the window's left part;
-/// a side panel (an inspector) may take a strip on its right.
+/// a side panel (a state panel) may take a strip on its right.
 class GameWindow {
 public:
     /// What an event asks of the caller beyond the game's input.

@@ -1,5 +1,5 @@
 // A window run's steady state allocates nothing per frame: the events, the axes, the picture's
-// upload and the title, with the inspector hidden.
+// upload and the title, with the state panel hidden.
 
 #include <gtest/gtest.h>
 

@@ -32,8 +32,8 @@ constexpr int kAge16Y = 328;
 constexpr int kPersonalisedAdsY = 376;
 constexpr int kAcceptY = 438;
 constexpr int kPanelX = 640;
-// The inspector's strip beside the game.
-constexpr int kInspectorWidth = 460;
+// The state panel's strip beside the game.
+constexpr int kPanelWidth = 460;
 
 /// The game time in a title "sceneplay - SCENE - T s - F fps - WxH"; -1 without one.
 double gameTimeIn(const std::string& title) {
@@ -187,15 +187,15 @@ TEST_F(WindowPlay, RealClicksAndKeysFlipTheTogglesAndClosingTheWindowSavesTheSto
     ASSERT_EQ(at.height, 720);
 
     x.click(at.x + kPanelX, at.y + kAge16Y);
-    // F1 opens the inspector beside the game; the game keeps its size and place.
+    // F1 opens the state panel beside the game; the game keeps its size and place.
     x.key("F1");
-    ASSERT_TRUE(waitFor([&] { return x.geometry(window).width == 1280 + kInspectorWidth; }, 10s))
+    ASSERT_TRUE(waitFor([&] { return x.geometry(window).width == 1280 + kPanelWidth; }, 10s))
         << "the window is " << x.geometry(window).width << " wide";
     x.click(at.x + kPanelX, at.y + kPersonalisedAdsY);
 
     // A smaller window is a smaller screen: the canvas scales by the geometric mean of the two
     // ratios, about 0.807 here, and "13 or older" (80 units above the centre) moves with it.
-    x.resize(window, 1000 + kInspectorWidth, 600);
+    x.resize(window, 1000 + kPanelWidth, 600);
     ASSERT_TRUE(waitFor([&] { return x.title(window).find(" - 1000x600") != std::string::npos; }, 10s))
         << x.title(window);
     const double scale = std::sqrt(1000.0 / 1280.0 * 600.0 / 720.0);

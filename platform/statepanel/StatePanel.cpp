@@ -1,4 +1,4 @@
-#include "platform/inspector/Inspector.h"
+#include "platform/statepanel/StatePanel.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/resources/Resources.h"
 
-namespace host::inspector {
+namespace host::statepanel {
 
 namespace {
 
@@ -48,11 +48,12 @@ std::string shown(nlohmann::json value) {
 
 }  // namespace
 
-Inspector::Inspector(World& world) : world_(world), log_(std::make_shared<LineRing>(kKeptLines)), events_(kKeptLines) {
+StatePanel::StatePanel(World& world)
+    : world_(world), log_(std::make_shared<LineRing>(kKeptLines)), events_(kKeptLines) {
     world_.log().addSink(log_);
 }
 
-Inspector::~Inspector() {
+StatePanel::~StatePanel() {
     world_.log().removeSink(log_);
     if (!started_) return;
     ImGui_ImplSDLRenderer_Shutdown();
@@ -60,16 +61,16 @@ Inspector::~Inspector() {
     ImGui::DestroyContext();
 }
 
-bool Inspector::open(SDL_Window* window, SDL_Renderer* renderer, std::string& error) {
+bool StatePanel::open(SDL_Window* window, SDL_Renderer* renderer, std::string& error) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    // Nothing of the inspector's layout is written beside the game.
+    // Nothing of the state panel's layout is written beside the game.
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
     if (!ImGui_ImplSDL2_InitForSDLRenderer(window) || !ImGui_ImplSDLRenderer_Init(renderer)) {
-        error = "cannot start the inspector's drawing";
+        error = "cannot start the state panel's drawing";
         ImGui::DestroyContext();
         return false;
     }
@@ -78,26 +79,26 @@ bool Inspector::open(SDL_Window* window, SDL_Renderer* renderer, std::string& er
     return true;
 }
 
-void Inspector::processEvent(const SDL_Event& event) {
+void StatePanel::processEvent(const SDL_Event& event) {
     if (started_ && visible_) ImGui_ImplSDL2_ProcessEvent(&event);
 }
 
-bool Inspector::wantsKeyboard() const { return started_ && visible_ && ImGui::GetIO().WantTextInput; }
+bool StatePanel::wantsKeyboard() const { return started_ && visible_ && ImGui::GetIO().WantTextInput; }
 
-void Inspector::noteEvent(const nlohmann::json& event) {
+void StatePanel::noteEvent(const nlohmann::json& event) {
     // Log lines have their own list.
     if (const auto it = event.find("event"); it != event.end() && *it == "log") return;
     events_.push(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-void Inspector::draw(int left, int width, int height, const FrameStats& stats) {
+void StatePanel::draw(int left, int width, int height, const FrameStats& stats) {
     if (!started_ || !visible_) return;
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(left), 0.0f));
     ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(height)));
-    ImGui::Begin("Inspector", nullptr,
+    ImGui::Begin("Game state", nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoSavedSettings);
     ImGui::Text("%s  frame %lld  time %.2f s", world_.activeSceneName().c_str(), world_.time().frameCount(),
@@ -116,7 +117,7 @@ void Inspector::draw(int left, int width, int height, const FrameStats& stats) {
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 }
 
-void Inspector::drawTree() {
+void StatePanel::drawTree() {
     ImGui::BeginChild("tree", ImVec2(0.0f, 220.0f), true);
     // Indexed: activating an object may create others.
     const auto& objects = world_.objects();
@@ -126,7 +127,7 @@ void Inspector::drawTree() {
     ImGui::EndChild();
 }
 
-void Inspector::drawObjectNode(GameObject& object) {
+void StatePanel::drawObjectNode(GameObject& object) {
     ImGui::PushID(&object);
     bool active = object.activeSelf();
     if (ImGui::Checkbox("##active", &active)) object.setActive(active);
@@ -148,7 +149,7 @@ void Inspector::drawObjectNode(GameObject& object) {
     ImGui::PopID();
 }
 
-void Inspector::drawSelected() {
+void StatePanel::drawSelected() {
     GameObject* object = selected_.get();
     if (object == nullptr) {
         ImGui::TextDisabled("Select an object in the tree.");
@@ -216,7 +217,7 @@ void Inspector::drawSelected() {
     }
 }
 
-void Inspector::drawStore() {
+void StatePanel::drawStore() {
     const PreferencesStore& store = world_.prefs();
     if (ImGui::BeginTable("store", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV)) {
         for (const auto& [key, value] : store.values()) {
@@ -236,13 +237,13 @@ void Inspector::drawStore() {
     }
 }
 
-void Inspector::drawGlobals() {
+void StatePanel::drawGlobals() {
     for (const auto& [name, v] : world_.globals().ints()) ImGui::Text("%s = %" PRId32 " (int)", name.c_str(), v);
     for (const auto& [name, v] : world_.globals().floats())
         ImGui::Text("%s = %g (float)", name.c_str(), static_cast<double>(v));
 }
 
-void Inspector::drawLines(const char* id, const LineRing& lines) {
+void StatePanel::drawLines(const char* id, const LineRing& lines) {
     ImGui::BeginChild(id, ImVec2(0.0f, 180.0f), true, ImGuiWindowFlags_HorizontalScrollbar);
     for (std::size_t i = 0; i < lines.size(); ++i) ImGui::TextUnformatted(lines.at(i).c_str());
     // Follows the newest line unless the reader scrolled up.
@@ -250,4 +251,4 @@ void Inspector::drawLines(const char* id, const LineRing& lines) {
     ImGui::EndChild();
 }
 
-}  // namespace host::inspector
+}  // namespace host::statepanel

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-class Inspect : public ::testing::Test {
+class GameFromOutside : public ::testing::Test {
 protected:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string write(const std::string& name, const std::string& text) const {
@@ -54,11 +54,11 @@ protected:
         return nullptr;
     }
 
-    TempDirectory temp_{"inspect-test"};
+    TempDirectory temp_{"outside-test"};
     const fs::path dir_ = temp_.path();
 };
 
-TEST_F(Inspect, HeldAxesMoveAndTurnThePlayerAsTheControllerComputes) {
+TEST_F(GameFromOutside, HeldAxesMoveAndTurnThePlayerAsTheControllerComputes) {
     // 30 frames of 1/60 s between the snapshots: "Vertical" moves 4 units a second along the
     // player's facing, "Horizontal" turns 200 degrees a second.
     struct Case {
@@ -85,7 +85,7 @@ TEST_F(Inspect, HeldAxesMoveAndTurnThePlayerAsTheControllerComputes) {
     }
 }
 
-TEST_F(Inspect, HealthSetsTheWidthOfTheBar) {
+TEST_F(GameFromOutside, HealthSetsTheWidthOfTheBar) {
     struct Case {
         const char* health;
         float width;
@@ -103,7 +103,7 @@ TEST_F(Inspect, HealthSetsTheWidthOfTheBar) {
     }
 }
 
-TEST_F(Inspect, ConsentToggleLabelsReadLetterForLetter) {
+TEST_F(GameFromOutside, ConsentToggleLabelsReadLetterForLetter) {
     const std::string script =
         write("npa.txt", "at 1 click GDPRPanel/PersonalisedAds\nat 1 state " + path("off.json") +
                              "\nat 2 click GDPRPanel/PersonalisedAds\nat 2 state " + path("on.json") + "\n");
@@ -132,7 +132,7 @@ TEST_F(Inspect, ConsentToggleLabelsReadLetterForLetter) {
     EXPECT_EQ(on["schema"], 1);
 }
 
-TEST_F(Inspect, CountryPanelDrawListScalesWithTheDensity) {
+TEST_F(GameFromOutside, CountryPanelDrawListScalesWithTheDensity) {
     struct Case {
         const char* dpi;
         const char* flag;
@@ -161,7 +161,7 @@ TEST_F(Inspect, CountryPanelDrawListScalesWithTheDensity) {
     }
 }
 
-TEST_F(Inspect, SnapshotFieldsCanBePastedBackIntoASceneFile) {
+TEST_F(GameFromOutside, SnapshotFieldsCanBePastedBackIntoASceneFile) {
     // Each component's fields, as written, build the same component again.
     const auto r = play({"--seconds", "1", "--state-at", "0.5", path("s.json")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -185,7 +185,7 @@ TEST_F(Inspect, SnapshotFieldsCanBePastedBackIntoASceneFile) {
     EXPECT_THAT(tree.out, HasSubstr("GDPRPanel/Age16  Toggle, ChangeAgeTo16"));
 }
 
-TEST_F(Inspect, TreeAndClassesDescribeTheShippedScenes) {
+TEST_F(GameFromOutside, TreeAndClassesDescribeTheShippedScenes) {
     const auto tree = run({"tree", "Startup"});
     ASSERT_EQ(tree.status, 0) << tree.err;
     const auto lines = app_test::splitLines(tree.out);
@@ -210,7 +210,7 @@ TEST_F(Inspect, TreeAndClassesDescribeTheShippedScenes) {
     EXPECT_THAT(every.out, HasSubstr("  operation LoadScene (string)\n"));
 }
 
-TEST_F(Inspect, WrongNamesAreAnsweredWithTheNearestOnes) {
+TEST_F(GameFromOutside, WrongNamesAreAnsweredWithTheNearestOnes) {
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -234,7 +234,7 @@ TEST_F(Inspect, WrongNamesAreAnsweredWithTheNearestOnes) {
     }
 }
 
-TEST_F(Inspect, SceneFilesWithWrongNamesAreAnsweredWithTheNearestOnes) {
+TEST_F(GameFromOutside, SceneFilesWithWrongNamesAreAnsweredWithTheNearestOnes) {
     struct Case {
         const char* component;
         const char* message;
@@ -257,7 +257,7 @@ TEST_F(Inspect, SceneFilesWithWrongNamesAreAnsweredWithTheNearestOnes) {
     }
 }
 
-TEST_F(Inspect, StrictMakesAnActionThatCannotBeAppliedAnError) {
+TEST_F(GameFromOutside, StrictMakesAnActionThatCannotBeAppliedAnError) {
     const std::string script = write("miss.txt", "at 1 click GDPRPanel/Nothing\n");
     const auto lenient = play({"--input", script, "--seconds", "2"});
     EXPECT_EQ(lenient.status, 0);
@@ -271,7 +271,7 @@ TEST_F(Inspect, StrictMakesAnActionThatCannotBeAppliedAnError) {
     EXPECT_EQ(play({"--input", good, "--seconds", "2", "--strict"}).status, 0);
 }
 
-TEST_F(Inspect, LogLinesGoIntoTheEventsInOrderAndStandardOutputStaysTheLog) {
+TEST_F(GameFromOutside, LogLinesGoIntoTheEventsInOrderAndStandardOutputStaysTheLog) {
     const auto r = play({"--seconds", "12", "--events", path("e.jsonl"), "--input",
                          write("s.txt", "at 1.0 click GDPRPanel/Age16\nat 2.0 click GDPRPanel/Accept\n")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -301,7 +301,7 @@ TEST_F(Inspect, LogLinesGoIntoTheEventsInOrderAndStandardOutputStaysTheLog) {
                                  path("prefs.db") + " saved; events " + path("e.jsonl")));
 }
 
-TEST_F(Inspect, SmallConveniences) {
+TEST_F(GameFromOutside, SmallConveniences) {
     const auto version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_THAT(version.out, HasSubstr("sceneplay "));

@@ -1,6 +1,6 @@
-#include "platform/inspector/LineRing.h"
+#include "platform/statepanel/LineRing.h"
 
-namespace host::inspector {
+namespace host::statepanel {
 
 void LineRing::push(std::string_view line) {
     if (lines_.empty()) return;
@@ -14,4 +14,4 @@ void LineRing::push(std::string_view line) {
 
 void LineRing::write(LogLevel, std::string_view text) { push(text); }
 
-}  // namespace host::inspector
+}  // namespace host::statepanel

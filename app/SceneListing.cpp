@@ -1,4 +1,4 @@
-#include "app/Inspect.h"
+#include "app/SceneListing.h"
 
 #include <algorithm>
 #include <memory>

@@ -10,15 +10,15 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
-#include "platform/inspector/LineRing.h"
+#include "platform/statepanel/LineRing.h"
 
 namespace host {
 class World;
 }
 
-namespace host::inspector {
+namespace host::statepanel {
 
-/// How the last frames went, for the inspector's header.
+/// How the last frames went, for the state panel's header.
 struct FrameStats {
     double stepMilliseconds = 0.0;  // the game's frame
     double drawMilliseconds = 0.0;  // its picture
@@ -31,26 +31,26 @@ struct FrameStats {
 /// variables, the last log lines and events. Numbers, strings and flags of fields edit in
 /// place through the fields' own setters. Costs nothing while hidden beyond keeping the last
 /// log lines and events.
-class Inspector {
+class StatePanel {
 public:
     static constexpr int kWidth = 460;
     static constexpr std::size_t kKeptLines = 200;
 
-    explicit Inspector(World& world);
-    ~Inspector();
-    Inspector(const Inspector&) = delete;
-    Inspector& operator=(const Inspector&) = delete;
+    explicit StatePanel(World& world);
+    ~StatePanel();
+    StatePanel(const StatePanel&) = delete;
+    StatePanel& operator=(const StatePanel&) = delete;
 
     /// Starts Dear ImGui on the window's renderer; false with a reason.
     bool open(SDL_Window* window, SDL_Renderer* renderer, std::string& error);
     bool visible() const { return visible_; }
     void setVisible(bool visible) { visible_ = visible; }
 
-    /// Passes a window event to the inspector while it shows.
+    /// Passes a window event to the state panel while it shows.
     void processEvent(const SDL_Event& event);
-    /// Whether the inspector is editing text, so keys and typing are its own.
+    /// Whether the state panel is editing text, so keys and typing are its own.
     bool wantsKeyboard() const;
-    /// Draws the inspector into the strip from `left` to the window's right edge.
+    /// Draws the state panel into the strip from `left` to the window's right edge.
     void draw(int left, int width, int height, const FrameStats& stats);
 
     /// Keeps an event of the trace (log lines come through the log itself).
@@ -74,4 +74,4 @@ private:
     LineRing events_;
 };
 
-}  // namespace host::inspector
+}  // namespace host::statepanel

@@ -11,7 +11,7 @@ class World;
 class TypeRegistry;
 }  // namespace host
 
-/// Builds the named scene into `staged`, apart from the world's running scene, so that a bad
+/// Builds the named scene into `staged`, outside the world's running scene, so that a bad
 /// one can be refused up front. False with a reason when it is unknown or malformed.
 bool stageScene(host::World& world, const std::string& scene, std::vector<std::unique_ptr<host::GameObject>>& staged,
                 std::string& error);

@@ -7,7 +7,7 @@
 
 #include "platform/log/Log.h"
 
-namespace host::inspector {
+namespace host::statepanel {
 
 /// The last lines of a stream (the debug log, the events), oldest first. Once full, a new line
 /// reuses the storage of the one it drops, so a steady stream of short lines stops allocating.
@@ -28,4 +28,4 @@ private:
     std::size_t count_ = 0;
 };
 
-}  // namespace host::inspector
+}  // namespace host::statepanel
