@@ -5,6 +5,12 @@ target_compile_options(game_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow 
 # only between compiles that agree on the macros it tests, and -pthread defines one.
 target_compile_options(game_options INTERFACE -pthread)
 target_link_options(game_options INTERFACE -pthread)
+# GCC collects its garbage each time its heap doubles, from 128 MiB on; the template-heavy sources
+# here spend about 8% of their compile time in it. Collecting only past 1 GiB and a fivefold growth
+# costs about a tenth more memory per compile.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(game_options INTERFACE --param=ggc-min-expand=400 --param=ggc-min-heapsize=1048576)
+endif()
 if(GAME_WARNINGS_AS_ERRORS)
   target_compile_options(game_options INTERFACE -Werror)
 endif()

@@ -26,7 +26,8 @@ check_tidy() {
   cmake --build build/tidy --target game_resources >/dev/null
   local files
   files=$(git ls-files '*.cpp' | grep -E '^(platform|region|consent|ads|gameplay|app|resources)/')
-  run-clang-tidy -p build/tidy -quiet -j "$(nproc)" $files >build/tidy/clang-tidy.log 2>&1 || {
+  # The compile commands are GCC's; clang would call its tuning options unused.
+  run-clang-tidy -p build/tidy -quiet -j "$(nproc)" -extra-arg=-Wno-unused-command-line-argument $files >build/tidy/clang-tidy.log 2>&1 || {
     grep -E 'warning:|error:' build/tidy/clang-tidy.log | sed 's/\x1b\[[0-9;]*m//g' | sort -u
     echo "tidy: clang-tidy reported the lines above (full log: build/tidy/clang-tidy.log)"
     return 1
