@@ -1,7 +1,10 @@
 #include "app/GameRun.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -78,6 +81,21 @@ std::string upperCase(std::string text) {
     return text;
 }
 
+// Set by SIGINT or SIGTERM: the run ends at the next frame as a quit does, and the store is saved.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    // A second one ends the program at once, should the first not get through.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 bool isCountryCode(const std::string& cc) {
     return cc.size() == 2 && cc[0] >= 'A' && cc[0] <= 'Z' && cc[1] >= 'A' && cc[1] <= 'Z';
 }
@@ -86,6 +104,16 @@ bool isCountryCode(const std::string& cc) {
 
 int fail(int status, const std::string& message) {
     std::cerr << "sceneplay: " << host::escapeControlCharacters(message) << '\n';
+    return status;
+}
+
+int fail(int status, const std::vector<std::string>& lines) {
+    // Each line escaped on its own, so that no text inside one can start another.
+    const char* prefix = "sceneplay: ";
+    for (const std::string& line : lines) {
+        std::cerr << prefix << host::escapeControlCharacters(line) << '\n';
+        prefix = "  ";
+    }
     return status;
 }
 
@@ -101,13 +129,13 @@ std::string fieldDefault(const std::string& cls, const std::string& field) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-bool resolveDataPaths(RunOptions& opt, std::string& error) {
+bool resolveDataPaths(RunOptions& opt, std::vector<std::string>& error) {
     if (!opt.scenes.empty() && !opt.resources.empty()) return true;
     const DataPaths found = findDataPaths();
     if (found.scenes.empty()) {
-        error = "cannot find the game's data (scenes and resources); looked in:";
-        for (const std::string& t : found.tried) error += "\n  " + t;
-        error += "\ngive --scenes DIR and --resources DIR";
+        error = {"cannot find the game's data (scenes and resources); looked in:"};
+        for (const std::string& t : found.tried) error.push_back(t);
+        error.emplace_back("give --scenes DIR and --resources DIR");
         return false;
     }
     if (opt.scenes.empty()) opt.scenes = found.scenes;
@@ -116,6 +144,7 @@ bool resolveDataPaths(RunOptions& opt, std::string& error) {
 }
 
 int runGame(RunOptions opt) {
+    catchStopSignals();
     // Checked before anything runs, so that a bad argument never produces half a run.
     host::Screen screen;
     if (!opt.screen.empty() && !parseScreen(opt.screen, screen))
@@ -136,7 +165,7 @@ int runGame(RunOptions opt) {
     const auto resolvedPrefs = resolvePrefsPath(opt.prefs, prefsError);
     if (!resolvedPrefs) return fail(kExitUsage, prefsError);
     const std::string& prefsPath = *resolvedPrefs;
-    if (std::string error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
+    if (std::vector<std::string> error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
     std::error_code ec;
     if (!std::filesystem::is_directory(opt.scenes, ec)) return fail(kExitFailure, "no scene folder " + opt.scenes);
     if (!std::filesystem::is_directory(opt.resources, ec))
@@ -257,7 +286,8 @@ int runGame(RunOptions opt) {
     }
 #endif
     bool failed = false;
-    while ((frames < 0 || driver.framesRun() < frames) && !world.app().quitRequested()) {
+    std::size_t sceneFailures = world.failedSceneLoads();
+    while ((frames < 0 || driver.framesRun() < frames) && !world.app().quitRequested() && stopSignal == 0) {
 #ifdef GAME_HAVE_WINDOW
         // Closing the window ends the run as a quit does.
         if (window && !window->beforeFrame()) break;
@@ -279,6 +309,16 @@ int runGame(RunOptions opt) {
         }
 #endif
         if (!states.afterFrame(world, std::cerr)) failed = true;
+        if (world.failedSceneLoads() != sceneFailures) {
+            // The game stays where it was, as it does on a device; here it is said outside the log too.
+            sceneFailures = world.failedSceneLoads();
+            fail(0, "a scene could not be loaded: " + world.lastSceneError());
+            if (opt.strict) {
+                std::cerr << "sceneplay: --strict: a scene could not be loaded; the run stops\n";
+                failed = true;
+                break;
+            }
+        }
         if (std::string error;
             !pictures.afterFrame(world, script ? script->takeSnapshots() : std::vector<std::string>{}, error)) {
             std::cerr << "sceneplay: " << error << '\n';
@@ -286,7 +326,10 @@ int runGame(RunOptions opt) {
             break;
         }
     }
-    // Running out of time ends the application as a quit does: the store is saved.
+    if (stopSignal != 0)
+        std::cerr << "sceneplay: " << (stopSignal == SIGINT ? "SIGINT" : "SIGTERM")
+                  << ": the run ends as a quit does\n";
+        // Running out of time ends the application as a quit does: the store is saved.
 #ifdef GAME_HAVE_WINDOW
     if (window) world.trace().setSink([&events](const nlohmann::json& line) { events.write(line); });
     window.reset();
@@ -300,12 +343,15 @@ int runGame(RunOptions opt) {
     for (const auto& missed : pictures.missed())
         return fail(kExitFailure, "the run ended before " + host::formatPlain(static_cast<float>(missed.at)) +
                                       " s: no picture " + missed.path);
+    for (const auto& [at, path] : states.missed())
+        return fail(kExitFailure,
+                    "the run ended before " + host::formatPlain(static_cast<float>(at)) + " s: no state file " + path);
     return failed || !storeSaved ? kExitFailure : 0;
 }
 
 int runListing(RunOptions opt, bool classes, const std::string& listed) {
+    if (std::vector<std::string> error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
     std::string error;
-    if (!resolveDataPaths(opt, error)) return fail(kExitFailure, error);
     host::World world;
     registerAllComponents(world.types());
     world.scenes().setDirectory(opt.scenes);

@@ -37,9 +37,11 @@ constexpr double kMaxSeconds = 1e6;
 
 /// "sceneplay: MESSAGE" on standard error, control characters escaped; returns `status`.
 int fail(int status, const std::string& message);
+/// The same for a message of several lines, the later ones indented.
+int fail(int status, const std::vector<std::string>& lines);
 
 /// Fills the scene and resource folders that no option named; false with the places looked in.
-bool resolveDataPaths(RunOptions& opt, std::string& error);
+bool resolveDataPaths(RunOptions& opt, std::vector<std::string>& error);
 
 /// Checks every option before anything runs, plays the scene and reports; the exit status.
 int runGame(RunOptions opt);

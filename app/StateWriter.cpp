@@ -27,6 +27,12 @@ void StateWriter::beforeFrame(const host::World& world) {
     while (next_ < timed_.size() && timed_[next_].at <= now) due_.push_back(std::move(timed_[next_++].path));
 }
 
+std::vector<std::pair<double, std::string>> StateWriter::missed() const {
+    std::vector<std::pair<double, std::string>> out;
+    for (std::size_t i = next_; i < timed_.size(); ++i) out.emplace_back(timed_[i].at, timed_[i].path);
+    return out;
+}
+
 bool StateWriter::afterFrame(const host::World& world, std::ostream& diag) {
     if (due_.empty()) return true;
     bool ok = true;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -22,6 +23,8 @@ public:
     /// could not be written.
     bool afterFrame(const host::World& world, std::ostream& diag);
     bool empty() const { return timed_.size() == next_ && due_.empty(); }
+    /// The timed requests whose time the run never reached, as (seconds, path).
+    std::vector<std::pair<double, std::string>> missed() const;
 
 private:
     struct Timed {

@@ -1,7 +1,6 @@
 // sceneplay: runs the game from a scene, headless or in a window, with scripted input, and
 // writes the debug log to standard output, one line per log line and nothing else.
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -32,6 +31,12 @@ CLI::Validator numberIn(double low, bool lowIncluded, double high, const std::st
         what);
 }
 
+/// Refuses an empty value: "--offline-geo ''" must not quietly mean "not given".
+CLI::Validator nonEmpty() {
+    return CLI::Validator([](std::string& text) { return text.empty() ? std::string("expected a value, got ''") : ""; },
+                          "");
+}
+
 CLI::Validator frameCount() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
@@ -53,9 +58,6 @@ int main(int argc, char** argv) {
     RunOptions opt;
     app.set_version_flag("--version", std::string("sceneplay ") + GAME_VERSION);
     const host::Screen defaultScreen;
-    const host::LocalDate defaultDate;
-    char dateText[16];
-    std::snprintf(dateText, sizeof dateText, "%04d-%02d-%02d", defaultDate.year, defaultDate.month, defaultDate.day);
     app.add_option("SCENE", opt.scene, "Scene to start from")->capture_default_str();
     auto* seconds = app.add_option("--seconds", opt.seconds, "How long to run: S x 60 frames of 1/60 s")
                         ->check(numberIn(0.0, true, kMaxSeconds, "a number of seconds from 0 to 1000000"))
@@ -66,39 +68,54 @@ int main(int argc, char** argv) {
                  "Play in a window in real time (until it is closed, unless --seconds or --frames is given); F1 shows "
                  "the state panel");
     app.add_option("--prefs", opt.prefs, "Preferences store (SQLite file); default in the user's data folder")
+        ->check(nonEmpty())
         ->type_name("FILE");
     auto* geoUrl = app.add_option("--geo-url", opt.geoUrl, "IP-geolocation endpoint (plain HTTP)")
+                       ->check(nonEmpty())
                        ->type_name("URL")
                        ->default_str(fieldDefault("CountryDetection", "geoLocationUrl"));
     app.add_option("--offline-geo", opt.offlineGeo, "Answer geolocation on loopback with this country code (e.g. DE)")
+        ->check(nonEmpty())
         ->type_name("CC")
         ->excludes(geoUrl);
     app.add_option("--device-region", opt.deviceRegion, "The device's own region, instead of the locale's")
+        ->check(nonEmpty())
         ->type_name("CC");
     app.add_option("--dpi", opt.dpi, "Screen density in dots per inch")
         ->check(numberIn(0.0, false, kMaxDpi, "a density above 0 and at most 10000 dots per inch"))
         ->type_name("N")
         ->default_str("96");
     app.add_option("--screen", opt.screen, "Screen size WIDTHxHEIGHT in pixels")
+        ->check(nonEmpty())
         ->type_name("WxH")
         ->default_str(std::to_string(defaultScreen.width) + "x" + std::to_string(defaultScreen.height));
-    app.add_option("--date", opt.date, "The device's date YYYY-MM-DD")->type_name("DATE")->default_str(dateText);
+    app.add_option("--date", opt.date, "The device's date YYYY-MM-DD (default: today, from the system clock)")
+        ->check(nonEmpty())
+        ->type_name("DATE");
     app.add_option("--ads", opt.ads, "The simulated ad network's fill")
         ->check(CLI::IsMember({"served", "failed", "silent"}))
         ->default_str("served");
-    app.add_option("--input", opt.input, "Scripted input file (- for standard input)")->type_name("FILE");
+    app.add_option("--input", opt.input, "Scripted input file (- for standard input)")
+        ->check(nonEmpty())
+        ->type_name("FILE");
     app.add_option("--events", opt.events,
                    "Write every effect outside the log and every log line here, one JSON object a line")
+        ->check(nonEmpty())
         ->type_name("FILE");
     app.add_option("--state-at", opt.stateAt, "Write a state snapshot at the end of the frame at SECONDS (repeatable)")
         ->type_name("SECONDS FILE")
         ->type_size(2)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_flag("--strict", opt.strict, "A script action that cannot be applied ends the run with status 1");
+    app.add_flag(
+        "--strict", opt.strict,
+        "A script action that cannot be applied, or a scene that cannot be loaded, ends the run with status 1");
     app.add_option("--resources", opt.resources,
                    "Resource folder (default: the game's data beside the program, else in XDG_DATA_DIRS)")
+        ->check(nonEmpty())
         ->type_name("DIR");
-    app.add_option("--scenes", opt.scenes, "Scene folder (default: found as the resources are)")->type_name("DIR");
+    app.add_option("--scenes", opt.scenes, "Scene folder (default: found as the resources are)")
+        ->check(nonEmpty())
+        ->type_name("DIR");
     app.add_option("--snapshot-at", opt.snapshotAt, "Save the picture of the frame at SECONDS as FILE.png (repeatable)")
         ->type_name("SECONDS FILE")
         ->allow_extra_args(false);
@@ -106,9 +123,9 @@ int main(int argc, char** argv) {
     std::string listed;
     auto* tree =
         app.add_subcommand("tree", "Print the object paths of SCENE (default: every scene) with their classes");
-    tree->add_option("SCENE", listed, "Scene to print");
+    tree->add_option("SCENE", listed, "Scene to print")->check(nonEmpty());
     auto* classes = app.add_subcommand("classes", "Print the registered classes with their fields and operations");
-    classes->add_option("CLASS", listed, "Class to print");
+    classes->add_option("CLASS", listed, "Class to print")->check(nonEmpty());
 
     PrefsCommand prefsCmd(app, opt.prefs);
 

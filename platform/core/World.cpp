@@ -309,6 +309,7 @@ bool World::loadScene(std::string_view name) {
     std::string source;
     if (!scenes_.find(name, description, source, error)) {
         lastSceneError_ = error;
+        ++failedSceneLoads_;
         log_.warning(error);
         return false;
     }
@@ -320,6 +321,7 @@ bool World::loadScene(std::string_view name, const nlohmann::json& description, 
     std::string error;
     if (!SceneBuilder::build(*this, description, source, staged, error)) {
         lastSceneError_ = error;
+        ++failedSceneLoads_;
         log_.warning(error);
         return false;
     }

@@ -152,6 +152,8 @@ public:
     const std::string& activeSceneName() const { return sceneName_; }
     /// The error of the last failed scene load, "" after a good one.
     const std::string& lastSceneError() const { return lastSceneError_; }
+    /// How many scene loads have been refused so far (missing or malformed scenes).
+    std::size_t failedSceneLoads() const { return failedSceneLoads_; }
 
     // Frame loop.
     /// One frame of `realDeltaSeconds` of wall time (scaled by the time scale for game time).
@@ -234,6 +236,7 @@ private:
     std::string requestedScene_;
     bool sceneRequested_ = false;
     std::string lastSceneError_;
+    std::size_t failedSceneLoads_ = 0;
     bool shutDown_ = false;
     float smoothWindow_[8] = {};
     int smoothCount_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/window/GameWindow.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
@@ -22,6 +23,15 @@ GameWindow::~GameWindow() {
 bool GameWindow::open(World& world, const char* title, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    // With no display SDL falls back to drivers that show nothing: a window no one could see or
+    // close. Only when asked for by name are they meant.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || std::strcmp(asked, driver) != 0)) {
+        error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY names one)";
         return false;
     }
     gameWidth_ = world.screen().width;

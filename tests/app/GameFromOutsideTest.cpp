@@ -267,6 +267,10 @@ TEST_F(GameFromOutside, StrictMakesAnActionThatCannotBeAppliedAnError) {
     const auto nowhere = play({"--seconds", "1", "--state-at", "0.5", path("no/such/folder/s.json")});
     EXPECT_EQ(nowhere.status, 1);
     EXPECT_THAT(nowhere.err, HasSubstr("cannot write the state file"));
+    const auto late = play({"--seconds", "1", "--state-at", "5", path("late.json")});
+    EXPECT_EQ(late.status, 1);
+    EXPECT_THAT(late.err, HasSubstr("the run ended before 5 s: no state file"));
+    EXPECT_FALSE(fs::exists(path("late.json")));
     const std::string good = write("good.txt", "at 1 click GDPRPanel/Age16\n");
     EXPECT_EQ(play({"--input", good, "--seconds", "2", "--strict"}).status, 0);
 }
@@ -307,8 +311,14 @@ TEST_F(GameFromOutside, SmallConveniences) {
     EXPECT_THAT(version.out, HasSubstr("sceneplay "));
     const auto help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* shown : {"2024-01-01", "96", "1280x720", "served", "FILE", "URL"})
+    for (const char* shown : {"default: today", "96", "1280x720", "served", "FILE", "URL"})
         EXPECT_THAT(help.out, HasSubstr(shown));
+    // An empty value is refused, not taken as "not given" (an empty --offline-geo would go online).
+    for (const char* option : {"--offline-geo", "--geo-url", "--date", "--prefs", "--input", "--events", "--scenes"}) {
+        const auto empty = run({option, "", "--seconds", "0"});
+        EXPECT_EQ(empty.status, 2) << option;
+        EXPECT_THAT(empty.err, HasSubstr("expected a value, got ''")) << option;
+    }
     // A lower-case country code is taken as upper case.
     const auto lower = run({"--prefs", path("p.db"), "--offline-geo", "de", "--seconds", "3"});
     EXPECT_EQ(lower.status, 0) << lower.err;

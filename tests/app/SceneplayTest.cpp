@@ -19,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -404,9 +405,14 @@ TEST_F(Sceneplay, MalformedSceneLoadedMidRunIsRefusedAndTheRunEndsSaved) {
     const auto r = play({"--scenes", path("scenes"), "--input", script, "--seconds", "2", "Start"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("Bad.json: object 'cube' field 'position': number out of range"));
+    EXPECT_THAT(r.err, AllOf(HasSubstr("a scene could not be loaded: "), HasSubstr("Bad.json: object 'cube'")));
     EXPECT_EQ(loadedScenes(), std::vector<std::string>{"Start"});
     EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "Before"}).out, "1\n");
     EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "After"}).out, "2\n");
+
+    const auto strict = play({"--scenes", path("scenes"), "--input", script, "--seconds", "2", "--strict", "Start"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_THAT(strict.err, HasSubstr("--strict: a scene could not be loaded"));
 }
 
 TEST_F(Sceneplay, AMalformedSceneIsNamedWithoutTheListOfScenes) {

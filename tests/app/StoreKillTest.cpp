@@ -1,6 +1,6 @@
 // Kills sceneplay with SIGKILL at random moments while it saves into a store, and checks after
 // each kill that the store opens, is not moved aside, and holds one whole save: every key, and
-// the consent keys with the consent history.
+// the consent keys with the consent history. A run stopped politely (SIGINT, SIGTERM) saves.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/app/RunProcess.h"
+#include "tests/support/TempDirectory.h"
 
 extern char** environ;
 
@@ -207,6 +208,42 @@ TEST(StoreKill, AKillDuringAnAcceptLeavesKeysStringAndHistoryFromOneSave) {
     }
     EXPECT_GT(killedInRun, 0) << "every run ended before its kill";
     fs::remove_all(dir);
+}
+
+// Ctrl-C or a polite kill of a run that would go on for long ends it as a quit does: the keys the
+// run set are saved, and the run reports success.
+TEST(StoreKill, AnInterruptedRunEndsAsAQuitAndSavesTheStore) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        const TempDirectory dir("interrupt-test");
+        fs::create_directory(dir.path() / "scenes");
+        std::ofstream(dir.path() / "scenes" / "Empty.json") << R"({"objects": []})";
+        const std::string prefs = (dir.path() / "prefs.db").string();
+        const std::string script = (dir.path() / "script.txt").string();
+        const std::string ready = (dir.path() / "ready.json").string();
+        // The state file says that the first frame, which set the key, has run.
+        std::ofstream(script) << "at 0 pref Kept 7\nat 0 state " << ready << "\n";
+        const pid_t child = spawn({"--prefs", prefs, "--scenes", (dir.path() / "scenes").string(), "--input", script,
+                                   "--realtime", "--seconds", "600", "Empty"});
+        ASSERT_GT(child, 0);
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(ready) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(child, signal);
+        limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the run went on after the signal";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(app_test::runProcess(SCENEPLAY_PATH, {"prefs", "get", "Kept", "--prefs", prefs}).out, "7\n");
+    }
 }
 
 }  // namespace

@@ -27,4 +27,5 @@ if XDG_DATA_DIRS=/nonexistent moved/bin/sceneplay --prefs "$work/p.db" --seconds
   echo "ran without data"; exit 1
 fi
 grep -q "cannot find the game's data" "$work/err" || { cat "$work/err"; exit 1; }
+grep -qxF "  /nonexistent/gdpr_game" "$work/err" || { echo "the places looked in are not one a line:"; cat "$work/err"; exit 1; }
 echo "installed first start: ok"

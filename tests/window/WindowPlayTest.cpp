@@ -15,6 +15,7 @@
 
 #include "platform/resources/PngCodec.h"
 #include "tests/app/RunProcess.h"
+#include "tests/support/TempDirectory.h"
 #include "tests/window/ChildProcess.h"
 #include "tests/window/XServer.h"
 #include "tests/window/XSession.h"
@@ -124,6 +125,17 @@ float accentIn(const host::RgbaImage& p, int x0, int y0, int w, int h) {
         }
     }
     return static_cast<float>(hits) / static_cast<float>(w * h);
+}
+
+// Without a display SDL would fall back to a driver that shows nothing, and the run would go on
+// in a window no one can see or close.
+TEST(WindowWithoutDisplay, IsRefusedWithStatus1) {
+    const TempDirectory dir("window-test");
+    const auto r = app_test::runProcess(SCENEPLAY_PATH,
+                                        {"--window", "--seconds", "1", "--prefs", (dir.path() / "prefs.db").string()},
+                                        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot open a window: no display"), std::string::npos) << r.err;
 }
 
 TEST_F(WindowPlay, AScriptedRunShowsItsFramesAndThePicturesAreThoseOfTheHeadlessRun) {
