@@ -35,6 +35,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
+#include "platform/render/FrameRenderer.h"
 #include "platform/resources/Resources.h"
 
 namespace {
@@ -195,6 +196,7 @@ int runGame(RunOptions opt) {
         std::string error;
         if (!Snapshots::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
     }
+    const bool timedDrawing = !timedPictures.empty();
     Snapshots pictures(std::move(timedPictures));
 
     std::optional<ScriptedInput> script;
@@ -210,8 +212,25 @@ int runGame(RunOptions opt) {
             return fail(kExitFailure, opt.input + ": " + error);
         script.emplace(std::move(actions));
         if (!checkScriptPictures(*script, error)) return fail(kExitFailure, opt.input + ": " + error);
+        for (const auto& a : script->actions()) {
+            if (a.kind != ScriptedInput::Action::Kind::State) continue;
+            const std::filesystem::path folder = std::filesystem::absolute(a.path, ec).parent_path();
+            if (!std::filesystem::is_directory(folder, ec))
+                return fail(kExitFailure, opt.input + ": line " + std::to_string(a.line) +
+                                              ": cannot write the state file " + a.path + ": no folder " +
+                                              folder.string());
+        }
         script->setStateHandler([&states](const std::string& path) { states.atEndOfFrame(path); });
     }
+    const bool draws = opt.window || timedDrawing ||
+                       (script && std::any_of(script->actions().begin(), script->actions().end(), [](const auto& a) {
+                            return a.kind == ScriptedInput::Action::Kind::Snapshot;
+                        }));
+    if (draws &&
+        (screen.width > host::render::FrameRenderer::kMaxSide || screen.height > host::render::FrameRenderer::kMaxSide))
+        return fail(kExitUsage, "--screen: pictures are at most " +
+                                    std::to_string(host::render::FrameRenderer::kMaxSide) + " pixels a side, got '" +
+                                    opt.screen + "'");
 
     if (!offlineGeo.empty()) {
         std::string error;

@@ -286,7 +286,9 @@ bool ScriptedInput::parse(std::string_view text, const host::TypeRegistry& types
             return fail("expected \"at SECONDS ACTION\"");
         Action a;
         a.line = number;
-        if (!host::parseWhole(tokens[1].text, a.at) || a.at < 0.0)
+        // The same bound as a run's length: past it the game clock no longer counts in frames.
+        constexpr double kLatest = 1e6;
+        if (!host::parseWhole(tokens[1].text, a.at) || a.at < 0.0 || a.at > kLatest)
             return fail("'" + tokens[1].text + "' is not a time in seconds");
         if (a.at < last) return fail("the lines are not in time order");
         last = a.at;

@@ -16,21 +16,36 @@ input_given=false
 seconds_given=false
 window=false
 rest=()
-while (($#)); do
+# The value after an option, or a plain message when there is none.
+value() {
+  if (($# < 2)); then
+    echo "play.sh: $1 needs a value" >&2
+    exit 2
+  fi
+  printf '%s' "$2"
+}
+# A subcommand (tree, classes, prefs, geo-check, consent) goes to sceneplay as it stands.
+subcommand=false
+case "${1:-}" in
+  tree|classes|prefs|geo-check|consent) subcommand=true ;;
+esac
+while [[ $subcommand == false ]] && (($#)); do
   case "$1" in
-    --seconds|--frames) seconds=("$1" "${2:?$1 needs a value}"); seconds_given=true; shift 2 ;;
+    --seconds|--frames) seconds=("$1" "$(value "$@")"); seconds_given=true; shift 2 ;;
     --seconds=*|--frames=*) seconds=("$1"); seconds_given=true; shift ;;
     --window) window=true; rest+=("$1"); shift ;;
-    --input) input=("$1" "${2:?$1 needs a value}"); input_given=true; shift 2 ;;
+    --input) input=("$1" "$(value "$@")"); input_given=true; shift 2 ;;
     --input=*) input=("$1"); input_given=true; shift ;;
-    --offline-geo|--geo-url) geo=("$1" "${2:?$1 needs a value}"); shift 2 ;;
+    --offline-geo|--geo-url) geo=("$1" "$(value "$@")"); shift 2 ;;
     --offline-geo=*|--geo-url=*) geo=("$1"); shift ;;
-    --prefs) prefs=("$1" "${2:?$1 needs a value}"); shift 2 ;;
+    --prefs) prefs=("$1" "$(value "$@")"); shift 2 ;;
     --prefs=*) prefs=("$1"); shift ;;
-    --state-at|--snapshot-at) rest+=("$1" "${2:?$1 needs SECONDS FILE}" "${3:?$1 needs SECONDS FILE}"); shift 3 ;;
+    --state-at|--snapshot-at)
+      (($# >= 3)) || { echo "play.sh: $1 needs SECONDS FILE" >&2; exit 2; }
+      rest+=("$1" "$2" "$3"); shift 3 ;;
     --realtime|--strict|--help|-h|--version) rest+=("$1"); shift ;;
     -*=*) rest+=("$1"); shift ;;
-    -*) rest+=("$1" "${2:?$1 needs a value}"); shift 2 ;;
+    -*) rest+=("$1" "$(value "$@")"); shift 2 ;;
     *) scene=("$1"); shift ;;
   esac
 done
@@ -41,6 +56,11 @@ if [[ $window == true && $input_given == false ]]; then input=(); fi
 if [[ $window == true && $seconds_given == false ]]; then seconds=(); fi
 
 bash scripts/install-deps.sh >&2
+if [[ $subcommand == true ]]; then
+  cmake --preset release >&2
+  cmake --build --preset release -j "$(nproc)" --target sceneplay >&2
+  exec build/release/app/sceneplay "$@"
+fi
 # Build output goes to stderr, so standard output carries the game's log alone.
 cmake --preset release >&2
 cmake --build --preset release -j "$(nproc)" --target sceneplay >&2

@@ -20,7 +20,6 @@ namespace host::render {
 
 namespace {
 // Large enough for any phone or desktop screen, small enough that a typo cannot ask for gigabytes.
-constexpr int kMaxSide = 8192;
 }  // namespace
 
 struct FrameRenderer::Surface {

@@ -19,6 +19,9 @@ class TextureCache;
 /// until a picture is asked for.
 class FrameRenderer {
 public:
+    /// The longest side of a picture, in pixels.
+    static constexpr int kMaxSide = 8192;
+
     explicit FrameRenderer(host::World& world);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;

@@ -66,7 +66,7 @@ void GameWindow::syncMap(const World& world) {
 
 void GameWindow::resized(World& world, int width, int height) {
     // Within the largest picture the renderer draws.
-    constexpr int kMaxSide = 8192;
+    constexpr int kMaxSide = render::FrameRenderer::kMaxSide;
     gameWidth_ = std::clamp(width - sideWidth_, 1, kMaxSide);
     gameHeight_ = std::clamp(height, 1, kMaxSide);
     if (world.screen().width != gameWidth_ || world.screen().height != gameHeight_) {

@@ -51,6 +51,7 @@ TEST_F(ScriptedInputTest, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"at 1.0", "expected \"at SECONDS ACTION\""},
         {"at soon click A", "'soon' is not a time in seconds"},
         {"at -1 click A", "'-1' is not a time in seconds"},
+        {"at 1e40 click A", "'1e40' is not a time in seconds"},
         {"at 1 dance", "unknown action 'dance'"},
         {"at 1 click", "expected \"click PATH\""},
         {"at 1 click A B", "expected \"click PATH\""},

@@ -83,15 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"NegativeTime", {"--snapshot-at", "-1", "FILE"}, 2, "expected a number of seconds"},
                       BadCase{"MissingFolder", {"--snapshot-at", "0.5", "/nonexistent-folder/a.png"}, 2, "no folder"},
                       BadCase{"AFolder", {"--snapshot-at", "0.5", "DIR"}, 2, "is a folder"},
-                      BadCase{"AfterTheRun", {"--snapshot-at", "5", "FILE"}, 1, "the run ended before 5 s"}),
+                      BadCase{"AfterTheRun", {"--snapshot-at", "5", "FILE"}, 1, "the run ended before 5 s"},
+                      BadCase{"TooLargeToDraw",
+                              {"--screen", "20000x20000", "--snapshot-at", "0", "FILE"},
+                              2,
+                              "pictures are at most 8192 pixels a side"}),
     [](const auto& p) { return std::string(p.param.what); });
 
-TEST_F(Snapshot, AScriptPictureInAMissingFolderIsRefusedBeforeTheRun) {
-    std::ofstream(path("script.txt")) << "# pictures\nat 0.5 snapshot /nonexistent-folder/a.png\n";
-    const auto r = play({"--seconds", "1", "--input", path("script.txt")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.err, HasSubstr("line 2: no folder"));
-    EXPECT_EQ(r.out, "");
+TEST_F(Snapshot, AScriptPictureOrStateFileInAMissingFolderIsRefusedBeforeTheRun) {
+    for (const char* action : {"snapshot /nonexistent-folder/a.png", "state /nonexistent-folder/s.json"}) {
+        std::ofstream(path("script.txt")) << "# files\nat 0.5 " << action << "\n";
+        const auto r = play({"--seconds", "1", "--input", path("script.txt")});
+        EXPECT_EQ(r.status, 1) << action;
+        EXPECT_THAT(r.err, HasSubstr("line 2: ")) << action;
+        EXPECT_THAT(r.err, HasSubstr("no folder")) << action;
+        EXPECT_EQ(r.out, "") << action;
+    }
 }
 
 }  // namespace
