@@ -89,6 +89,10 @@ def set_pref(key, value):
     return call("actions", "SetPrefInt", "SceneActions", f"{key}={value}")
 
 
+def set_active(path, active):
+    return call("actions", "SetActive", "SceneActions", f"{path}={'true' if active else 'false'}")
+
+
 def button(scene, oid, name, parent, on_click, caption=None):
     scene.add(oid, name, parent=parent, components=[comp("Button", onClick=on_click)])
     if caption is not None:
@@ -247,7 +251,14 @@ def level(name, start, signs, lists_levels):
     s.add("model", "Model", parent="player", components=[comp("AnimationPlayer")])
     s.add("camera", "MainCamera", tag="MainCamera", position=[start[0], start[1] + 2, start[2] - 5])
     s.add("controller", "GameController", components=[comp("GameController", m_Player=ref("player"))])
-    s.add("mount", "Horse", position=[start[0] + 3, 0, start[2]], components=[comp("switchhorse")])
+    mount_at = [start[0] + 3, 0, start[2]]
+    s.add("mount", "Horse", position=mount_at, components=[comp("switchhorse")])
+    # What takes over once Ride has removed the player and the camera: the player on the horse,
+    # steered by its own controller (so it moves the way it faces), and a camera riding behind it.
+    s.add("rider", "Rider", tag="Player", active=False, position=mount_at,
+          components=[comp("GameController", m_Player=ref("rider"))])
+    s.add("riderModel", "Model", parent="rider", components=[comp("AnimationPlayer")])
+    s.add("riderCamera", "Camera", parent="rider", tag="MainCamera", position=[0, 3, -6])
     for i, pos in enumerate(signs, start=1):
         s.add(f"sign{i}", f"Sign{i}", position=pos, components=[comp("LookAtCam")])
 
@@ -261,7 +272,11 @@ def level(name, start, signs, lists_levels):
     button(s, "seat", "Seat", "ui", [call("player", "Piso1Seat1", "locator")], "Sit")
     button(s, "sleep", "Sleep", "ui", [call("player", "SleepP2", "locator")], "Sleep")
     button(s, "cook", "Cook", "ui", [call("player", "Cook", "locator")], "Cook")
-    button(s, "ride", "Ride", "ui", [call("mount", "SwitchOn", "switchhorse")], "Ride")
+    # The standing horse and the on-foot controls and controller give way to the rider; Ride
+    # goes too, as a second press would remove the rider and its camera.
+    button(s, "ride", "Ride", "ui", [call("mount", "SwitchOn", "switchhorse")] +
+           [set_active(path, False) for path in ["Horse", "GameController", "UI/Seat", "UI/Sleep", "UI/Cook"]] +
+           [set_active("Rider", True), set_active("UI/Ride", False)], "Ride")
     # The birth date the age calculation reads: typed in and checked on "Ok"; only a valid date
     # reaches the calculation, otherwise the form's message says what is wrong.
     s.add("form", "Form", parent="ui", components=[
@@ -471,6 +486,15 @@ def dress_level(s, start):
     for leg, (x, z) in enumerate([(-0.25, -0.7), (0.25, -0.7), (-0.25, 0.7), (0.25, 0.7)], start=1):
         s.add(f"horseLeg{leg}", f"Leg{leg}", parent="mount", position=[x, 0.35, z],
               components=[comp("BoxShape", size=[0.16, 0.7, 0.16], color=[0.4, 0.26, 0.16])])
+    # The rider's horse looks like the standing one, with the player seated on it.
+    find(s, "riderCamera")["euler"] = [16, 0, 0]
+    for obj in [o for o in s.objects if o.get("parent") == "mount"]:
+        s.add("rider" + obj["id"][len("horse"):], obj["name"], parent="rider", position=obj["position"],
+              components=json.loads(json.dumps(obj["components"])))
+    find(s, "riderModel")["position"] = [0, 2.05, -0.15]
+    add_components(s, "riderModel", comp("CapsuleShape", radius=0.3, height=1.3, color=[0.95, 0.55, 0.2]))
+    s.add("riderVisor", "Visor", parent="riderModel", position=[0, 0.3, 0.26],
+          components=[comp("BoxShape", size=[0.38, 0.14, 0.12], color=[0.2, 0.22, 0.3])])
     for i, (x, y, z) in enumerate(SPOTS, start=1):
         y = max(y, 0.0)
         s.add(f"spot{i}", f"Spot{i}", position=[x, y + 0.03, z],
