@@ -435,22 +435,36 @@ def dress_menu(s):
         comp("Canvas"),
         comp("Image", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0], color=[0.09, 0.11, 0.17]),
     ]})
+    # Headings span the screen less a margin, so a narrow screen keeps them whole.
     s.objects.insert(1, {"id": "title", "name": "Title", "parent": "backdrop", "components": [
-        rect([800, 60], [0, -70], anchor=(0.5, 1)), text("Choose a level", 40, alignment="MiddleCenter", bold=True)]})
+        rect([-48, 60], [0, -70], anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)),
+        text("Choose a level", 40, alignment="MiddleCenter", bold=True)]})
     s.objects.insert(2, {"id": "subtitle", "name": "Subtitle", "parent": "backdrop", "components": [
-        rect([800, 30], [0, -120], anchor=(0.5, 1)),
+        rect([-48, 30], [0, -120], anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)),
         text("Five places to explore", 18, MUTED, alignment="MiddleCenter")]})
     for oid in ["levels", "moreGames", "policy"]:
         add_components(s, oid, comp("Canvas"))
+    # The canvas keeps the screen's shape: a wide screen is 644 units high, a tall one 644 wide.
+    # Button i's centre lies 190 + 78 i units below the top at 720 units of height and moves by
+    # (1 + i) / 16 of any other height: the list fits between the headings and "More games" on
+    # a wide screen and spreads out on a tall one. Sixteenths keep the numbers exact.
     for i, (oid, _, _) in enumerate(PLAY_BUTTONS):
-        place_button(s, oid, rect([380, 62], [0, 170 - i * 78]), ACCENT, 24, bold=True)
+        share = (1 + i) / 16
+        place_button(s, oid, rect([380, 62], [0, -(190 + 78 * i - 720 * share)], anchor=(0.5, 1 - share), pivot=(0.5, 0.5)),
+                     ACCENT, 24, bold=True)
     captions = {"tovelWorld": "Tovel World", "brunda": "Brunda", "morven": "Morven", "tovelHouse": "Tovel House"}
     s.objects.insert(next(i for i, o in enumerate(s.objects) if o.get("parent") == "moreGames"),
                      {"id": "moreGamesTitle", "name": "Title", "parent": "moreGames", "components": [
-                         rect([600, 26], [0, 88], anchor=(0.5, 0)), text("More games", 16, MUTED, "MiddleCenter")]})
+                         rect([-48, 26], [0, 88], anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
+                         text("More games", 16, MUTED, "MiddleCenter")]})
+    # The row's buttons are 100 units plus 90/1280 of the screen's width wide, 10 apart: 190 at
+    # 1280 units, 145 on a screen 644 units wide, where the row still fits.
+    share = 90 / 1280
     for i, oid in enumerate(["tovelWorld", "brunda", "morven", "tovelHouse"]):
+        centre = 0.5 + (i - 1.5) * share
         s.add(oid + "Caption", "Caption", parent=oid, components=[text(captions[oid], 16, alignment="MiddleCenter")])
-        place_button(s, oid, rect([190, 44], [-300 + i * 200, 40], anchor=(0.5, 0), pivot=(0.5, 0.5)), NEUTRAL, 16)
+        place_button(s, oid, rect([100, 44], [(i - 1.5) * 110, 40], anchor=(centre - share / 2, 0),
+                                  anchor_max=(centre + share / 2, 0), pivot=(0.5, 0.5)), NEUTRAL, 16)
     # The policy row, top right; any button added there later lines up too.
     row = [o["id"] for o in s.objects if o.get("parent") == "policy" and
            any(c["class"] == "Button" for c in o["components"])]
