@@ -176,7 +176,7 @@ TEST_P(LevelScene, AfterRideTheRiderIsPlayedAndSeen) {
         for (int x = 0; x < picture.width; ++x) {
             const host::Vec4 c = picture.at(x, y);
             riderPixels += c.r > 40.0f && c.r > 1.4f * c.g && c.g > 1.5f * c.b ? 1 : 0;  // orange
-            groundPixels += c.g > 1.2f * c.r && c.g > 1.2f * c.b ? 1 : 0;                  // green
+            groundPixels += c.g > 1.2f * c.r && c.g > 1.2f * c.b ? 1 : 0;                // green
         }
     }
     EXPECT_GT(riderPixels, 2000);
