@@ -16,6 +16,7 @@ void SceneActions::describe(host::TypeBuilder<SceneActions>& t) {
         .operation("SetGlobalInt", &SceneActions::SetGlobalInt)
         .operation("SetGlobalFloat", &SceneActions::SetGlobalFloat)
         .operation("SetGlobalIntFromField", &SceneActions::SetGlobalIntFromField)
+        .operation("SetActive", &SceneActions::SetActive)
         .operation("LoadScene", &SceneActions::LoadScene)
         .operation("Invoke", &SceneActions::Invoke);
 }
@@ -86,6 +87,21 @@ void SceneActions::SetGlobalIntFromField(const std::string& namePath) {
         return;
     }
     globals().setInt(name, number);
+}
+
+void SceneActions::SetActive(const std::string& pathValue) {
+    std::string path, value;
+    if (!split("SetActive", pathValue, path, value)) return;
+    if (value != "true" && value != "false") {
+        log().warning("SceneActions.SetActive: expected true or false, got '" + value + "'");
+        return;
+    }
+    host::GameObject* object = world().findByPath(path);
+    if (object == nullptr) {
+        log().warning("SceneActions.SetActive: no object at '" + path + "'" + host::objectPathHint(world(), path));
+        return;
+    }
+    object->setActive(value == "true");
 }
 
 void SceneActions::LoadScene(const std::string& scene) { world().requestSceneLoad(scene); }

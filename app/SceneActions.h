@@ -21,6 +21,9 @@ public:
     void SetGlobalFloat(const std::string& nameValue);
     /// "NAME=PATH": the integer typed into the input field of the object at PATH, e.g. a birth year.
     void SetGlobalIntFromField(const std::string& namePath);
+    /// "PATH=true" or "PATH=false": activates or deactivates the object at PATH, which may be
+    /// inactive, e.g. a rig the scene holds ready for a button to bring in.
+    void SetActive(const std::string& pathValue);
     /// Loads the scene when the frame ends.
     void LoadScene(const std::string& scene);
     /// "PATH CLASS OPERATION [ARG]": the operation of the first CLASS component of the object at

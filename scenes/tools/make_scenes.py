@@ -89,6 +89,10 @@ def set_pref(key, value):
     return call("actions", "SetPrefInt", "SceneActions", f"{key}={value}")
 
 
+def set_active(path, active):
+    return call("actions", "SetActive", "SceneActions", f"{path}={'true' if active else 'false'}")
+
+
 def button(scene, oid, name, parent, on_click, caption=None):
     scene.add(oid, name, parent=parent, components=[comp("Button", onClick=on_click)])
     if caption is not None:
@@ -247,7 +251,14 @@ def level(name, start, signs, lists_levels):
     s.add("model", "Model", parent="player", components=[comp("AnimationPlayer")])
     s.add("camera", "MainCamera", tag="MainCamera", position=[start[0], start[1] + 2, start[2] - 5])
     s.add("controller", "GameController", components=[comp("GameController", m_Player=ref("player"))])
-    s.add("mount", "Horse", position=[start[0] + 3, 0, start[2]], components=[comp("switchhorse")])
+    mount_at = [start[0] + 3, 0, start[2]]
+    s.add("mount", "Horse", position=mount_at, components=[comp("switchhorse")])
+    # What takes over once Ride has removed the player and the camera: the player on the horse,
+    # steered by its own controller (so it moves the way it faces), and a camera riding behind it.
+    s.add("rider", "Rider", tag="Player", active=False, position=mount_at,
+          components=[comp("GameController", m_Player=ref("rider"))])
+    s.add("riderModel", "Model", parent="rider", components=[comp("AnimationPlayer")])
+    s.add("riderCamera", "Camera", parent="rider", tag="MainCamera", position=[0, 3, -6])
     for i, pos in enumerate(signs, start=1):
         s.add(f"sign{i}", f"Sign{i}", position=pos, components=[comp("LookAtCam")])
 
@@ -261,7 +272,11 @@ def level(name, start, signs, lists_levels):
     button(s, "seat", "Seat", "ui", [call("player", "Piso1Seat1", "locator")], "Sit")
     button(s, "sleep", "Sleep", "ui", [call("player", "SleepP2", "locator")], "Sleep")
     button(s, "cook", "Cook", "ui", [call("player", "Cook", "locator")], "Cook")
-    button(s, "ride", "Ride", "ui", [call("mount", "SwitchOn", "switchhorse")], "Ride")
+    # The standing horse and the on-foot controls and controller give way to the rider; Ride
+    # goes too, as a second press would remove the rider and its camera.
+    button(s, "ride", "Ride", "ui", [call("mount", "SwitchOn", "switchhorse")] +
+           [set_active(path, False) for path in ["Horse", "GameController", "UI/Seat", "UI/Sleep", "UI/Cook"]] +
+           [set_active("Rider", True), set_active("UI/Ride", False)], "Ride")
     # The birth date the age calculation reads: typed in and checked on "Ok"; only a valid date
     # reaches the calculation, otherwise the form's message says what is wrong.
     s.add("form", "Form", parent="ui", components=[
@@ -420,22 +435,36 @@ def dress_menu(s):
         comp("Canvas"),
         comp("Image", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0], color=[0.09, 0.11, 0.17]),
     ]})
+    # Headings span the screen less a margin, so a narrow screen keeps them whole.
     s.objects.insert(1, {"id": "title", "name": "Title", "parent": "backdrop", "components": [
-        rect([800, 60], [0, -70], anchor=(0.5, 1)), text("Choose a level", 40, alignment="MiddleCenter", bold=True)]})
+        rect([-48, 60], [0, -70], anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)),
+        text("Choose a level", 40, alignment="MiddleCenter", bold=True)]})
     s.objects.insert(2, {"id": "subtitle", "name": "Subtitle", "parent": "backdrop", "components": [
-        rect([800, 30], [0, -120], anchor=(0.5, 1)),
+        rect([-48, 30], [0, -120], anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1)),
         text("Five places to explore", 18, MUTED, alignment="MiddleCenter")]})
     for oid in ["levels", "moreGames", "policy"]:
         add_components(s, oid, comp("Canvas"))
+    # The canvas keeps the screen's shape: a wide screen is 644 units high, a tall one 644 wide.
+    # Button i's centre lies 190 + 78 i units below the top at 720 units of height and moves by
+    # (1 + i) / 16 of any other height: the list fits between the headings and "More games" on
+    # a wide screen and spreads out on a tall one. Sixteenths keep the numbers exact.
     for i, (oid, _, _) in enumerate(PLAY_BUTTONS):
-        place_button(s, oid, rect([380, 62], [0, 170 - i * 78]), ACCENT, 24, bold=True)
+        share = (1 + i) / 16
+        place_button(s, oid, rect([380, 62], [0, -(190 + 78 * i - 720 * share)], anchor=(0.5, 1 - share), pivot=(0.5, 0.5)),
+                     ACCENT, 24, bold=True)
     captions = {"tovelWorld": "Tovel World", "brunda": "Brunda", "morven": "Morven", "tovelHouse": "Tovel House"}
     s.objects.insert(next(i for i, o in enumerate(s.objects) if o.get("parent") == "moreGames"),
                      {"id": "moreGamesTitle", "name": "Title", "parent": "moreGames", "components": [
-                         rect([600, 26], [0, 88], anchor=(0.5, 0)), text("More games", 16, MUTED, "MiddleCenter")]})
+                         rect([-48, 26], [0, 88], anchor=(0, 0), anchor_max=(1, 0), pivot=(0.5, 0)),
+                         text("More games", 16, MUTED, "MiddleCenter")]})
+    # The row's buttons are 100 units plus 90/1280 of the screen's width wide, 10 apart: 190 at
+    # 1280 units, 145 on a screen 644 units wide, where the row still fits.
+    share = 90 / 1280
     for i, oid in enumerate(["tovelWorld", "brunda", "morven", "tovelHouse"]):
+        centre = 0.5 + (i - 1.5) * share
         s.add(oid + "Caption", "Caption", parent=oid, components=[text(captions[oid], 16, alignment="MiddleCenter")])
-        place_button(s, oid, rect([190, 44], [-300 + i * 200, 40], anchor=(0.5, 0), pivot=(0.5, 0.5)), NEUTRAL, 16)
+        place_button(s, oid, rect([100, 44], [(i - 1.5) * 110, 40], anchor=(centre - share / 2, 0),
+                                  anchor_max=(centre + share / 2, 0), pivot=(0.5, 0.5)), NEUTRAL, 16)
     # The policy row, top right; any button added there later lines up too.
     row = [o["id"] for o in s.objects if o.get("parent") == "policy" and
            any(c["class"] == "Button" for c in o["components"])]
@@ -471,6 +500,15 @@ def dress_level(s, start):
     for leg, (x, z) in enumerate([(-0.25, -0.7), (0.25, -0.7), (-0.25, 0.7), (0.25, 0.7)], start=1):
         s.add(f"horseLeg{leg}", f"Leg{leg}", parent="mount", position=[x, 0.35, z],
               components=[comp("BoxShape", size=[0.16, 0.7, 0.16], color=[0.4, 0.26, 0.16])])
+    # The rider's horse looks like the standing one, with the player seated on it.
+    find(s, "riderCamera")["euler"] = [16, 0, 0]
+    for obj in [o for o in s.objects if o.get("parent") == "mount"]:
+        s.add("rider" + obj["id"][len("horse"):], obj["name"], parent="rider", position=obj["position"],
+              components=json.loads(json.dumps(obj["components"])))
+    find(s, "riderModel")["position"] = [0, 2.05, -0.15]
+    add_components(s, "riderModel", comp("CapsuleShape", radius=0.3, height=1.3, color=[0.95, 0.55, 0.2]))
+    s.add("riderVisor", "Visor", parent="riderModel", position=[0, 0.3, 0.26],
+          components=[comp("BoxShape", size=[0.38, 0.14, 0.12], color=[0.2, 0.22, 0.3])])
     for i, (x, y, z) in enumerate(SPOTS, start=1):
         y = max(y, 0.0)
         s.add(f"spot{i}", f"Spot{i}", position=[x, y + 0.03, z],

@@ -16,12 +16,14 @@
 #include "platform/gui/Gui.h"
 #include "platform/math/Math.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/render/FrameRenderer.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "tests/render/Picture.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -138,11 +140,48 @@ TEST_P(LevelScene, SpotButtonsPlaceThePlayer) {
     }
 }
 
-TEST_P(LevelScene, RideRemovesThePlayerAndTheCamera) {
+TEST_P(LevelScene, AfterRideTheRiderIsPlayedAndSeen) {
+    const host::Ref<host::GameObject> walker(player);
+    const host::Ref<host::GameObject> walkerCamera(t.world.mainCamera());
+    ASSERT_TRUE(walkerCamera);
     click("UI/Ride");
-    EXPECT_EQ(t.world.findWithTag("Player"), nullptr);
-    EXPECT_EQ(t.world.mainCamera(), nullptr);
-    t.frames(3);  // the components that needed them carry on safely
+    t.frames(1);
+    EXPECT_FALSE(walker) << "the mount switch removes the player";
+    EXPECT_FALSE(walkerCamera) << "and the camera";
+    host::GameObject* rider = t.world.findWithTag("Player");
+    host::GameObject* camera = t.world.mainCamera();
+    ASSERT_NE(rider, nullptr);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FALSE(t.world.findByPath("UI/Ride")->activeInHierarchy()) << "a second Ride would remove the rider";
+
+    // The stick moves the rider, the camera comes along, and the rider stays in view.
+    const host::Vec3 start = rider->transform().position();
+    const host::Vec3 behind = camera->transform().position() - start;
+    t.world.input().setAxis("Vertical", 1.0f);
+    t.runFor(1.0f);
+    t.world.input().setAxis("Vertical", 0.0f);
+    EXPECT_NEAR(glm::length(rider->transform().position() - start), 4.0f, 0.1f);
+    EXPECT_TRUE(host::approxEqual(camera->transform().position() - rider->transform().position(), behind, 1e-3f));
+    t.world.input().setAxis("Horizontal", 1.0f);
+    t.runFor(0.5f);
+    t.world.input().setAxis("Horizontal", 0.0f);
+    EXPECT_NEAR(rider->transform().localEulerAngles().y, 100.0f, 1.0f);
+
+    host::render::FrameRenderer renderer(t.world);
+    std::string error;
+    ASSERT_TRUE(renderer.render(error)) << error;
+    const render_test::Picture picture = render_test::Picture::of(renderer);
+    int riderPixels = 0, groundPixels = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const host::Vec4 c = picture.at(x, y);
+            riderPixels += c.r > 40.0f && c.r > 1.4f * c.g && c.g > 1.5f * c.b ? 1 : 0;  // orange
+            groundPixels += c.g > 1.2f * c.r && c.g > 1.2f * c.b ? 1 : 0;                // green
+        }
+    }
+    EXPECT_GT(riderPixels, 2000);
+    EXPECT_GT(groundPixels, picture.width * picture.height / 4);
+    expectNoWarnings();
 }
 
 TEST_P(LevelScene, DebugPanelTogglesThePlayersAnimation) {

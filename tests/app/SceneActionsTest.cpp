@@ -95,6 +95,38 @@ TEST_F(SceneActionsTest, SetGlobalIntFromFieldTakesTheTypedNumber) {
     }
 }
 
+TEST_F(SceneActionsTest, SetActiveReachesInactiveObjectsAndWarnsOtherwise) {
+    host::GameObject& rig = t.world.createObject("Rig");
+    host::GameObject& camera = t.world.createObject("Camera", &rig);
+    rig.setActive(false);
+    const struct {
+        const char* arg;
+        bool rigActive;  // afterwards
+        const char* warning;
+    } cases[] = {
+        {"Rig=true", true, ""},
+        {"Rig=false", false, ""},
+        {"Rig=yes", false, "SceneActions.SetActive: expected true or false, got 'yes'"},
+        {"Rig", false, "SceneActions.SetActive: expected KEY=VALUE, got 'Rig'"},
+        {"Rog=true", false, "SceneActions.SetActive: no object at 'Rog' (did you mean Rig?)"},
+        {"Rig=true", true, ""},
+    };
+    for (const auto& c : cases) {
+        t.log->clear();
+        ASSERT_TRUE(t.world.invoke(*actions, "SetActive", std::string(c.arg)));
+        EXPECT_EQ(rig.activeSelf(), c.rigActive) << c.arg;
+        if (*c.warning == '\0') {
+            EXPECT_TRUE(t.log->lines().empty()) << c.arg;
+        } else {
+            EXPECT_EQ(t.log->texts(), std::vector<std::string>{c.warning});
+        }
+    }
+    EXPECT_TRUE(camera.activeInHierarchy()) << "a child comes in with its parent";
+    ASSERT_TRUE(t.world.invoke(*actions, "SetActive", std::string("Rig/Camera=false")));
+    EXPECT_FALSE(camera.activeInHierarchy());
+    EXPECT_TRUE(rig.activeInHierarchy());
+}
+
 TEST_F(SceneActionsTest, LoadSceneWaitsForTheEndOfTheFrame) {
     t.world.scenes().add("Next", nlohmann::json{{"objects", {{{"id", "marker"}}}}});
     actions->LoadScene("Next");

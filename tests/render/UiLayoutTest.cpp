@@ -5,12 +5,16 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "app/GameComponents.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiRect.h"
+#include "tests/support/TestWorld.h"
 
 namespace {
 
@@ -99,5 +103,49 @@ TEST(UiLayout, ScreenRectanglesAreYDownAndScaledAndTheLastDrawnControlIsHit) {
     layout.build(world);
     EXPECT_EQ(layout.hit({300, 100}), &b1);
 }
+
+// The menu on the screens of common phones and displays, upright and on its side.
+class MenuOnScreen : public ::testing::TestWithParam<host::Screen> {};
+
+TEST_P(MenuOnScreen, ControlsStayOnTheScreenApartFromEachOtherAndFromTheHeadings) {
+    testing_support::TestWorld t;
+    registerAllComponents(t.world.types());
+    t.world.scenes().setDirectory(GAME_SCENE_DIR);
+    t.world.screen() = GetParam();
+    ASSERT_TRUE(t.world.loadScene("Menu")) << t.world.lastSceneError();
+    t.frames(1);
+    host::UiLayout layout;
+    // Buttons, and texts that are not a button's own caption.
+    std::vector<const host::UiNode*> placed;
+    for (const host::UiNode& node : layout.build(t.world)) {
+        const host::Transform* parent = node.object->transform().parent();
+        const bool caption = parent != nullptr && parent->gameObject().getComponent<host::Button>() != nullptr;
+        if (node.object->getComponent<host::Button>() != nullptr ||
+            (node.object->getComponent<host::Text>() != nullptr && !caption))
+            placed.push_back(&node);
+    }
+    ASSERT_GE(placed.size(), 15u);
+    const float w = static_cast<float>(GetParam().width), h = static_cast<float>(GetParam().height);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Rect& r = placed[i]->rect;
+        const std::string& name = placed[i]->object->name();
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= w && r.y + r.height <= h) << name << " off the screen";
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const Rect& q = placed[j]->rect;
+            const bool apart =
+                r.x + r.width <= q.x || q.x + q.width <= r.x || r.y + r.height <= q.y || q.y + q.height <= r.y;
+            const bool bothHeadings = placed[i]->object->getComponent<host::Button>() == nullptr &&
+                                      placed[j]->object->getComponent<host::Button>() == nullptr;
+            EXPECT_TRUE(apart || bothHeadings) << name << " and " << placed[j]->object->name() << " overlap";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, MenuOnScreen,
+                         ::testing::Values(host::Screen{1280, 720}, host::Screen{720, 1280}, host::Screen{1080, 2400},
+                                           host::Screen{2400, 1080}, host::Screen{1920, 1080}),
+                         [](const auto& p) {
+                             return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
+                         });
 
 }  // namespace
