@@ -570,7 +570,8 @@ def dress_animation_demo(s):
     s.add("ground", "Ground", position=[0, -0.1, 0],
           components=[comp("BoxShape", size=[30, 0.2, 30], color=[0.36, 0.55, 0.33])])
     add_components(s, "ui", comp("Canvas"))
-    place_button(s, "back", rect([150, 46], [-24, -24], anchor=(1, 1), pivot=(1, 1)), ACCENT, 18, bold=True)
+    # Bottom right: the panel's bars span the top of the screen and are drawn over the canvas.
+    place_button(s, "back", rect([150, 46], [-24, 24], anchor=(1, 0), pivot=(1, 0)), ACCENT, 18, bold=True)
 
 
 def all_scenes():
