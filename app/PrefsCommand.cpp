@@ -30,6 +30,12 @@ int fail(int status, const std::string& message) {
     return status;
 }
 
+/// An optional sign and digits only.
+bool looksWhole(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 /// $XDG_DATA_HOME (when absolute) or ~/.local/share, then the game's folder.
 std::optional<std::string> defaultPrefsPath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && fs::path(xdg).is_absolute())
@@ -178,6 +184,10 @@ int PrefsCommand::run(const std::string& path) const {
                 store.setString(key_, v.substr(1, v.size() - 2));
             } else if (host::parseWhole(v, number)) {
                 store.setInt(key_, number);
+            } else if (looksWhole(v)) {
+                // Stored as text it would read back as no number at all.
+                return fail(kExitUsage, "prefs set: " + v +
+                                            " does not fit a 32-bit integer; in double quotes it is stored as a string");
             } else {
                 store.setString(key_, v);
             }

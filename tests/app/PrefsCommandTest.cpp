@@ -75,6 +75,10 @@ TEST_F(PrefsCommand, EditsWithTheStoreOptionAfterTheAction) {
         {{"set", "LEVEL", "3"}, 0, ""},
         {{"set", "CountryCode", "FR"}, 0, ""},
         {{"set", "Note", "two words"}, 0, ""},
+        // A whole number too large for the store's integers is not quietly kept as text.
+        {{"set", "Big", "3000000000"}, 2, ""},
+        {{"set", "Big", "\"3000000000\""}, 0, ""},
+        {{"delete", "Big"}, 0, ""},
         {{"delete", "CountryCode"}, 0, ""},
         {{"delete", "CountryCode"}, 1, ""},
         {{"list"}, 0, "LEVEL 3\nNote \"two words\"\n"},
