@@ -186,8 +186,9 @@ int PrefsCommand::run(const std::string& path) const {
                 store.setInt(key_, number);
             } else if (looksWhole(v)) {
                 // Stored as text it would read back as no number at all.
-                return fail(kExitUsage, "prefs set: " + v +
-                                            " does not fit a 32-bit integer; in double quotes it is stored as a string");
+                return fail(
+                    kExitUsage,
+                    "prefs set: " + v + " does not fit a 32-bit integer; in double quotes it is stored as a string");
             } else {
                 store.setString(key_, v);
             }

@@ -14,7 +14,10 @@ check_format() {
     return
   fi
   # --Werror makes every file that would change an error, with the lines that differ.
-  sources | xargs clang-format --dry-run --Werror
+  if ! sources | xargs clang-format --dry-run --Werror; then
+    echo "format: the files above differ from .clang-format (scripts/lint.sh format --fix rewrites them)"
+    return 1
+  fi
   echo "format: ok"
 }
 
@@ -38,6 +41,7 @@ check_tidy() {
 case "$what" in
   format) check_format "${2:-}" ;;
   tidy) check_tidy ;;
-  all) check_format && check_tidy ;;
+  # One after the other, not joined by &&: inside such a list errexit would not stop a step.
+  all) check_format; check_tidy ;;
   *) echo "usage: scripts/lint.sh [format [--fix] | tidy]" >&2; exit 2 ;;
 esac
