@@ -238,8 +238,11 @@ bool CountryDetection::undeterminedMeansConsent() {
 void CountryDetection::CheckGDPRCountryCode() {
     const bool consent =
         isConsentRegionCode(countryCode) || (countryCode == kUndetermined && undeterminedMeansConsent());
-    // The framework's key for ad SDKs; the consent string itself is written at the accept.
-    prefs().setInt("IABTCF_gdprApplies", consent ? 1 : 0);
+    // The framework's key for ad SDKs; the consent string itself is written at the accept. An
+    // undetermined country says nothing of where the player is: a consent string on record keeps
+    // the key it was written under.
+    if (countryCode != kUndetermined || !prefs().hasKey("IABTCF_TCString"))
+        prefs().setInt("IABTCF_gdprApplies", consent ? 1 : 0);
     if (consent) {
         if (GDPRPanel) {
             GDPRPanel->setActive(true);
@@ -248,7 +251,9 @@ void CountryDetection::CheckGDPRCountryCode() {
         }
         return;
     }
-    prefs().setInt("NPA", 0);
+    // A refusal on record is the player's own (given on the panel, or later through the privacy
+    // choices): neither a failed lookup nor the outside-region default turns it into consent.
+    if (prefs().getInt("NPA") != 1) prefs().setInt("NPA", 0);
     world().requestSceneLoad("Menu");
 }
 

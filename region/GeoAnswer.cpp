@@ -60,7 +60,10 @@ GeoAnswer parseGeoAnswer(std::string_view text) {
     constexpr std::string_view kCodeKey = "countryCode";
     if (const std::size_t at = text.find(kCodeKey); at != std::string_view::npos) {
         const std::size_t start = at + kCodeKey.size() + 3;
-        if (start + 2 <= text.size()) answer.countryCode = letterCode(text.substr(start, 2));
+        // The value must end after its two letters: the first two of "Germany" or "AUT" would
+        // name another country (Georgia, Australia) and route the player by it.
+        if (start + 3 <= text.size() && text[start + 2] == '"')
+            answer.countryCode = letterCode(text.substr(start, 2));
     }
     answer.longitude = coordinate(text, "longitude");
     answer.latitude = coordinate(text, "latitude");

@@ -17,7 +17,8 @@ struct GeoAnswer {
 /// as substrings (so "geoplugin_countryCode" matches too), the first occurrence counts, and the
 /// value sits at a fixed offset after the key, ending before the character that precedes the next
 /// comma. Never reads outside the text: a missing key, no comma or a text too short leaves the
-/// member empty, as does a code that is not two ASCII letters or a value that is not a number.
+/// member empty, as does a code that is not two ASCII letters between quotes or a value that is
+/// not a number.
 GeoAnswer parseGeoAnswer(std::string_view text);
 
 /// Where the JSON reader finds each member: a key of the top-level object, or a path of keys

@@ -122,6 +122,43 @@ TEST_F(CountryDetectionTest, RefusedConnectionIsLoggedAndGoesToMenu) {
     EXPECT_EQ(stage.sceneAfterFrame(), "Menu");
 }
 
+// A player who refused personalised ads (on the panel, or later through the privacy choices)
+// keeps the refusal when a later start cannot locate them or finds them outside the region; an
+// undetermined country also leaves the consent string's framework key as it was written.
+TEST_F(CountryDetectionTest, ARefusalOnRecordOutlivesAFailedLookupAndTheOutsideDefault) {
+    region_test::RefusingPort refusing;
+    struct Case {
+        const char* what;
+        const char* storedCode;  // nullptr: none stored, so the lookup runs and fails
+        int storedNpa;           // -1: none
+        bool storedString;
+        int npa;
+        int gdprApplies;
+    };
+    const Case cases[] = {
+        {"fresh store, failed lookup", nullptr, -1, false, 0, 0},
+        {"refusal, failed lookup", nullptr, 1, true, 1, 1},
+        {"consent given, failed lookup", nullptr, 0, true, 0, 1},
+        {"refusal, outside the region", "US", 1, false, 1, 0},
+        {"consent given, outside the region", "US", 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DetectionStage s;
+        if (c.storedCode != nullptr) s.prefs().setString("CountryCode", c.storedCode);
+        if (c.storedNpa >= 0) s.prefs().setInt("NPA", c.storedNpa);
+        if (c.storedString) {
+            s.prefs().setString("IABTCF_TCString", "CQ-stored");
+            s.prefs().setInt("IABTCF_gdprApplies", 1);
+        }
+        CountryDetection& d = s.detector(refusing.url());
+        ASSERT_TRUE(s.finish(d));
+        EXPECT_EQ(s.prefs().getInt("NPA"), c.npa);
+        EXPECT_EQ(s.prefs().getInt("IABTCF_gdprApplies"), c.gdprApplies);
+        EXPECT_EQ(s.sceneAfterFrame(), "Menu");
+    }
+}
+
 // Answers go through the real server; each case gets a fresh world. Coordinates start at 7, 8
 // so that "unchanged" and "parsed as 0" differ.
 TEST_F(CountryDetectionTest, HostileAndTruncatedAnswers) {

@@ -130,7 +130,7 @@ TEST(GeoAnswerTest, NeverReadsOutsideTheText) {
         // A copy of exactly n bytes, so a read past it is a sanitizer error.
         const std::string prefix = full.substr(0, n);
         const GeoAnswer a = parseGeoAnswer(prefix);
-        const std::size_t code = full.find("DE") + 2;
+        const std::size_t code = full.find("DE") + 3;  // with its closing quote
         const std::size_t lngEnd = full.find(',', full.find("longitude")) + 1;
         const std::size_t latEnd = full.find(',', full.find("latitude")) + 1;
         EXPECT_EQ(a.countryCode.has_value(), n >= code) << n;
@@ -157,6 +157,10 @@ TEST(GeoAnswerTest, CodeMustBeTwoAsciiLetters) {
         {"\"countryCode\":\"D\n\"", std::nullopt},
         {R"("countryCode":"D)", std::nullopt},
         {R"("countryCode")", std::nullopt},
+        // Longer values are no code, not their first two letters.
+        {R"("countryCode":"Germany",)", std::nullopt},
+        {R"("countryCode":"AUT",)", std::nullopt},
+        {R"("countryCode":"DE)", std::nullopt},
     };
     for (const Case& c : cases) { EXPECT_EQ(parseGeoAnswer(c.text).countryCode, c.code) << c.text; }
 }
