@@ -62,8 +62,7 @@ GeoAnswer parseGeoAnswer(std::string_view text) {
         const std::size_t start = at + kCodeKey.size() + 3;
         // The value must end after its two letters: the first two of "Germany" or "AUT" would
         // name another country (Georgia, Australia) and route the player by it.
-        if (start + 3 <= text.size() && text[start + 2] == '"')
-            answer.countryCode = letterCode(text.substr(start, 2));
+        if (start + 3 <= text.size() && text[start + 2] == '"') answer.countryCode = letterCode(text.substr(start, 2));
     }
     answer.longitude = coordinate(text, "longitude");
     answer.latitude = coordinate(text, "latitude");
