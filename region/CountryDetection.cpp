@@ -222,7 +222,11 @@ bool CountryDetection::undetermined(const std::string& code) {
 
 void CountryDetection::warnIfNotInTable(const std::string& code, std::string_view source) {
     if (code.empty() || code == kUndetermined || !countryData || countryId(code) >= 0) return;
-    log().warning("CountryDetection: the " + std::string(source) + " \"" + code +
+    // A stored value can be anything: a long one is cut, so that the line stays a line.
+    constexpr std::size_t kShown = 16;
+    const std::string shown =
+        code.size() <= kShown ? code : code.substr(0, kShown) + "... (" + std::to_string(code.size()) + " bytes)";
+    log().warning("CountryDetection: the " + std::string(source) + " \"" + shown +
                   "\" is not in the country table; the country counts as undetermined");
 }
 

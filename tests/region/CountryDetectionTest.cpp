@@ -376,6 +376,15 @@ TEST_F(CountryDetectionTest, CodesOutsideTheTableAreUndetermined) {
                                       "CountryCode from IP: NO", locatedNO}));
         EXPECT_EQ(s.prefs().getString("CountryCode"), "NO");
     }
+    {
+        SCOPED_TRACE("a long stored value is cut in the line");
+        DetectionStage s;
+        s.prefs().setString("CountryCode", std::string(300, 'A'));
+        CountryDetection& d = s.detector(server.url());
+        ASSERT_TRUE(s.finish(d));
+        ASSERT_GE(s.t.lines().size(), 2u);
+        EXPECT_EQ(s.t.lines()[1], notInTable("stored code", std::string(16, 'A') + "... (300 bytes)"));
+    }
     // Stored, and not to be replaced by a given code: undetermined, as a stored "XX" is.
     DetectionStage s;
     s.prefs().setString("CountryCode", "ZZ");
