@@ -185,10 +185,7 @@ int runGame(RunOptions opt) {
         double at = 0.0;
         if (!host::parseWhole(opt.stateAt[i], at) || at < 0.0 || at > kMaxSeconds)
             return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + opt.stateAt[i] + "' for SECONDS");
-        const std::filesystem::path folder = std::filesystem::absolute(opt.stateAt[i + 1], ec).parent_path();
-        if (!std::filesystem::is_directory(folder, ec))
-            return fail(kExitFailure,
-                        "cannot write the state file " + opt.stateAt[i + 1] + ": no folder " + folder.string());
+        if (std::string error; !StateWriter::checkPath(opt.stateAt[i + 1], error)) return fail(kExitFailure, error);
         states.at(at, opt.stateAt[i + 1]);
     }
     std::vector<Snapshots::Timed> timedPictures;
@@ -213,12 +210,8 @@ int runGame(RunOptions opt) {
         script.emplace(std::move(actions));
         if (!checkScriptPictures(*script, error)) return fail(kExitFailure, opt.input + ": " + error);
         for (const auto& a : script->actions()) {
-            if (a.kind != ScriptedInput::Action::Kind::State) continue;
-            const std::filesystem::path folder = std::filesystem::absolute(a.path, ec).parent_path();
-            if (!std::filesystem::is_directory(folder, ec))
-                return fail(kExitFailure, opt.input + ": line " + std::to_string(a.line) +
-                                              ": cannot write the state file " + a.path + ": no folder " +
-                                              folder.string());
+            if (a.kind == ScriptedInput::Action::Kind::State && !StateWriter::checkPath(a.path, error))
+                return fail(kExitFailure, opt.input + ": line " + std::to_string(a.line) + ": " + error);
         }
         script->setStateHandler([&states](const std::string& path) { states.atEndOfFrame(path); });
     }
@@ -345,10 +338,11 @@ int runGame(RunOptions opt) {
             break;
         }
     }
-    if (stopSignal != 0)
+    if (stopSignal != 0) {
         std::cerr << "sceneplay: " << (stopSignal == SIGINT ? "SIGINT" : "SIGTERM")
                   << ": the run ends as a quit does\n";
-        // Running out of time ends the application as a quit does: the store is saved.
+    }
+    // Running out of time ends the application as a quit does: the store is saved.
 #ifdef GAME_HAVE_WINDOW
     if (window) world.trace().setSink([&events](const nlohmann::json& line) { events.write(line); });
     window.reset();
@@ -362,9 +356,9 @@ int runGame(RunOptions opt) {
     for (const auto& missed : pictures.missed())
         return fail(kExitFailure, "the run ended before " + host::formatPlain(static_cast<float>(missed.at)) +
                                       " s: no picture " + missed.path);
-    for (const auto& [at, path] : states.missed())
-        return fail(kExitFailure,
-                    "the run ended before " + host::formatPlain(static_cast<float>(at)) + " s: no state file " + path);
+    for (const auto& missed : states.missed())
+        return fail(kExitFailure, "the run ended before " + host::formatPlain(static_cast<float>(missed.at)) +
+                                      " s: no state file " + missed.path);
     return failed || !storeSaved ? kExitFailure : 0;
 }
 

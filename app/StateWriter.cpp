@@ -1,6 +1,7 @@
 #include "app/StateWriter.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 
@@ -27,10 +28,16 @@ void StateWriter::beforeFrame(const host::World& world) {
     while (next_ < timed_.size() && timed_[next_].at <= now) due_.push_back(std::move(timed_[next_++].path));
 }
 
-std::vector<std::pair<double, std::string>> StateWriter::missed() const {
-    std::vector<std::pair<double, std::string>> out;
-    for (std::size_t i = next_; i < timed_.size(); ++i) out.emplace_back(timed_[i].at, timed_[i].path);
-    return out;
+std::vector<StateWriter::Timed> StateWriter::missed() const {
+    return {timed_.begin() + static_cast<std::ptrdiff_t>(next_), timed_.end()};
+}
+
+bool StateWriter::checkPath(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
+    if (std::filesystem::is_directory(folder, ec)) return true;
+    error = "cannot write the state file " + path + ": no folder " + folder.string();
+    return false;
 }
 
 bool StateWriter::afterFrame(const host::World& world, std::ostream& diag) {

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace host {
@@ -15,6 +14,13 @@ class World;
 /// frame.
 class StateWriter {
 public:
+    struct Timed {
+        double at;
+        std::string path;
+    };
+
+    /// The file's folder exists; false with "cannot write the state file PATH: no folder F".
+    static bool checkPath(const std::string& path, std::string& error);
     void at(double seconds, std::string path);
     void atEndOfFrame(std::string path);
     /// Before a frame: takes the timed requests that are due.
@@ -23,14 +29,10 @@ public:
     /// could not be written.
     bool afterFrame(const host::World& world, std::ostream& diag);
     bool empty() const { return timed_.size() == next_ && due_.empty(); }
-    /// The timed requests whose time the run never reached, as (seconds, path).
-    std::vector<std::pair<double, std::string>> missed() const;
+    /// The timed requests whose time the run never reached.
+    std::vector<Timed> missed() const;
 
 private:
-    struct Timed {
-        double at;
-        std::string path;
-    };
     std::vector<Timed> timed_;  // sorted by time from the first beforeFrame on
     std::size_t next_ = 0;
     bool sorted_ = false;

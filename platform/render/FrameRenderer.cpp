@@ -18,10 +18,6 @@
 
 namespace host::render {
 
-namespace {
-// Large enough for any phone or desktop screen, small enough that a typo cannot ask for gigabytes.
-}  // namespace
-
 struct FrameRenderer::Surface {
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;

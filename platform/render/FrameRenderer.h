@@ -19,7 +19,8 @@ class TextureCache;
 /// until a picture is asked for.
 class FrameRenderer {
 public:
-    /// The longest side of a picture, in pixels.
+    /// The longest side of a picture, in pixels: large enough for any phone or desktop screen,
+    /// small enough that a typo cannot ask for gigabytes.
     static constexpr int kMaxSide = 8192;
 
     explicit FrameRenderer(host::World& world);
