@@ -28,7 +28,8 @@ std::string utcText(std::int64_t ms) {
 }  // namespace
 
 nlohmann::ordered_json ConsentRecord::build(const host::PreferencesStore& store, std::int64_t deviceTime,
-                                            std::string_view privacyPolicy, std::string_view tcString) {
+                                            std::string_view privacyPolicy, std::string_view tcString,
+                                            std::string_view language) {
     nlohmann::ordered_json record;
     record["deviceTime"] = utcText(deviceTime);
     record["countryCode"] = store.getString("CountryCode");
@@ -40,5 +41,6 @@ nlohmann::ordered_json ConsentRecord::build(const host::PreferencesStore& store,
     record["npa"] = store.getInt("NPA");
     record["privacyPolicy"] = std::string(privacyPolicy);
     record["tcString"] = std::string(tcString);
+    record["language"] = std::string(language);
     return record;
 }

@@ -67,7 +67,9 @@ std::string ConsentString::writeAtAccept(host::World& world) {
         const auto previous = tcf::TcString::decode(stored);
         if (previous.error.empty() && previous.model.created <= now) created = previous.model.created;
     }
-    const tcf::TcModel model = modelFor(settings, store, created, now);
+    tcf::TcModel model = modelFor(settings, store, created, now);
+    // The language the player read the panel in, whatever the settings file says.
+    model.consentLanguage = world.localization().consentLanguage();
     const auto encoded = tcf::TcString::encode(model);
     if (!encoded.error.empty()) {
         // A stale string would still speak for the old choices: better none at all.

@@ -75,7 +75,7 @@ bool FrameRenderer::render(std::string& error) {
     ui_->draw(cr, world_);
     gui_->draw(cr, world_.gui().drawList());
     if (const TouchScreenKeyboard* keyboard = world_.gui().keyboard(); keyboard != nullptr && keyboard->active())
-        gui_->drawKeyboard(cr, *keyboard, w, h);
+        gui_->drawKeyboard(cr, *keyboard, w, h, world_.localization().text("Done"));
     if (interstitialShowing(world_)) drawInterstitial();
 
     cairo_restore(cr);
@@ -109,12 +109,15 @@ void FrameRenderer::drawInterstitial() {
     title.size = 44.0f * u;
     title.bold = true;
     title.alignment = TextAnchor::MiddleCenter;
-    text_->draw(cr, Rect{card.x, card.y + 90.0f * u, card.width, 80.0f * u}, "Interstitial ad", title);
+    title.fit = true;
+    text_->draw(cr, Rect{card.x, card.y + 90.0f * u, card.width, 80.0f * u}, world_.localization().text("Interstitial ad"), title);
     TextLook note;
     note.size = 22.0f * u;
     note.color = Vec4(1.0f, 1.0f, 1.0f, 0.8f);
     note.alignment = TextAnchor::MiddleCenter;
-    text_->draw(cr, Rect{card.x, card.y + 180.0f * u, card.width, 40.0f * u}, "A full-screen ad is shown here", note);
+    note.fit = true;
+    text_->draw(cr, Rect{card.x, card.y + 180.0f * u, card.width, 40.0f * u},
+                world_.localization().text("A full-screen ad is shown here"), note);
     // The close mark in the corner.
     const float cx = w - 40.0f * u;
     const float cy = 40.0f * u;

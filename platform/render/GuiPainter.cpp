@@ -21,7 +21,7 @@ const Vec4 kFieldFace{0.04f, 0.05f, 0.07f, 0.80f};
 const Vec4 kFieldEdge{0.70f, 0.73f, 0.80f, 0.9f};
 const Vec4 kAccent{0.20f, 0.52f, 0.95f, 1.0f};
 
-TextLook lookOf(const GuiStyle& style) {
+TextLook styleLook(const GuiStyle& style) {
     TextLook look;
     look.size = static_cast<float>(style.effectiveFontSize());
     look.color = style.color;
@@ -29,6 +29,7 @@ TextLook lookOf(const GuiStyle& style) {
     look.wrap = style.wordWrap;
     look.padding = style.padding;
     look.clip = true;
+    look.fit = true;
     return look;
 }
 
@@ -39,6 +40,21 @@ void setMatrix(cairo_t* cr, const Mat4& m) {
 }
 
 }  // namespace
+
+TextLook GuiPainter::lookOf(const DrawCommand& cmd) {
+    TextLook look = styleLook(cmd.style);
+    // Typed text is shown as typed, at its size.
+    if (cmd.kind == DrawKind::TextField) look.fit = false;
+    return look;
+}
+
+Rect GuiPainter::textRect(const DrawCommand& cmd) {
+    const Rect& r = cmd.rect;
+    if (cmd.kind != DrawKind::Toggle) return r;
+    const float side = std::min(r.height - 2.0f, 16.0f);
+    const float shift = side + 6.0f;
+    return Rect{r.x + shift, r.y, r.width - shift, r.height};
+}
 
 void GuiPainter::draw(cairo_t* cr, const std::vector<DrawCommand>& list) {
     for (const DrawCommand& cmd : list) {
@@ -51,7 +67,7 @@ void GuiPainter::draw(cairo_t* cr, const std::vector<DrawCommand>& list) {
 
 void GuiPainter::drawCommand(cairo_t* cr, const DrawCommand& cmd) {
     const Rect& r = cmd.rect;
-    TextLook look = lookOf(cmd.style);
+    const TextLook look = lookOf(cmd);
     switch (cmd.kind) {
         case DrawKind::Label: text_.draw(cr, r, cmd.text, look); return;
         case DrawKind::Texture: drawSurface(cr, textures_.surface(cmd.texture), r); return;
@@ -68,8 +84,7 @@ void GuiPainter::drawCommand(cairo_t* cr, const DrawCommand& cmd) {
             const float side = std::min(r.height - 2.0f, 16.0f);
             const Rect box{r.x + 1.0f, r.y + (r.height - side) * 0.5f, side, side};
             drawCheckBox(cr, box, cmd.on, kAccent);
-            const float shift = side + 6.0f;
-            text_.draw(cr, Rect{r.x + shift, r.y, r.width - shift, r.height}, cmd.text, look);
+            text_.draw(cr, textRect(cmd), cmd.text, look);
             return;
         }
         case DrawKind::TextField: {
@@ -98,7 +113,8 @@ void GuiPainter::drawCommand(cairo_t* cr, const DrawCommand& cmd) {
     }
 }
 
-void GuiPainter::drawKeyboard(cairo_t* cr, const TouchScreenKeyboard& keyboard, int width, int height) {
+void GuiPainter::drawKeyboard(cairo_t* cr, const TouchScreenKeyboard& keyboard, int width, int height,
+                              std::string_view doneLabel) {
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
     const float panelH = std::min(h * 0.42f, w * 0.5f);
@@ -154,7 +170,8 @@ void GuiPainter::drawKeyboard(cairo_t* cr, const TouchScreenKeyboard& keyboard, 
     const Rect done{pad + keyW * 8.0f, bottom, keyW * 2.0f - 4.0f, keyH - 4.0f};
     fillRounded(cr, done, 5.0f, kAccent);
     cap.bold = true;
-    text_.draw(cr, done, "Done", cap);
+    cap.fit = true;
+    text_.draw(cr, done, doneLabel, cap);
     cairo_restore(cr);
 }
 

@@ -24,6 +24,17 @@ const Vec4 kFieldFace{0.96f, 0.97f, 0.99f, 1.0f};
 const Vec4 kFieldText{0.10f, 0.11f, 0.14f, 1.0f};
 }  // namespace
 
+TextLook RetainedUiPainter::lookOf(const Text& label, float scale) {
+    TextLook look;
+    look.size = static_cast<float>(label.fontSize) * scale;
+    look.color = label.color.rgba;
+    look.alignment = label.alignment;
+    look.bold = label.bold;
+    look.wrap = true;
+    look.fit = true;
+    return look;
+}
+
 void RetainedUiPainter::draw(cairo_t* cr, World& world) {
     for (const UiNode& node : layout_.build(world)) drawNode(cr, node);
 }
@@ -81,13 +92,7 @@ void RetainedUiPainter::drawNode(cairo_t* cr, const UiNode& node) {
                       std::max(1.0f, 2.0f * s), kFocusRing);
     }
     if (const auto* label = o.getComponent<Text>(); label != nullptr && label->enabled()) {
-        TextLook look;
-        look.size = static_cast<float>(label->fontSize) * s;
-        look.color = label->color.rgba;
-        look.alignment = label->alignment;
-        look.bold = label->bold;
-        look.wrap = true;
-        text_.draw(cr, r, label->text(), look);
+        text_.draw(cr, r, label->shown(), lookOf(*label, s));
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include "platform/ui/UiLayout.h"
 
+#include "platform/render/TextPainter.h"
+
 using cairo_t = struct _cairo;
 
 namespace host {
+class Text;
 class World;
 }
 
@@ -21,6 +24,8 @@ public:
     RetainedUiPainter(TextPainter& text, TextureCache& textures) : text_(text), textures_(textures) {}
     void draw(cairo_t* cr, World& world);
     const UiLayout& layout() const { return layout_; }
+    /// How a text label is set at a canvas scale.
+    static TextLook lookOf(const Text& label, float scale);
 
 private:
     void drawNode(cairo_t* cr, const UiNode& node);
