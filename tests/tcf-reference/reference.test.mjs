@@ -49,7 +49,8 @@ function withStore(fn) {
 function play(prefs, dir, lines, seconds, scene = 'Startup') {
   const script = join(dir, 'input.txt');
   writeFileSync(script, lines.join('\n') + '\n');
-  const run = spawnSync(sceneplay, ['--prefs', prefs, '--offline-geo', 'DE', '--date', DATE, '--input', script,
+  // The panel is shown in German: the string must say so.
+  const run = spawnSync(sceneplay, ['--prefs', prefs, '--offline-geo', 'DE', '--language', 'de', '--date', DATE, '--input', script,
     '--seconds', String(seconds), scene], { encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
   // An action that found nothing to act on is reported here.
@@ -79,7 +80,7 @@ function checkConsent(store, { age16, npa }) {
   assert.equal(tc.cmpId, 4095);
   assert.equal(tc.cmpVersion, 1);
   assert.equal(tc.consentScreen, 1);
-  assert.equal(tc.consentLanguage, 'EN');
+  assert.equal(tc.consentLanguage, 'DE');
   assert.equal(tc.vendorListVersion, 1);
   assert.equal(tc.isServiceSpecific, true);
   assert.equal(tc.useNonStandardTexts, false);
