@@ -33,7 +33,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The reference decoder, at the version the lock file pins.
-reference="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/tcf-reference"
+reference="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/consent/tcf-reference"
 if [ ! -d "$reference/node_modules/@iabtechlabtcf/core" ]; then
   (cd "$reference" && npm ci --no-audit --no-fund)
 fi
