@@ -35,7 +35,7 @@ fi
 
 # The npm packages, at the versions their lock files pin; after this the build needs no network.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-for pinned in "resources/flags:flag-icons" "tests/tcf-reference:@iabtechlabtcf/core"; do
+for pinned in "resources/flags:flag-icons" "tests/consent/tcf-reference:@iabtechlabtcf/core"; do
   folder="$root/${pinned%%:*}"
   if [ ! -d "$folder/node_modules/${pinned#*:}" ]; then
     (cd "$folder" && npm ci --no-audit --no-fund)
