@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/DataPaths.h"
+#include "app/DebugSettings.h"
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
@@ -21,7 +22,6 @@
 #include "app/RunSummary.h"
 #include "app/SceneListing.h"
 #include "app/ScriptedInput.h"
-#include "app/DebugSettings.h"
 #include "app/Snapshots.h"
 #include "app/StateWriter.h"
 #ifdef GAME_HAVE_WINDOW

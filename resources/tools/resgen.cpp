@@ -1,9 +1,9 @@
 // Writes the game's generated artwork for every density folder: country flags rendered from vector
 // sources at each density's size, the loading ring and the vignette.
 
-#include <CLI/CLI.hpp>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <array>

@@ -60,8 +60,8 @@ TEST_F(Snapshot, PicturesAtTimesAndFromTheScriptAreTheSameBytesInEveryRun) {
 
 TEST_F(Snapshot, DeveloperLabelsAreDrawnOnlyForARunThatAsksForThem) {
     const auto picture = [&](std::vector<std::string> extra) {
-        std::vector<std::string> args = {"--seconds", "0.5", "--snapshot-at", "0.2", path("a.png"), "--state-at",
-                                         "0.2",       path("a.json")};
+        std::vector<std::string> args = {"--seconds",   "0.5",        "--snapshot-at", "0.2",
+                                         path("a.png"), "--state-at", "0.2",           path("a.json")};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back("Startup");
         const auto r = play(args);

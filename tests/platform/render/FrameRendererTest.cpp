@@ -173,9 +173,8 @@ TEST(StartupPicture, DeveloperLabelsAreWrittenButDrawnOnlyWhenAsked) {
         t.renderer->showDeveloperLabels(true);
         const Picture shown = t.picture();
         t.renderer->showDeveloperLabels(false);
-        const float changed = fraction(hidden, drawn, [&](Vec4 c, int x, int y) {
-            return render_test::distance(c, shown.at(x, y)) > 40.0f;
-        });
+        const float changed = fraction(
+            hidden, drawn, [&](Vec4 c, int x, int y) { return render_test::distance(c, shown.at(x, y)) > 40.0f; });
         EXPECT_GT(changed * drawn.width * drawn.height, 40.0f) << "the label is drawn when asked";
         // Hidden, the label's rectangle is what lies below it: the dialog card, one colour.
         const Vec4 card = hidden.at(static_cast<int>(drawn.x + drawn.width) - 2, static_cast<int>(drawn.y) + 2);
