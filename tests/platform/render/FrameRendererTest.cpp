@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameComponents.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/prefs/PreferencesStore.h"
@@ -24,6 +25,7 @@
 #include "platform/resources/Texture2D.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PointerInput.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiLayout.h"
 #include "region/LoadingIndicator.h"
@@ -146,6 +148,39 @@ TEST(StartupPicture, TapAtTheAcceptButtonsDrawnCentrePressesIt) {
     t.world.prefs().setInt("AGEGROUP", 0);
     host::pointerTap(t.world, {drawn.x + 5.0f, drawn.y - 250.0f});
     EXPECT_EQ(t.world.prefs().getInt("AGEGROUP"), 0);
+}
+
+TEST(StartupPicture, DeveloperLabelsAreWrittenButDrawnOnlyWhenAsked) {
+    RenderWorld t;
+    t.world.prefs().setString("CountryCode", "DE");
+    ASSERT_TRUE(t.world.loadScene("Startup")) << t.world.lastSceneError();
+    t.frames(3);
+    host::UiLayout layout;
+    for (const char* path : {"GDPRPanel/Age13/Value", "GDPRPanel/Age16/Value", "GDPRPanel/PersonalisedAds/Value"}) {
+        SCOPED_TRACE(path);
+        host::GameObject* value = t.world.findByPath(path);
+        ASSERT_NE(value, nullptr);
+        // The label is written as before, for the state snapshot and for scripts.
+        const auto* text = value->getComponent<host::Text>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->text().empty());
+        Rect drawn;
+        for (const auto& n : layout.build(t.world))
+            if (n.object == value) drawn = n.rect;
+        ASSERT_GT(drawn.width, 0.0f);
+
+        const Picture hidden = t.picture();
+        t.renderer->showDeveloperLabels(true);
+        const Picture shown = t.picture();
+        t.renderer->showDeveloperLabels(false);
+        const float changed = fraction(
+            hidden, drawn, [&](Vec4 c, int x, int y) { return render_test::distance(c, shown.at(x, y)) > 40.0f; });
+        EXPECT_GT(changed * drawn.width * drawn.height, 40.0f) << "the label is drawn when asked";
+        // Hidden, the label's rectangle is what lies below it: the dialog card, one colour.
+        const Vec4 card = hidden.at(static_cast<int>(drawn.x + drawn.width) - 2, static_cast<int>(drawn.y) + 2);
+        EXPECT_EQ(fraction(hidden, drawn, [&](Vec4 c, int, int) { return render_test::distance(c, card) <= 2.0f; }),
+                  1.0f);
+    }
 }
 
 // --- Immediate-mode GUI -----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
+#include "platform/resources/Texture2D.h"
 
 namespace host {
 namespace {
@@ -75,45 +77,84 @@ TEST_F(GeneratedResourcesTest, LoadingRingAndVignetteHaveTheirSizesAndTransparen
     }
 }
 
-TEST_F(GeneratedResourcesTest, RealFlagsAreScaledWithoutFlipOrShift) {
-    const std::vector<std::string> placeholders = linesOf(GAME_RESOURCE_DIR "/placeholder-flags.txt");
-    Resources sources(GAME_FLAG_SOURCE_DIR, log_);
-    for (const char* code : {"DE", "FR", "GB", "US", "JP", "BR"}) {
-        SCOPED_TRACE(code);
-        std::string lower = code;
-        for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
-        auto source = sources.loadTexture(lower);
-        if (source == nullptr) GTEST_SKIP() << "built without source flags";
-        ASSERT_EQ(std::count(placeholders.begin(), placeholders.end(), code), 0);
+TEST_F(GeneratedResourcesTest, OnlyTheWithdrawnCodeWithoutAVectorFlagFallsBackToTheUnknownFlag) {
+    // The package covers every code of the table but the Netherlands Antilles, dissolved in 2010;
+    // that one shows the undetermined country's flag, never a made-up design.
+    EXPECT_EQ(linesOf(GAME_RESOURCE_DIR "/fallback-flags.txt"), std::vector<std::string>{"AN"});
+    for (const Density& density : kDensities) {
+        auto unknown = resources_.loadTexture(std::string(density.prefix) + "flags/XX");
+        auto withdrawn = resources_.loadTexture(std::string(density.prefix) + "flags/AN");
+        ASSERT_NE(unknown, nullptr);
+        ASSERT_NE(withdrawn, nullptr);
+        EXPECT_EQ(withdrawn->pixels(), unknown->pixels()) << density.prefix;
+    }
+    std::ifstream licence(GAME_RESOURCE_DIR "/flag-icons-LICENSE.txt");
+    std::stringstream text;
+    text << licence.rdbuf();
+    EXPECT_NE(text.str().find("The MIT License"), std::string::npos);
+}
 
-        for (const Density& density : kDensities) {
-            SCOPED_TRACE(density.prefix);
-            auto flag = resources_.loadTexture(std::string(density.prefix) + "flags/" + code);
+/// A pixel of a flag, straight RGBA.
+struct Pixel {
+    int r, g, b, a;
+};
+
+Pixel pixelAt(const Texture2D& flag, double u, double v) {
+    const int x = std::min(flag.width() - 1, static_cast<int>(u * flag.width()));
+    const int y = std::min(flag.height() - 1, static_cast<int>(v * flag.height()));
+    const auto* p = &flag.pixels()[(static_cast<std::size_t>(y) * flag.width() + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool near(Pixel p, Pixel want, int tolerance) {
+    return std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
+           std::abs(p.b - want.b) <= tolerance && p.a == want.a;
+}
+
+TEST_F(GeneratedResourcesTest, FlagsAreTheRealDesignsDrawnCrisplyToTheEdgeAtEveryDensity) {
+    // Points across each flag (fractions of its width and height) with the colour the real design
+    // has there. Corner points catch a bevel or frame; JE, GG and IM were made-up designs once.
+    const struct {
+        const char* code;
+        double u, v;
+        Pixel colour;
+    } cases[] = {
+        {"DE", 0.0, 0.0, {0, 0, 0, 255}},       {"DE", 0.99, 0.16, {0, 0, 0, 255}},
+        {"DE", 0.5, 0.5, {255, 0, 0, 255}},     {"DE", 0.0, 0.99, {255, 204, 0, 255}},
+        {"FR", 0.01, 0.5, {0, 0, 145, 255}},    {"FR", 0.5, 0.0, {255, 255, 255, 255}},
+        {"FR", 0.99, 0.99, {225, 0, 15, 255}},  {"JE", 0.5, 0.9, {255, 255, 255, 255}},
+        {"JE", 0.25, 0.75, {207, 20, 43, 255}}, {"JE", 0.0, 0.5, {255, 255, 255, 255}},
+        {"GG", 0.03, 0.5, {232, 17, 45, 255}},  {"GG", 0.05, 0.05, {255, 255, 255, 255}},
+        {"GG", 0.5, 0.5, {249, 221, 22, 255}},  {"IM", 0.02, 0.02, {186, 0, 0, 255}},
+        {"IM", 0.98, 0.98, {186, 0, 0, 255}},
+    };
+    for (const Density& density : kDensities) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(density.prefix) + c.code + " at " + std::to_string(c.u) + "," +
+                         std::to_string(c.v));
+            auto flag = resources_.loadTexture(std::string(density.prefix) + "flags/" + c.code);
             ASSERT_NE(flag, nullptr);
-            // The target pixel under each source pixel's centre lies wholly inside that source
-            // pixel (the scale is above 2), so it must carry the source colour unchanged.
-            for (int sy = 0; sy < source->height(); ++sy) {
-                for (int sx = 0; sx < source->width(); ++sx) {
-                    const int x = (2 * sx + 1) * flag->width() / (2 * source->width());
-                    const int y = (2 * sy + 1) * flag->height() / (2 * source->height());
-                    const std::size_t from = (static_cast<std::size_t>(sy) * source->width() + sx) * 4;
-                    const std::size_t to = (static_cast<std::size_t>(y) * flag->width() + x) * 4;
-                    for (int channel = 0; channel < 4; ++channel) {
-                        ASSERT_NEAR(flag->pixels()[to + channel], source->pixels()[from + channel], 1)
-                            << "source pixel " << sx << "," << sy << " channel " << channel;
-                    }
-                }
-            }
+            const Pixel p = pixelAt(*flag, c.u, c.v);
+            EXPECT_TRUE(near(p, c.colour, 8)) << p.r << " " << p.g << " " << p.b << " " << p.a;
         }
     }
 }
 
-TEST_F(GeneratedResourcesTest, PlaceholderFlagsAreOnlyForCodesOfTheTable) {
-    const std::vector<std::string> codes = linesOf(GAME_SOURCE_DIR "/resources/country-codes.txt");
-    const std::set<std::string> known(codes.begin(), codes.end());
-    for (const std::string& code : linesOf(GAME_RESOURCE_DIR "/placeholder-flags.txt")) {
-        EXPECT_TRUE(known.count(code) == 1) << code;
-        EXPECT_NE(code, "XX");
+TEST_F(GeneratedResourcesTest, BandEdgesBlendInAtMostOnePixelAtEveryDensity) {
+    // The German flag's three bands: every row is one of the three colours but the row where two
+    // meet, so a scaled-up bitmap's soft or stepped edges show as extra rows.
+    for (const Density& density : kDensities) {
+        SCOPED_TRACE(density.prefix);
+        auto flag = resources_.loadTexture(std::string(density.prefix) + "flags/DE");
+        ASSERT_NE(flag, nullptr);
+        int blended = 0;
+        for (int y = 0; y < flag->height(); ++y) {
+            const Pixel p = pixelAt(*flag, 0.5, (y + 0.5) / flag->height());
+            const bool band =
+                near(p, {0, 0, 0, 255}, 2) || near(p, {255, 0, 0, 255}, 2) || near(p, {255, 204, 0, 255}, 2);
+            if (!band) ++blended;
+        }
+        EXPECT_LE(blended, 2);
     }
 }
 
