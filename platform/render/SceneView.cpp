@@ -160,15 +160,26 @@ void SceneView::drawGrid(cairo_t* cr, const CameraView& view) {
 }
 
 void SceneView::fillFaces(cairo_t* cr, bool underGround) {
+    // Each face grows by a hair from its centre: that closes the seams antialiasing opens
+    // between neighbouring faces, for a fraction of what a stroke around each face costs.
+    constexpr float kGrow = 0.45f;
     for (const Face& f : faces_) {
         if (f.underGround != underGround) continue;
-        cairo_move_to(cr, f.points[0].x, f.points[0].y);
-        for (int i = 1; i < f.count; ++i) cairo_line_to(cr, f.points[i].x, f.points[i].y);
+        Vec2 centre(0.0f);
+        for (int i = 0; i < f.count; ++i) centre += f.points[i];
+        centre /= static_cast<float>(f.count);
+        for (int i = 0; i < f.count; ++i) {
+            const Vec2 out = f.points[i] - centre;
+            const float length = glm::length(out);
+            const Vec2 p = length > 1e-3f ? f.points[i] + out * (kGrow / length) : f.points[i];
+            if (i == 0)
+                cairo_move_to(cr, p.x, p.y);
+            else
+                cairo_line_to(cr, p.x, p.y);
+        }
         cairo_close_path(cr);
         cairo_set_source_rgba(cr, f.color.r, f.color.g, f.color.b, f.color.a);
-        // A hairline of the same colour closes the seams that antialiasing opens between faces.
-        cairo_fill_preserve(cr);
-        cairo_stroke(cr);
+        cairo_fill(cr);
     }
 }
 
@@ -202,11 +213,8 @@ void SceneView::draw(cairo_t* cr, const FrameDrawData& frame) {
         return a.order < b.order;
     });
     cairo_save(cr);
-    cairo_set_line_width(cr, 0.6);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     fillFaces(cr, true);
     drawGrid(cr, view);
-    cairo_set_line_width(cr, 0.6);
     fillFaces(cr, false);
     cairo_restore(cr);
 }
