@@ -22,6 +22,8 @@ FrameRenderer::FrameRenderer(host::World& world, Backend backend)
 
 FrameRenderer::~FrameRenderer() = default;
 
+void FrameRenderer::showDeveloperLabels(bool show) { ui_->showDeveloperLabels(show); }
+
 const unsigned char* FrameRenderer::pixels() const { return backend_ ? backend_->pixels() : nullptr; }
 
 bool FrameRenderer::makeBackend(std::string& error) {

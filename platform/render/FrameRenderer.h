@@ -45,6 +45,9 @@ public:
     /// The draw data of the last picture.
     const FrameDrawData& drawData() const { return frame_; }
 
+    /// Whether texts marked as developer labels are drawn; off by default.
+    void showDeveloperLabels(bool show);
+
     /// Writes the last picture as a PNG file; the same picture gives the same bytes.
     bool writePng(const std::string& path, std::string& error) const;
 

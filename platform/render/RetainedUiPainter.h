@@ -18,11 +18,14 @@ class RetainedUiPainter {
 public:
     void paint(FrameDrawData& frame, World& world, TextMeasure& measure);
     const UiLayout& layout() const { return layout_; }
+    /// Whether texts marked as developer labels are drawn (off: players never see them).
+    void showDeveloperLabels(bool show) { developerLabels_ = show; }
 
 private:
     void paintNode(FrameDrawData& frame, const UiNode& node, TextMeasure& measure);
 
     UiLayout layout_;
+    bool developerLabels_ = false;
 };
 
 }  // namespace host::render
