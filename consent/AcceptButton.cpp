@@ -29,10 +29,9 @@ void AcceptButton::CallAcceptButton() {
     log().info(prefs().getInt("NPA") == 1 ? "NAP1" : "NAP0");
     // Written before the save, so the string and the keys are permanent with the accept.
     const std::string tcString = ConsentString::writeAtAccept(world());
-    lastRecord_ =
-        ConsentRecord::build(prefs(), world().clock().epochMilliseconds(), privacyPolicyInForce(), tcString,
-                             world().localization().tag())
-            .dump();
+    lastRecord_ = ConsentRecord::build(prefs(), world().clock().epochMilliseconds(), privacyPolicyInForce(), tcString,
+                                       world().localization().tag())
+                      .dump();
     // The record of this consent joins the same save, so keys, string and history agree.
     prefs().appendRecord(ConsentRecord::kStream, lastRecord_);
     // The one explicit save of the game: it makes the toggles' flips permanent too.

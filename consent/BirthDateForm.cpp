@@ -11,7 +11,8 @@ BirthDateForm::Problem BirthDateForm::problemOf(const std::string& yearText, con
                                                 int currentYear, int currentMonth, std::int32_t& year,
                                                 std::int32_t& month) {
     if (yearText.empty()) return {"Enter the year you were born.", {}};
-    if (!host::parseWhole(yearText, year)) return {"The birth year must be a whole number, such as {example}.", {{"example", 2010}}};
+    if (!host::parseWhole(yearText, year))
+        return {"The birth year must be a whole number, such as {example}.", {{"example", 2010}}};
     if (year > currentYear) return {"The birth year cannot be after {year}.", {{"year", currentYear}}};
     if (year < currentYear - kOldestAge)
         return {"The birth year cannot be before {year}.", {{"year", currentYear - kOldestAge}}};

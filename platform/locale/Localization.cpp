@@ -146,8 +146,8 @@ std::string Localization::countryName(std::string_view code, std::string_view en
 
 std::string Localization::continentName(std::string_view english) const {
     if (tag_ == "en") return std::string(english);
-    const auto it = std::find_if(kContinents.begin(), kContinents.end(),
-                                 [&](const Continent& c) { return c.english == english; });
+    const auto it =
+        std::find_if(kContinents.begin(), kContinents.end(), [&](const Continent& c) { return c.english == english; });
     if (it == kContinents.end()) return std::string(english);
     return regionName(tag_, it->region, english);
 }

@@ -4,10 +4,7 @@
 #include <vector>
 
 #include "platform/gui/DrawCommand.h"
-
-#include "platform/render/TextPainter.h"
-
-using cairo_t = struct _cairo;
+#include "platform/render/TextLook.h"
 
 namespace host {
 class TouchScreenKeyboard;
@@ -15,29 +12,25 @@ class TouchScreenKeyboard;
 
 namespace host::render {
 
-class TextPainter;
-class TextureCache;
+class FrameDrawData;
+class TextMeasure;
 
-/// Draws the immediate-mode GUI's draw list, each command under its GUI matrix, and the
-/// on-screen keyboard.
+/// Adds the immediate-mode GUI's draw list to a frame, each command under its GUI matrix, and
+/// the on-screen keyboard.
 class GuiPainter {
 public:
-    GuiPainter(TextPainter& text, TextureCache& textures) : text_(text), textures_(textures) {}
-    void draw(cairo_t* cr, const std::vector<DrawCommand>& list);
+    void paint(FrameDrawData& frame, const std::vector<DrawCommand>& list, TextMeasure& measure);
     /// A keyboard panel across the bottom of the screen with the text typed so far and a caret.
     /// `done` is the caption of its done key, in the player's language.
-    void drawKeyboard(cairo_t* cr, const TouchScreenKeyboard& keyboard, int width, int height,
-                      std::string_view done = "Done");
+    void paintKeyboard(FrameDrawData& frame, const TouchScreenKeyboard& keyboard, TextMeasure& measure,
+                       std::string_view done = "Done");
     /// How a command's text is set (its matrix aside).
     static TextLook lookOf(const DrawCommand& cmd);
     /// The rectangle a command's text is set in.
     static Rect textRect(const DrawCommand& cmd);
 
 private:
-    void drawCommand(cairo_t* cr, const DrawCommand& cmd);
-
-    TextPainter& text_;
-    TextureCache& textures_;
+    void paintCommand(FrameDrawData& frame, const DrawCommand& cmd, TextMeasure& measure);
 };
 
 }  // namespace host::render

@@ -6,25 +6,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <string>
 
 namespace host::render {
 
 namespace {
 constexpr const char* kFontFamily = "DejaVu Sans";
-
-bool alignedLeft(TextAnchor a) {
-    return a == TextAnchor::UpperLeft || a == TextAnchor::MiddleLeft || a == TextAnchor::LowerLeft;
-}
-bool alignedRight(TextAnchor a) {
-    return a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight;
-}
-bool alignedTop(TextAnchor a) {
-    return a == TextAnchor::UpperLeft || a == TextAnchor::UpperCenter || a == TextAnchor::UpperRight;
-}
-bool alignedBottom(TextAnchor a) {
-    return a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight;
-}
 
 int pangoUnits(float pixels) {
     const double v = std::round(static_cast<double>(pixels) * PANGO_SCALE);
@@ -49,9 +35,13 @@ TextPainter::TextPainter() {
     layout_ = pango_layout_new(context_);
     font_ = pango_font_description_new();
     pango_font_description_set_family(font_, kFontFamily);
+    measureSurface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    measureCr_ = cairo_create(measureSurface_);
 }
 
 TextPainter::~TextPainter() {
+    cairo_destroy(measureCr_);
+    cairo_surface_destroy(measureSurface_);
     pango_font_description_free(font_);
     g_object_unref(layout_);
     g_object_unref(context_);
@@ -67,9 +57,9 @@ void TextPainter::prepare(cairo_t* cr, std::string_view text, float size, bool b
     pango_layout_context_changed(layout_);
 }
 
-float TextPainter::width(cairo_t* cr, std::string_view text, float size, bool bold) {
+float TextPainter::width(std::string_view text, float size, bool bold) {
     if (text.empty()) return 0.0f;
-    prepare(cr, text, size, bold);
+    prepare(measureCr_, text, size, bold);
     pango_layout_set_width(layout_, -1);
     PangoRectangle logical;
     pango_layout_get_extents(layout_, nullptr, &logical);
@@ -78,50 +68,48 @@ float TextPainter::width(cairo_t* cr, std::string_view text, float size, bool bo
 
 std::size_t TextPainter::FitKeyHash::operator()(const FitKey& k) const {
     std::size_t h = std::hash<std::uint64_t>{}(k.text);
-    for (float f : {k.width, k.height, k.size}) h = h * 1000003u ^ std::hash<float>{}(f);
+    for (float f : {k.width, k.height, k.size, k.padding}) h = h * 1000003u ^ std::hash<float>{}(f);
     return h * 31u + (k.bold ? 2u : 0u) + (k.wrap ? 1u : 0u);
 }
 
-void TextPainter::extent(const TextLook& look, float innerW, float& w, float& h, bool wordsOnly) {
+TextFit TextPainter::measure(const Rect& rect, std::string_view text, const TextLook& look, float size) {
+    TextFit f;
+    f.size = size;
+    prepare(measureCr_, text, size, look.bold);
+    const float innerW = rect.width - 2.0f * look.padding;
+    const float innerH = rect.height - 2.0f * look.padding;
     if (look.wrap && innerW > 0.0f) {
         pango_layout_set_width(layout_, pangoUnits(innerW));
-        pango_layout_set_wrap(layout_, wordsOnly ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
+        // Only between words: a word too long for the line sticks out, and so does not fit.
+        pango_layout_set_wrap(layout_, PANGO_WRAP_WORD);
     } else {
         pango_layout_set_width(layout_, -1);
     }
     PangoRectangle logical;
     pango_layout_get_extents(layout_, nullptr, &logical);
-    w = static_cast<float>(logical.width) / PANGO_SCALE;
-    h = static_cast<float>(logical.height) / PANGO_SCALE;
-}
-
-TextFit TextPainter::measure(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look, float size) {
-    TextFit f;
-    f.size = size;
-    prepare(cr, text, size, look.bold);
-    const float innerW = rect.width - 2.0f * look.padding;
-    const float innerH = rect.height - 2.0f * look.padding;
-    extent(look, innerW, f.width, f.height, true);
+    f.width = static_cast<float>(logical.width) / PANGO_SCALE;
+    f.height = static_cast<float>(logical.height) / PANGO_SCALE;
     // Half a pixel of slack: the extents are fractional.
     f.fits = f.width <= innerW + 0.5f && f.height <= innerH + 0.5f;
     f.unknownGlyphs = pango_layout_get_unknown_glyphs_count(layout_);
     return f;
 }
 
-TextFit TextPainter::fit(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look) {
+TextFit TextPainter::fit(const Rect& rect, std::string_view text, const TextLook& look) {
     if (text.empty() || !(look.size > 0.0f)) return TextFit{look.size, true, 0.0f, 0.0f, 0};
-    TextFit full = measure(cr, rect, text, look, look.size);
+    const TextFit full = measure(rect, text, look, look.size);
     if (!look.fit || full.fits) return full;
-    const FitKey key{std::hash<std::string_view>{}(text), rect.width, rect.height, look.size, look.bold, look.wrap};
-    if (const auto it = fitted_.find(key); it != fitted_.end()) return measure(cr, rect, text, look, it->second);
-    // The largest size that fits, to a hundredth of the full size.
+    const FitKey key{
+        std::hash<std::string_view>{}(text), rect.width, rect.height, look.size, look.padding, look.bold, look.wrap};
+    if (const auto it = fitted_.find(key); it != fitted_.end()) return measure(rect, text, look, it->second);
+    // The largest size that fits, to within a hundredth of the full size.
     float lo = look.size * look.minScale;
     float hi = look.size;
-    TextFit best = measure(cr, rect, text, look, lo);
+    TextFit best = measure(rect, text, look, lo);
     if (best.fits) {
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 6; ++i) {
             const float mid = (lo + hi) * 0.5f;
-            const TextFit m = measure(cr, rect, text, look, mid);
+            const TextFit m = measure(rect, text, look, mid);
             if (m.fits) {
                 lo = mid;
                 best = m;
@@ -138,7 +126,7 @@ TextFit TextPainter::fit(cairo_t* cr, const Rect& rect, std::string_view text, c
 void TextPainter::draw(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look) {
     if (text.empty() || !(look.size > 0.0f) || look.color.a <= 0.0f) return;
     TextFit fitted{look.size, false, 0.0f, 0.0f, 0};
-    if (look.fit) fitted = fit(cr, rect, text, look);
+    if (look.fit) fitted = fit(rect, text, look);
     prepare(cr, text, fitted.size, look.bold);
     const float innerW = rect.width - 2.0f * look.padding;
     const float innerH = rect.height - 2.0f * look.padding;
