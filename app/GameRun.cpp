@@ -181,12 +181,12 @@ int runGame(RunOptions opt) {
     world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
 
     StateWriter states;
-    for (std::size_t i = 0; i + 1 < opt.stateAt.size(); i += 2) {
+    for (const auto& [when, file] : opt.stateAt) {
         double at = 0.0;
-        if (!host::parseWhole(opt.stateAt[i], at) || at < 0.0 || at > kMaxSeconds)
-            return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + opt.stateAt[i] + "' for SECONDS");
-        if (std::string error; !StateWriter::checkPath(opt.stateAt[i + 1], error)) return fail(kExitFailure, error);
-        states.at(at, opt.stateAt[i + 1]);
+        if (!host::parseWhole(when, at) || at < 0.0 || at > kMaxSeconds)
+            return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + when + "' for SECONDS");
+        if (std::string error; !StateWriter::checkPath(file, error)) return fail(kExitFailure, error);
+        states.at(at, file);
     }
     std::vector<Snapshots::Timed> timedPictures;
     {

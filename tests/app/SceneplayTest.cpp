@@ -357,6 +357,24 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadInput,
     ::testing::Values(
         BadRun{"UnknownOption", {"--fast"}, 2, "--fast"},
+        BadRun{"UnknownOptionNearAKnownOne",
+               {"--seco", "1"},
+               2,
+               "sceneplay: unknown option '--seco' (did you mean --seconds?)"},
+        BadRun{
+            "UnknownPrefsAction", {"prefs", "lst"}, 2, "sceneplay: prefs: unknown command 'lst' (did you mean list?)"},
+        BadRun{"UnknownConsentAction",
+               {"consent", "shw"},
+               2,
+               "sceneplay: consent: unknown command 'shw' (did you mean show?)"},
+        BadRun{"UnknownTreeScene", {"tree", "Startp"}, 1, "Unknown scene 'Startp' (did you mean Startup?)"},
+        BadRun{"SceneInOtherLetterCase", {"menu"}, 1, "Unknown scene 'menu' (did you mean Menu?)"},
+        BadRun{
+            "StateAtWithoutItsFile", {"--state-at", "1"}, 2, "sceneplay: --state-at: 2 required SECONDS FILE missing"},
+        BadRun{"StateAtWithADanglingValue",
+               {"--state-at", "1", "s.json", "Menu", "3"},
+               2,
+               "sceneplay: unexpected argument '3'"},
         BadRun{"ScreenWithoutHeight", {"--screen", "1280x"}, 2, "--screen"},
         BadRun{"ScreenNotNumbers", {"--screen", "widexhigh"}, 2, "--screen"},
         BadRun{"DateNotADay", {"--date", "2024-02-30"}, 2, "--date"},
@@ -467,6 +485,13 @@ TEST_F(Sceneplay, PrefsCommandSetsGetsAndListsTypedValues) {
         EXPECT_EQ(r.status, s.status) << s.args[0] << ": " << r.err;
         EXPECT_EQ(r.out, s.out) << s.args[0];
     }
+}
+
+TEST_F(Sceneplay, TheSceneAfterAStateRequestIsTheSceneToPlay) {
+    const auto r = play({"--seconds", "0.5", "--state-at", "0.2", path("s.json"), "Menu"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(path("s.json"));
+    EXPECT_EQ(nlohmann::json::parse(in)["scene"], "Menu");
 }
 
 TEST_F(Sceneplay, StoreDefaultsToTheGamesFolderInTheUsersDataFolder) {
