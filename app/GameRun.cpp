@@ -163,8 +163,9 @@ int runGame(RunOptions opt) {
     if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
         return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
     std::string prefsError;
-    const auto resolvedPrefs = resolvePrefsPath(opt.prefs, prefsError);
-    if (!resolvedPrefs) return fail(kExitUsage, prefsError);
+    int prefsStatus = 0;
+    const auto resolvedPrefs = resolvePrefsPath(opt.prefs, StoreUse::Write, prefsError, prefsStatus);
+    if (!resolvedPrefs) return fail(prefsStatus, prefsError);
     const std::string& prefsPath = *resolvedPrefs;
     if (std::vector<std::string> error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
     std::error_code ec;

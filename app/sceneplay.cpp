@@ -169,14 +169,17 @@ int main(int argc, char** argv) {
         if (geoCheckCmd->parsed()) return geoCheck.run(std::cout, std::cerr);
         if (prefsCmd.chosen()) {
             std::string error;
-            const auto path = resolvePrefsPath(opt.prefs, error);
-            if (!path) return fail(kExitUsage, error);
+            int status = 0;
+            const auto path =
+                resolvePrefsPath(opt.prefs, prefsCmd.readsOnly() ? StoreUse::Read : StoreUse::Write, error, status);
+            if (!path) return fail(status, error);
             return prefsCmd.run(*path);
         }
         if (consent.parsed()) {
             std::string error;
-            const auto path = resolvePrefsPath(opt.prefs, error);
-            if (!path) return fail(kExitUsage, error);
+            int status = 0;
+            const auto path = resolvePrefsPath(opt.prefs, StoreUse::Read, error, status);
+            if (!path) return fail(status, error);
             return consent.run(*path, std::cout, std::cerr);
         }
         if (tree->parsed() || classes->parsed()) return runListing(opt, classes->parsed(), listed);

@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"DpiNotANumber", {"--dpi", "nan"}, 2, "--dpi: expected a density"},
         BadRun{"DpiZero", {"--dpi", "0"}, 2, "--dpi: expected a density"},
         BadRun{"DateNegativeYear", {"--date", "-001-01-01"}, 2, "--date"},
-        BadRun{"StoreIsAFolder", {"--prefs", "@folder"}, 2, "is a folder"},
+        BadRun{"StoreIsAFolder", {"--prefs", "@folder"}, 1, "is a folder"},
         BadRun{"CountryNotTwoLetters", {"--offline-geo", "deu"}, 2, "--offline-geo"},
         BadRun{"GeoUrlNotHttp", {"--geo-url", "ftp://geo.example/json"}, 2, "--geo-url"},
         BadRun{"DeviceRegionNotACode", {"--device-region", "de"}, 2, "--device-region"},
@@ -465,7 +465,7 @@ TEST_F(Sceneplay, PrefsCommandSetsGetsAndListsTypedValues) {
         const char* out;
     };
     const Step steps[] = {
-        {{"list"}, 0, ""},
+        {{"list"}, 1, ""},  // no store yet: said, not shown as an empty one
         {{"get", "LEVEL"}, 1, ""},
         {{"set", "LEVEL", "3"}, 0, ""},
         {{"set", "CountryCode", "FR"}, 0, ""},
@@ -473,7 +473,8 @@ TEST_F(Sceneplay, PrefsCommandSetsGetsAndListsTypedValues) {
         {{"set", "BANDERA", "-1"}, 0, ""},
         {{"get", "LEVEL"}, 0, "3\n"},
         {{"get", "Code"}, 0, "\"42\"\n"},
-        {{"set", "LEVEL", "castle"}, 0, ""},
+        {{"set", "LEVEL", "castle"}, 2, ""},  // an integer key takes text only when asked to
+        {{"set", "LEVEL", "castle", "--type", "string"}, 0, ""},
         {{"list"}, 0, "BANDERA -1\nCode \"42\"\nCountryCode \"FR\"\nLEVEL \"castle\"\n"},
         {{"get"}, 2, ""},
         {{"remove", "LEVEL"}, 2, ""},
