@@ -14,15 +14,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app/DataPaths.h"
+#include "app/DebugSettings.h"
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
+#include "app/PictureWriter.h"
 #include "app/PrefsCommand.h"
 #include "app/RunSummary.h"
 #include "app/SceneListing.h"
 #include "app/ScriptedInput.h"
-#include "app/Snapshots.h"
-#include "app/StateWriter.h"
+#include "app/StateFileWriter.h"
 #ifdef GAME_HAVE_WINDOW
 #include "app/WindowPlay.h"
 #endif
@@ -181,21 +182,21 @@ int runGame(RunOptions opt) {
     world.scenes().setDirectory(opt.scenes);
     world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
 
-    StateWriter states;
+    StateFileWriter states;
     for (const auto& [when, file] : opt.stateAt) {
         double at = 0.0;
         if (!host::parseWhole(when, at) || at < 0.0 || at > kMaxSeconds)
             return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + when + "' for SECONDS");
-        if (std::string error; !StateWriter::checkPath(file, error)) return fail(kExitFailure, error);
+        if (std::string error; !StateFileWriter::checkPath(file, error)) return fail(kExitFailure, error);
         states.at(at, file);
     }
-    std::vector<Snapshots::Timed> timedPictures;
+    std::vector<PictureWriter::Timed> timedPictures;
     {
         std::string error;
-        if (!Snapshots::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
+        if (!PictureWriter::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
     }
     const bool timedDrawing = !timedPictures.empty();
-    Snapshots pictures(std::move(timedPictures));
+    PictureWriter pictures(std::move(timedPictures));
 
     std::optional<ScriptedInput> script;
     if (!opt.input.empty()) {
@@ -211,7 +212,7 @@ int runGame(RunOptions opt) {
         script.emplace(std::move(actions));
         if (!checkScriptPictures(*script, error)) return fail(kExitFailure, opt.input + ": " + error);
         for (const auto& a : script->actions()) {
-            if (a.kind == ScriptedInput::Action::Kind::State && !StateWriter::checkPath(a.path, error))
+            if (a.kind == ScriptedInput::Action::Kind::State && !StateFileWriter::checkPath(a.path, error))
                 return fail(kExitFailure, opt.input + ": line " + std::to_string(a.line) + ": " + error);
         }
         script->setStateHandler([&states](const std::string& path) { states.atEndOfFrame(path); });
@@ -276,6 +277,10 @@ int runGame(RunOptions opt) {
     // The window's state panel lists the events, with or without a file for them.
     if (!opt.events.empty() || opt.window) events.attach(world);
 
+    DebugSettings debug = DebugSettings::load(world.resources(), world.log());
+    if (const auto labels = DebugSettings::onOff(opt.developerLabels)) debug.developerLabels = *labels;
+    pictures.showDeveloperLabels(debug.developerLabels);
+
     if (!world.loadScene(opt.scene)) return fail(kExitFailure, world.lastSceneError());
 
     using host::FrameDriver;
@@ -291,6 +296,7 @@ int runGame(RunOptions opt) {
     if (opt.window) {
         window = std::make_unique<WindowPlay>(world);
         if (std::string error; !window->open(error)) return fail(kExitFailure, error);
+        window->renderer().showDeveloperLabels(debug.developerLabels);
         pictures.takeFrom(&window->renderer());
         world.trace().setSink([&events, &window](const nlohmann::json& line) {
             events.write(line);

@@ -255,9 +255,7 @@ protected:
 
 TEST_F(UnprivilegedStore, AStoreThatCannotBeSavedIsRefusedBeforeTheRunAndReadsQuietly) {
     ASSERT_EQ(prefsCmd({"set", "NPA", "1"}).status, 0);
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(prefs().c_str(), 65534, 65534), 0);
-    }
+    if (::geteuid() == 0) { ASSERT_EQ(::chown(prefs().c_str(), 65534, 65534), 0); }
     fs::permissions(prefs(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const std::string before = readBytes(prefs());
 
