@@ -76,6 +76,7 @@ bool FrameRenderer::render(std::string& error) {
     scene_->draw(cr, world_, w, h);
     ui_->draw(cr, world_);
     gui_->draw(cr, world_.gui().drawList());
+    ui_->drawOverGui(cr);
     if (const TouchScreenKeyboard* keyboard = world_.gui().keyboard(); keyboard != nullptr && keyboard->active())
         gui_->drawKeyboard(cr, *keyboard, w, h);
     if (interstitialShowing(world_)) drawInterstitial();

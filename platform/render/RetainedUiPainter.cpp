@@ -25,7 +25,13 @@ const Vec4 kFieldText{0.10f, 0.11f, 0.14f, 1.0f};
 }  // namespace
 
 void RetainedUiPainter::draw(cairo_t* cr, World& world) {
-    for (const UiNode& node : layout_.build(world)) drawNode(cr, node);
+    for (const UiNode& node : layout_.build(world))
+        if (!node.overGui) drawNode(cr, node);
+}
+
+void RetainedUiPainter::drawOverGui(cairo_t* cr) {
+    for (const UiNode& node : layout_.nodes())
+        if (node.overGui) drawNode(cr, node);
 }
 
 void RetainedUiPainter::drawNode(cairo_t* cr, const UiNode& node) {

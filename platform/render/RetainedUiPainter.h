@@ -19,7 +19,10 @@ class TextureCache;
 class RetainedUiPainter {
 public:
     RetainedUiPainter(TextPainter& text, TextureCache& textures) : text_(text), textures_(textures) {}
+    /// Lays out the UI and draws the canvases that go below the immediate-mode GUI.
     void draw(cairo_t* cr, World& world);
+    /// Draws the canvases of the last layout that go over the immediate-mode GUI.
+    void drawOverGui(cairo_t* cr);
     const UiLayout& layout() const { return layout_; }
     /// Whether texts marked as developer labels are drawn (off: players never see them).
     void showDeveloperLabels(bool show) { developerLabels_ = show; }

@@ -39,6 +39,8 @@ public:
     void draw(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look);
     /// Width in pixels of one unwrapped line.
     float width(cairo_t* cr, std::string_view text, float size, bool bold = false);
+    /// Height in pixels of the text wrapped to `wrapWidth`, as draw sets it with `wrap`.
+    float wrappedHeight(cairo_t* cr, std::string_view text, float size, float wrapWidth, bool bold = false);
 
 private:
     void prepare(cairo_t* cr, std::string_view text, float size, bool bold);
