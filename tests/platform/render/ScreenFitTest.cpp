@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -74,15 +72,9 @@ std::string where(const char* scene, const Size& s) {
     return std::string(scene) + " at " + std::to_string(s.width) + "x" + std::to_string(s.height);
 }
 
-/// A scratch context for measuring text.
+/// Measures text as the pictures set it.
 struct Measure {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(surface);
     host::render::TextPainter text;
-    ~Measure() {
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
 };
 
 TEST(ShippedScreens, EveryImmediateModeTextFitsItsRectangle) {
@@ -98,10 +90,10 @@ TEST(ShippedScreens, EveryImmediateModeTextFitsItsRectangle) {
                 float inner = cmd.rect.width - 2.0f * cmd.style.padding;
                 if (cmd.kind == host::DrawKind::Toggle) inner -= std::min(cmd.rect.height - 2.0f, 16.0f) + 6.0f;
                 if (cmd.style.wordWrap) {
-                    EXPECT_LE(m.text.wrappedHeight(m.cr, cmd.text, fontSize, inner),
+                    EXPECT_LE(m.text.wrappedHeight(cmd.text, fontSize, inner),
                               cmd.rect.height - 2.0f * cmd.style.padding + 1.0f);
                 } else {
-                    EXPECT_LE(m.text.width(m.cr, cmd.text, fontSize), inner + 0.5f);
+                    EXPECT_LE(m.text.width(cmd.text, fontSize), inner + 0.5f);
                 }
             }
         }
@@ -132,7 +124,7 @@ TEST(ShippedScreens, EveryRetainedTextAndEveryFormMessageFitsItsRectangle) {
                     if (label == nullptr || label->text().empty() || !label->enabled() || label->developerLabel) continue;
                     SCOPED_TRACE(where(scene, size) + ": '" + label->text() + "'");
                     const float fontSize = static_cast<float>(label->fontSize) * n.scale;
-                    EXPECT_LE(m.text.wrappedHeight(m.cr, label->text(), fontSize, n.rect.width, label->bold),
+                    EXPECT_LE(m.text.wrappedHeight(label->text(), fontSize, n.rect.width, label->bold),
                               n.rect.height + 1.0f);
                 }
             }
