@@ -121,7 +121,8 @@ TEST(ShippedScreens, EveryRetainedTextAndEveryFormMessageFitsItsRectangle) {
                 host::UiLayout layout;
                 for (const auto& n : layout.build(t.world)) {
                     const auto* label = n.object->getComponent<host::Text>();
-                    if (label == nullptr || label->text().empty() || !label->enabled() || label->developerLabel) continue;
+                    if (label == nullptr || label->text().empty() || !label->enabled() || label->developerLabel)
+                        continue;
                     SCOPED_TRACE(where(scene, size) + ": '" + label->text() + "'");
                     const float fontSize = static_cast<float>(label->fontSize) * n.scale;
                     EXPECT_LE(m.text.wrappedHeight(label->text(), fontSize, n.rect.width, label->bold),
@@ -154,11 +155,12 @@ TEST(ShippedScreens, TheAnimationDemosBackCaptionStandsOutFromItsButton) {
         ASSERT_GT(back.width, 0.0f);
         const Picture p = t.picture();
         // The face just inside the left edge, and the caption's brightest ink.
-        const Vec4 face = p.at(static_cast<int>(back.x + back.width * 0.06f), static_cast<int>(back.y + back.height / 2));
+        const Vec4 face =
+            p.at(static_cast<int>(back.x + back.width * 0.06f), static_cast<int>(back.y + back.height / 2));
         double best = 1.0;
         for (int y = static_cast<int>(back.y); y < static_cast<int>(back.y + back.height); ++y)
-            for (int x = static_cast<int>(back.x + back.width * 0.25f); x < static_cast<int>(back.x + back.width * 0.75f);
-                 ++x)
+            for (int x = static_cast<int>(back.x + back.width * 0.25f);
+                 x < static_cast<int>(back.x + back.width * 0.75f); ++x)
                 best = std::max(best, contrast(p.at(x, y), face));
         EXPECT_GE(best, 4.5);
     }
