@@ -18,7 +18,10 @@ class TextMeasure;
 /// while active, texts; a ring marks the selected control.
 class RetainedUiPainter {
 public:
+    /// Lays out the UI and paints the canvases that go below the immediate-mode GUI.
     void paint(FrameDrawData& frame, World& world, TextMeasure& measure);
+    /// Paints the canvases of the last layout that go over the immediate-mode GUI.
+    void paintOverGui(FrameDrawData& frame, TextMeasure& measure);
     const UiLayout& layout() const { return layout_; }
     /// How a text label is set at a canvas scale.
     static TextLook lookOf(const Text& label, float scale);

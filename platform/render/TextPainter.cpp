@@ -66,6 +66,16 @@ float TextPainter::width(std::string_view text, float size, bool bold) {
     return static_cast<float>(logical.width) / PANGO_SCALE;
 }
 
+float TextPainter::wrappedHeight(std::string_view text, float size, float wrapWidth, bool bold) {
+    if (text.empty()) return 0.0f;
+    prepare(measureCr_, text, size, bold);
+    pango_layout_set_width(layout_, wrapWidth > 0.0f ? pangoUnits(wrapWidth) : -1);
+    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    return static_cast<float>(logical.height) / PANGO_SCALE;
+}
+
 std::size_t TextPainter::FitKeyHash::operator()(const FitKey& k) const {
     std::size_t h = std::hash<std::uint64_t>{}(k.text);
     for (float f : {k.width, k.height, k.size, k.padding}) h = h * 1000003u ^ std::hash<float>{}(f);

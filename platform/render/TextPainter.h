@@ -30,6 +30,8 @@ public:
     float width(std::string_view text, float size, bool bold = false) override;
     /// The size `draw` sets the text at in the rectangle, and whether it fits there.
     TextFit fit(const Rect& rect, std::string_view text, const TextLook& look);
+    /// Height in pixels of the text wrapped to `wrapWidth`, as draw sets it with `wrap`.
+    float wrappedHeight(std::string_view text, float size, float wrapWidth, bool bold = false);
 
 private:
     void prepare(cairo_t* cr, std::string_view text, float size, bool bold);
