@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/ads/AdLayout.h"
+#include "platform/ads/MobileAdsSdk.h"
+#include "platform/core/Input.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
@@ -74,9 +76,10 @@ bool FrameRenderer::render(std::string& error) {
     scene_->draw(cr, world_, w, h);
     ui_->draw(cr, world_);
     gui_->draw(cr, world_.gui().drawList());
+    drawBanners();
     if (const TouchScreenKeyboard* keyboard = world_.gui().keyboard(); keyboard != nullptr && keyboard->active())
         gui_->drawKeyboard(cr, *keyboard, w, h);
-    if (interstitialShowing(world_)) drawInterstitial();
+    if (world_.ads().shownInterstitial() != 0) drawInterstitial();
 
     cairo_restore(cr);
     cairo_surface_flush(surface_->surface);
@@ -88,6 +91,31 @@ bool FrameRenderer::render(std::string& error) {
         return false;
     }
     return true;
+}
+
+void FrameRenderer::drawBanners() {
+    world_.ads().shownBanners(banners_);
+    if (banners_.empty()) return;
+    cairo_t* cr = surface_->cr;
+    const auto w = static_cast<float>(width_);
+    const auto h = static_cast<float>(height_);
+    const float dpi = world_.input().dpi();
+    TextLook caption;
+    caption.color = Vec4(0.25f, 0.27f, 0.32f, 1.0f);
+    caption.alignment = TextAnchor::MiddleCenter;
+    caption.clip = true;
+    for (const auto& banner : banners_) {
+        const Rect r = ads::bannerRect(banner.size, banner.position, w, h, dpi);
+        cairo_set_source_rgb(cr, 0.96, 0.96, 0.93);
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        cairo_fill(cr);
+        cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.25);
+        cairo_set_line_width(cr, 1.0);
+        cairo_rectangle(cr, r.x + 0.5, r.y + 0.5, r.width - 1.0, r.height - 1.0);
+        cairo_stroke(cr);
+        caption.size = r.height * 0.4f;
+        text_->draw(cr, r, "Banner ad", caption);
+    }
 }
 
 void FrameRenderer::drawInterstitial() {
@@ -116,8 +144,9 @@ void FrameRenderer::drawInterstitial() {
     note.alignment = TextAnchor::MiddleCenter;
     text_->draw(cr, Rect{card.x, card.y + 180.0f * u, card.width, 40.0f * u}, "A full-screen ad is shown here", note);
     // The close mark in the corner.
-    const float cx = w - 40.0f * u;
-    const float cy = 40.0f * u;
+    const Rect close = ads::interstitialCloseButton(w, h);
+    const float cx = close.x + close.width * 0.5f;
+    const float cy = close.y + close.height * 0.5f;
     const float arm = 12.0f * u;
     cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.85);
     cairo_set_line_width(cr, 3.0 * u);
@@ -140,19 +169,6 @@ bool FrameRenderer::writePng(const std::string& path, std::string& error) const 
         return false;
     }
     return true;
-}
-
-bool interstitialShowing(host::World& world) {
-    const auto* sdk = dynamic_cast<const host::ads::SimulatedAdsSdk*>(&world.ads());
-    if (sdk == nullptr) return false;
-    // Opened and not yet closed, and still held by the game.
-    std::vector<host::ads::AdId> open;
-    for (const auto& e : sdk->events()) {
-        if (e.format != host::ads::AdFormat::Interstitial) continue;
-        if (e.kind == host::ads::SdkEventKind::Opening) open.push_back(e.adId);
-        if (e.kind == host::ads::SdkEventKind::Closed) std::erase(open, e.adId);
-    }
-    return std::any_of(open.begin(), open.end(), [&](host::ads::AdId id) { return !sdk->isDestroyed(id); });
 }
 
 }  // namespace host::render

@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/ads/MobileAdsSdk.h"
 
 namespace host {
 class World;
@@ -29,8 +32,8 @@ public:
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     /// Draws the picture of the current state at the world's screen size, back to front: the 3D
-    /// view, the retained UI, the last repaint pass's GUI draw list, the on-screen keyboard, and
-    /// a full-screen interstitial while one is shown. False with a message on failure.
+    /// view, the retained UI, the last repaint pass's GUI draw list, the banners on show, the
+    /// on-screen keyboard, and a full-screen interstitial while one is shown. False with a message on failure.
     bool render(std::string& error);
 
     /// The last picture: cairo ARGB32 (premultiplied, native-endian 32-bit pixels); nullptr
@@ -45,6 +48,7 @@ public:
     bool writePng(const std::string& path, std::string& error) const;
 
 private:
+    void drawBanners();
     void drawInterstitial();
 
     host::World& world_;
@@ -58,9 +62,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;
+    /// Kept between pictures, so a frame with banners allocates nothing.
+    std::vector<ads::MobileAdsSdk::ShownBanner> banners_;
 };
-
-/// Whether the world's ad network is showing an interstitial right now.
-bool interstitialShowing(host::World& world);
 
 }  // namespace host::render

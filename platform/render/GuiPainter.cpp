@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/gui/KeyboardLayout.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/render/Paint.h"
 #include "platform/render/TextPainter.h"
 #include "platform/render/TextureCache.h"
+#include "platform/text/Utf8.h"
 
 namespace host::render {
 
@@ -99,11 +101,9 @@ void GuiPainter::drawCommand(cairo_t* cr, const DrawCommand& cmd) {
 }
 
 void GuiPainter::drawKeyboard(cairo_t* cr, const TouchScreenKeyboard& keyboard, int width, int height) {
-    const auto w = static_cast<float>(width);
-    const auto h = static_cast<float>(height);
-    const float panelH = std::min(h * 0.42f, w * 0.5f);
-    const float unit = panelH / 5.0f;
-    const Rect panel{0.0f, h - panelH, w, panelH};
+    const KeyboardLayout layout(static_cast<float>(width), static_cast<float>(height));
+    const Rect& panel = layout.panel();
+    const float unit = layout.unit();
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_rgba(cr, 0.13f, 0.14f, 0.17f, 0.97f);
@@ -111,8 +111,7 @@ void GuiPainter::drawKeyboard(cairo_t* cr, const TouchScreenKeyboard& keyboard, 
     cairo_fill(cr);
 
     // The line being typed, with its caret.
-    const float pad = unit * 0.25f;
-    const Rect line{pad, panel.y + pad, w - 2.0f * pad, unit * 0.9f};
+    const Rect& line = layout.line();
     fillRounded(cr, line, unit * 0.2f, Vec4(0.97f, 0.97f, 0.98f, 1.0f));
     TextLook look;
     look.size = unit * 0.45f;
@@ -121,40 +120,29 @@ void GuiPainter::drawKeyboard(cairo_t* cr, const TouchScreenKeyboard& keyboard, 
     look.padding = unit * 0.25f;
     look.clip = true;
     text_.draw(cr, line, keyboard.text(), look);
-    const float caretX = line.x + look.padding + text_.width(cr, keyboard.text(), look.size) + 1.0f;
+    const std::string_view beforeCaret = std::string_view(keyboard.text()).substr(0, keyboard.caret());
+    const float caretX = line.x + look.padding + text_.width(cr, beforeCaret, look.size) + 1.0f;
     cairo_set_source_rgb(cr, kAccent.r, kAccent.g, kAccent.b);
     cairo_rectangle(cr, std::min(caretX, line.x + line.width - 3.0f), line.y + line.height * 0.2, 2.0,
                     line.height * 0.6);
     cairo_fill(cr);
 
-    // Key caps, for the look of a phone keyboard.
-    static constexpr std::string_view kRows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    const float rowsTop = line.y + line.height + pad;
-    const float keyH = (panel.y + panelH - pad - rowsTop) / 4.0f;
-    const float keyW = (w - 2.0f * pad) / 10.0f;
+    const auto keys = layout.keys();
     TextLook cap;
-    cap.size = keyH * 0.42f;
-    cap.color = Vec4(0.92f, 0.93f, 0.95f, 1.0f);
     cap.alignment = TextAnchor::MiddleCenter;
-    char letter[2] = {0, 0};
-    for (int row = 0; row < 3; ++row) {
-        const std::string_view keys = kRows[row];
-        const float x0 = (w - keyW * static_cast<float>(keys.size())) * 0.5f;
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            const Rect key{x0 + keyW * static_cast<float>(k) + 2.0f, rowsTop + keyH * static_cast<float>(row) + 2.0f,
-                           keyW - 4.0f, keyH - 4.0f};
-            fillRounded(cr, key, 5.0f, Vec4(0.30f, 0.32f, 0.37f, 1.0f));
-            letter[0] = keys[k];
-            text_.draw(cr, key, std::string_view(letter, 1), cap);
-        }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const KeyboardKey& key = keys[i];
+        const bool done = key.action == KeyboardKey::Action::Done;
+        const bool held = static_cast<int>(i) == keyboard.heldKey();
+        const Vec4 face = done ? kAccent : Vec4(0.30f, 0.32f, 0.37f, 1.0f);
+        fillRounded(cr, key.rect, 5.0f, held ? Vec4(face.r * 0.7f, face.g * 0.7f, face.b * 0.7f, 1.0f) : face);
+        // A word on a cap ("space") is smaller and quieter than a letter.
+        const bool word = !done && utf8::length(key.label) > 1;
+        cap.size = key.rect.height * (word ? 0.32f : 0.42f);
+        cap.color = word ? Vec4(0.72f, 0.74f, 0.78f, 1.0f) : Vec4(0.92f, 0.93f, 0.95f, 1.0f);
+        cap.bold = done;
+        text_.draw(cr, key.rect, key.label, cap);
     }
-    const float bottom = rowsTop + keyH * 3.0f + 2.0f;
-    const Rect space{pad + keyW * 2.0f, bottom, keyW * 5.5f, keyH - 4.0f};
-    fillRounded(cr, space, 5.0f, Vec4(0.30f, 0.32f, 0.37f, 1.0f));
-    const Rect done{pad + keyW * 8.0f, bottom, keyW * 2.0f - 4.0f, keyH - 4.0f};
-    fillRounded(cr, done, 5.0f, kAccent);
-    cap.bold = true;
-    text_.draw(cr, done, "Done", cap);
     cairo_restore(cr);
 }
 

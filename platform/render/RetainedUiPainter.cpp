@@ -68,7 +68,8 @@ void RetainedUiPainter::drawNode(cairo_t* cr, const UiNode& node) {
         look.clip = true;
         text_.draw(cr, inner, field->text(), look);
         if (field->isFocused()) {
-            const float x = inner.x + std::min(inner.width, text_.width(cr, field->text(), size)) + 1.0f;
+            const std::string_view beforeCaret = std::string_view(field->text()).substr(0, field->caret());
+            const float x = inner.x + std::min(inner.width, text_.width(cr, beforeCaret, size)) + 1.0f;
             cairo_set_source_rgba(cr, kAccent.r, kAccent.g, kAccent.b, 1.0);
             cairo_rectangle(cr, x, r.y + r.height * 0.22, std::max(1.0f, 2.0f * s), r.height * 0.56);
             cairo_fill(cr);
