@@ -184,9 +184,9 @@ json adsJson(const host::World& world) {
     const auto h = static_cast<float>(world.screen().height);
     json out = json::object();
     const host::ads::AdId shown = world.ads().shownInterstitial();
-    out["interstitial"] = shown == 0 ? json(nullptr)
-                                     : json{{"id", shown},
-                                            {"closeButton", rectJson(host::ads::interstitialCloseButton(w, h))}};
+    out["interstitial"] =
+        shown == 0 ? json(nullptr)
+                   : json{{"id", shown}, {"closeButton", rectJson(host::ads::interstitialCloseButton(w, h))}};
     std::vector<host::ads::MobileAdsSdk::ShownBanner> banners;
     world.ads().shownBanners(banners);
     json list = json::array();

@@ -1,6 +1,7 @@
 #include "platform/ads/AdLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace host::ads {
 
@@ -16,7 +17,8 @@ struct Dp {
 
 Dp bannerDp(AdSize size, float screenHeightDp) {
     switch (size) {
-        case AdSize::SmartBanner: return {0.0f, screenHeightDp <= 400.0f ? 32.0f : screenHeightDp <= 720.0f ? 50.0f : 90.0f};
+        case AdSize::SmartBanner:
+            return {0.0f, screenHeightDp <= 400.0f ? 32.0f : screenHeightDp <= 720.0f ? 50.0f : 90.0f};
         case AdSize::Banner: return {320.0f, 50.0f};
         case AdSize::LargeBanner: return {320.0f, 100.0f};
         case AdSize::MediumRectangle: return {300.0f, 250.0f};
@@ -38,10 +40,11 @@ Rect bannerRect(AdSize size, AdPosition position, float width, float height, flo
     // Density-independent pixels are 1/160 inch.
     const float perDp = (dpi > 0.0f ? dpi : 160.0f) / 160.0f;
     const Dp dp = bannerDp(size, height / perDp);
-    const float w = dp.width > 0.0f ? std::min(width, dp.width * perDp) : width;
-    const float h = std::min(height, dp.height * perDp);
+    // Whole pixels, as a view on a phone is laid out.
+    const float w = std::round(dp.width > 0.0f ? std::min(width, dp.width * perDp) : width);
+    const float h = std::round(std::min(height, dp.height * perDp));
     const float y = position == AdPosition::Top ? 0.0f : height - h;
-    return Rect{(width - w) * 0.5f, y, w, h};
+    return Rect{std::round((width - w) * 0.5f), y, w, h};
 }
 
 }  // namespace host::ads

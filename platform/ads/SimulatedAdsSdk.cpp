@@ -39,7 +39,8 @@ public:
     explicit SimulatedAdsCore(SimulatedAdsConfig cfg) : config(std::move(cfg)) {}
 
     AdId addAd(AdFormat format, std::weak_ptr<AdEvents> raiser, const void* sender) {
-        ads.push_back(Ad{format, State::Created, std::move(raiser), sender, false, AdSize::SmartBanner, AdPosition::Top});
+        ads.push_back(
+            Ad{format, State::Created, std::move(raiser), sender, false, AdSize::SmartBanner, AdPosition::Top});
         return static_cast<AdId>(ads.size());
     }
 

@@ -90,7 +90,8 @@ void pointerUp(World& world, Vec2 point) {
     if (TouchScreenKeyboard* keyboard = openKeyboard(world); keyboard != nullptr && keyboard->holding()) {
         const int held = keyboard->release();
         const KeyboardLayout layout = keyboardLayout(world);
-        if (held >= 0 && layout.keyAt(point) == held) pressKey(*keyboard, layout.keys()[static_cast<std::size_t>(held)]);
+        if (held >= 0 && layout.keyAt(point) == held)
+            pressKey(*keyboard, layout.keys()[static_cast<std::size_t>(held)]);
         return;
     }
     world.gui().queueMouseUp(point);
