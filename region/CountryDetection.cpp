@@ -19,12 +19,14 @@ constexpr float kGiveUpSeconds = 8.0f;
 constexpr std::string_view kUndetermined = "XX";
 constexpr std::string_view kCountryCodeKey = "CountryCode";
 
-/// Countries whose players see the consent panel.
-constexpr std::array<std::string_view, 70> kConsentRegion{
-    "AG", "AI", "AT", "AW", "BB", "BE", "BG", "BL", "BM", "BQ", "BR", "BS", "CH", "CW", "CY", "CZ", "DE", "DK",
-    "EE", "ES", "FI", "FK", "FR", "GB", "GD", "GG", "GI", "GL", "GP", "GR", "GS", "GY", "HR", "HU", "IE", "IM",
-    "IO", "IT", "JE", "KN", "KY", "LC", "LT", "LU", "LV", "MF", "MQ", "MS", "MT", "NC", "NL", "PF", "PL", "PM",
-    "PN", "PT", "RE", "RO", "SB", "SE", "SH", "SI", "SK", "SX", "TC", "TF", "VC", "VG", "WF", "YT"};
+/// Countries whose players see the consent panel: the 70 codes the game was designed with, plus
+/// the EEA members and EU territories it left out (Norway, Iceland, Liechtenstein, Aland and
+/// French Guiana), where the same rules apply.
+constexpr std::array<std::string_view, 75> kConsentRegion{
+    "AG", "AI", "AT", "AW", "AX", "BB", "BE", "BG", "BL", "BM", "BQ", "BR", "BS", "CH", "CW", "CY", "CZ", "DE", "DK",
+    "EE", "ES", "FI", "FK", "FR", "GB", "GD", "GF", "GG", "GI", "GL", "GP", "GR", "GS", "GY", "HR", "HU", "IE", "IM",
+    "IO", "IS", "IT", "JE", "KN", "KY", "LC", "LI", "LT", "LU", "LV", "MF", "MQ", "MS", "MT", "NC", "NL", "NO", "PF",
+    "PL", "PM", "PN", "PT", "RE", "RO", "SB", "SE", "SH", "SI", "SK", "SX", "TC", "TF", "VC", "VG", "WF", "YT"};
 
 /// Codes end up in resource paths; anything but two letters could name another file.
 bool isFlagCode(std::string_view cc) {
@@ -243,10 +245,14 @@ void CountryDetection::CheckGDPRCountryCode() {
     const bool consent =
         isConsentRegionCode(countryCode) || (countryCode == kUndetermined && undeterminedMeansConsent());
     // The framework's key for ad SDKs; the consent string itself is written at the accept. An
-    // undetermined country says nothing of where the player is: a consent string on record keeps
-    // the key it was written under.
-    if (countryCode != kUndetermined || !prefs().hasKey("IABTCF_TCString"))
+    // undetermined country says nothing of where the player is, which the framework says by the
+    // key's absence (0 would claim the rules do not apply); a consent string on record keeps the
+    // key it was written under.
+    if (countryCode != kUndetermined) {
         prefs().setInt("IABTCF_gdprApplies", consent ? 1 : 0);
+    } else if (!prefs().hasKey("IABTCF_TCString")) {
+        prefs().deleteKey("IABTCF_gdprApplies");
+    }
     if (consent) {
         if (GDPRPanel) {
             GDPRPanel->setActive(true);

@@ -14,7 +14,7 @@
 #include "region/CountryData.h"
 #include "region/GeoEndpoint.h"
 
-/// One of the 70 codes whose players see the consent panel (exact, case-sensitive).
+/// One of the 75 codes whose players see the consent panel (exact, case-sensitive).
 bool isConsentRegionCode(std::string_view code);
 
 /// Works out the player's country (a given code, the stored "CountryCode" or an IP-geolocation

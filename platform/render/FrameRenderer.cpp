@@ -39,6 +39,8 @@ FrameRenderer::FrameRenderer(host::World& world)
 
 FrameRenderer::~FrameRenderer() = default;
 
+void FrameRenderer::showDeveloperLabels(bool show) { ui_->showDeveloperLabels(show); }
+
 const unsigned char* FrameRenderer::pixels() const {
     return surface_ ? cairo_image_surface_get_data(surface_->surface) : nullptr;
 }

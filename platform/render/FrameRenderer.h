@@ -44,6 +44,9 @@ public:
     /// Row stride in bytes.
     int stride() const { return stride_; }
 
+    /// Whether texts marked as developer labels are drawn; off by default.
+    void showDeveloperLabels(bool show);
+
     /// Writes the last picture as a PNG file; the same picture gives the same bytes.
     bool writePng(const std::string& path, std::string& error) const;
 

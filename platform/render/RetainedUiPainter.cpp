@@ -81,7 +81,8 @@ void RetainedUiPainter::drawNode(cairo_t* cr, const UiNode& node) {
         strokeRounded(cr, Rect{r.x - grow, r.y - grow, r.width + 2.0f * grow, r.height + 2.0f * grow}, radius + grow,
                       std::max(1.0f, 2.0f * s), kFocusRing);
     }
-    if (const auto* label = o.getComponent<Text>(); label != nullptr && label->enabled()) {
+    if (const auto* label = o.getComponent<Text>();
+        label != nullptr && label->enabled() && (developerLabels_ || !label->developerLabel)) {
         TextLook look;
         look.size = static_cast<float>(label->fontSize) * s;
         look.color = label->color.rgba;

@@ -21,6 +21,8 @@ public:
     RetainedUiPainter(TextPainter& text, TextureCache& textures) : text_(text), textures_(textures) {}
     void draw(cairo_t* cr, World& world);
     const UiLayout& layout() const { return layout_; }
+    /// Whether texts marked as developer labels are drawn (off: players never see them).
+    void showDeveloperLabels(bool show) { developerLabels_ = show; }
 
 private:
     void drawNode(cairo_t* cr, const UiNode& node);
@@ -28,6 +30,7 @@ private:
     TextPainter& text_;
     TextureCache& textures_;
     UiLayout layout_;
+    bool developerLabels_ = false;
 };
 
 }  // namespace host::render

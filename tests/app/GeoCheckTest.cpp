@@ -84,7 +84,7 @@ TEST_F(GeoCheck, ReportsStatusAnswerReadersAndRouting) {
          "/snake",
          0,
          {"json reader: code NO, longitude 10, latitude 62",
-          "country NO, Norway, Europe by the json reader: \"NPA\" = 0 and the scene \"Menu\""}},
+          "country NO, Norway, Europe by the json reader: the consent panel"}},
         {"unreadable, consent when undetermined",
          {"--undetermined", "consent"},
          "/busy",

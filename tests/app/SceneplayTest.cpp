@@ -190,16 +190,16 @@ TEST_F(Sceneplay, PlayerCorrectsTheCountryOnTheFlagWithTheOnScreenKeyboard) {
     EXPECT_EQ(withoutSummary(r.err), "");
     expectInOrder(app_test::splitLines(r.out),
                   {"CountryDetection.Locate: Located! - DE, Germany, Europe", "ProcessManualInput",
-                   "Locate: DE, ignoring saved data", "CountryDetection.Locate: Located! - NO, Norway, Europe"});
+                   "Locate: DE, ignoring saved data", "CountryDetection.Locate: Located! - UA, Ukraine, Europe"});
     EXPECT_EQ(loadedScenes(), (std::vector<std::string>{"Startup", "Menu"}));
-    EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "CountryCode"}).out, "\"NO\"\n");
+    EXPECT_EQ(run({"prefs", "--prefs", prefs(), "get", "CountryCode"}).out, "\"UA\"\n");
 }
 
 TEST_F(Sceneplay, AKeyboardLeftByReturnDoesNotTakeTheTypingOfALaterForm) {
     // The country is corrected with Return (the keyboard's done key is never pressed), then a
     // level's birth-date form is filled in.
     const std::string script = write("lifecycle.txt",
-                                     "at 0.5 tap 30 30\nat 0.7 type no\nat 0.8 key Return\n"
+                                     "at 0.5 tap 30 30\nat 0.7 type ua\nat 0.8 key Return\n"
                                      "at 1.5 load BigBeach\n"
                                      "at 2.0 click UI/Form/BirthYear\nat 2.1 type 2010\nat 2.2 key Tab\n"
                                      "at 2.3 type 7\nat 2.4 click UI/Form/Ok\n");
@@ -208,7 +208,7 @@ TEST_F(Sceneplay, AKeyboardLeftByReturnDoesNotTakeTheTypingOfALaterForm) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(withoutSummary(r.err), "");
     expectInOrder(app_test::splitLines(r.out),
-                  {"ProcessManualInput", "CountryDetection.Locate: Located! - NO, Norway, Europe", "EDAD ANNOS: 14",
+                  {"ProcessManualInput", "CountryDetection.Locate: Located! - UA, Ukraine, Europe", "EDAD ANNOS: 14",
                    "EDAD MESES: -1", "EDAD FINAL: 13", "Age group 3"});
 }
 
@@ -362,6 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"DateNotADay", {"--date", "2024-02-30"}, 2, "--date"},
         BadRun{"DateBadShape", {"--date", "24-1-1"}, 2, "--date"},
         BadRun{"AdsFillUnknown", {"--ads", "sometimes"}, 2, "--ads"},
+        BadRun{"DeveloperLabelsNotOnOrOff", {"--developer-labels", "yes"}, 2, "--developer-labels"},
         BadRun{"SecondsAndFrames", {"--seconds", "1", "--frames", "5"}, 2, "--frames"},
         BadRun{"NegativeSeconds", {"--seconds", "-1"}, 2, "--seconds"},
         BadRun{"SecondsNotANumber", {"--seconds", "nan"}, 2, "--seconds: expected a number of seconds"},

@@ -76,7 +76,7 @@ TEST_F(CountryDetectionTest, StoredCodeDecidesInsideTheAwakeHook) {
 }
 
 TEST_F(CountryDetectionTest, StoredRouteToMenuAlsoHappensInsideAwake) {
-    stage.prefs().setString("CountryCode", "NO");
+    stage.prefs().setString("CountryCode", "UA");
     CountryDetection& d = stage.detector(server.url());
     EXPECT_TRUE(d.done);
     EXPECT_EQ(stage.prefs().getInt("NPA"), 0);
@@ -133,10 +133,11 @@ TEST_F(CountryDetectionTest, ARefusalOnRecordOutlivesAFailedLookupAndTheOutsideD
         int storedNpa;           // -1: none
         bool storedString;
         int npa;
-        int gdprApplies;
+        int gdprApplies;  // -1: absent, as the framework says "undetermined"
     };
     const Case cases[] = {
-        {"fresh store, failed lookup", nullptr, -1, false, 0, 0},
+        {"fresh store, failed lookup", nullptr, -1, false, 0, -1},
+        {"a 0 of an earlier start outside, failed lookup", nullptr, -1, false, 0, -1},
         {"refusal, failed lookup", nullptr, 1, true, 1, 1},
         {"consent given, failed lookup", nullptr, 0, true, 0, 1},
         {"refusal, outside the region", "US", 1, false, 1, 0},
@@ -150,11 +151,14 @@ TEST_F(CountryDetectionTest, ARefusalOnRecordOutlivesAFailedLookupAndTheOutsideD
         if (c.storedString) {
             s.prefs().setString("IABTCF_TCString", "CQ-stored");
             s.prefs().setInt("IABTCF_gdprApplies", 1);
+        } else if (std::string(c.what).find("earlier start") != std::string::npos) {
+            s.prefs().setInt("IABTCF_gdprApplies", 0);
         }
         CountryDetection& d = s.detector(refusing.url());
         ASSERT_TRUE(s.finish(d));
         EXPECT_EQ(s.prefs().getInt("NPA"), c.npa);
-        EXPECT_EQ(s.prefs().getInt("IABTCF_gdprApplies"), c.gdprApplies);
+        EXPECT_EQ(s.prefs().hasKey("IABTCF_gdprApplies"), c.gdprApplies >= 0);
+        if (c.gdprApplies >= 0) { EXPECT_EQ(s.prefs().getInt("IABTCF_gdprApplies"), c.gdprApplies); }
         EXPECT_EQ(s.sceneAfterFrame(), "Menu");
     }
 }
@@ -197,10 +201,10 @@ TEST_F(CountryDetectionTest, HostileAndTruncatedAnswers) {
          2.0f},
         // Taken in upper case.
         {"lower case",
-         R"({"countryCode":"no",})",
+         R"({"countryCode":"ua",})",
          200,
-         {"CountryCode from IP: NO"},
-         "CountryDetection.Locate: Located! - NO, Norway, Europe",
+         {"CountryCode from IP: UA"},
+         "CountryDetection.Locate: Located! - UA, Ukraine, Europe",
          0.0f,
          0.0f},
         // Two letters the table lacks are undetermined, "UK" included: it is not turned into GB.
@@ -226,32 +230,32 @@ TEST_F(CountryDetectionTest, HostileAndTruncatedAnswers) {
          0.0f,
          0.0f},
         {"no comma after the coordinates",
-         R"({"countryCode":"NO","latitude":"62","longitude":"10"})",
+         R"({"countryCode":"UA","latitude":"62","longitude":"10"})",
          200,
-         {"CountryCode from IP: NO"},
-         "CountryDetection.Locate: Located! - NO, Norway, Europe",
+         {"CountryCode from IP: UA"},
+         "CountryDetection.Locate: Located! - UA, Ukraine, Europe",
          0.0f,
          62.0f},
         {"comma right after the key",
-         R"({"countryCode":"NO","longitude":",","latitude":"",})",
+         R"({"countryCode":"UA","longitude":",","latitude":"",})",
          200,
-         {"CountryCode from IP: NO"},
-         "CountryDetection.Locate: Located! - NO, Norway, Europe",
+         {"CountryCode from IP: UA"},
+         "CountryDetection.Locate: Located! - UA, Ukraine, Europe",
          0.0f,
          0.0f},
         {"not numbers",
-         R"({"countryCode":"NO","longitude":"east","latitude":"1.2.3",})",
+         R"({"countryCode":"UA","longitude":"east","latitude":"1.2.3",})",
          200,
-         {"CountryCode from IP: NO"},
-         "CountryDetection.Locate: Located! - NO, Norway, Europe",
+         {"CountryCode from IP: UA"},
+         "CountryDetection.Locate: Located! - UA, Ukraine, Europe",
          0.0f,
          0.0f},
         // A group separator would end the value at its comma, so none appears here.
         {"invariant number forms",
-         R"j({"countryCode":"NO","longitude":"(1234.5)","latitude":" 4.5e1- ",})j",
+         R"j({"countryCode":"UA","longitude":"(1234.5)","latitude":" 4.5e1- ",})j",
          200,
-         {"CountryCode from IP: NO"},
-         "CountryDetection.Locate: Located! - NO, Norway, Europe",
+         {"CountryCode from IP: UA"},
+         "CountryDetection.Locate: Located! - UA, Ukraine, Europe",
          -1234.5f,
          -45.0f},
         {"empty body", "", 200, {}, kNotLocated, 7.0f, 8.0f},
@@ -298,7 +302,9 @@ TEST_F(CountryDetectionTest, GivenCodesNeedNoRequest) {
     };
     const Case cases[] = {
         {"UK", "CountryDetection.Locate: Located! - GB, United Kingdom, Europe", true, -2.0f, 54.0f, "GB"},
-        {"NO", "CountryDetection.Locate: Located! - NO, Norway, Europe", false, 10.0f, 62.0f, "NO"},
+        // Norway is in the EEA, so its players are asked like any other there.
+        {"NO", "CountryDetection.Locate: Located! - NO, Norway, Europe", true, 10.0f, 62.0f, "NO"},
+        {"UA", "CountryDetection.Locate: Located! - UA, Ukraine, Europe", false, 32.0f, 49.0f, "UA"},
         {"DE", kLocatedDE, true, 9.0f, 51.0f, "DE"},
     };
     for (const Case& c : cases) {
@@ -323,15 +329,19 @@ TEST_F(CountryDetectionTest, GivenCodesNeedNoRequest) {
     EXPECT_EQ(server.requests(), 0);
 }
 
-TEST_F(CountryDetectionTest, ConsentRegionIsExactlyTheSeventyCodes) {
-    const std::set<std::string> consent{
-        "AG", "AI", "AT", "AW", "BB", "BE", "BG", "BL", "BM", "BQ", "BR", "BS", "CH", "CW", "CY", "CZ", "DE", "DK",
-        "EE", "ES", "FI", "FK", "FR", "GB", "GD", "GG", "GI", "GL", "GP", "GR", "GS", "GY", "HR", "HU", "IE", "IM",
-        "IO", "IT", "JE", "KN", "KY", "LC", "LT", "LU", "LV", "MF", "MQ", "MS", "MT", "NC", "NL", "PF", "PL", "PM",
-        "PN", "PT", "RE", "RO", "SB", "SE", "SH", "SI", "SK", "SX", "TC", "TF", "VC", "VG", "WF", "YT"};
+// The designed 70 codes plus every EEA country and EU territory they left out.
+TEST_F(CountryDetectionTest, ConsentRegionIsTheDesignedCodesAndTheWholeEea) {
+    std::set<std::string> consent{"AG", "AI", "AT", "AW", "BB", "BE", "BG", "BL", "BM", "BQ", "BR", "BS", "CH", "CW",
+                                  "CY", "CZ", "DE", "DK", "EE", "ES", "FI", "FK", "FR", "GB", "GD", "GG", "GI", "GL",
+                                  "GP", "GR", "GS", "GY", "HR", "HU", "IE", "IM", "IO", "IT", "JE", "KN", "KY", "LC",
+                                  "LT", "LU", "LV", "MF", "MQ", "MS", "MT", "NC", "NL", "PF", "PL", "PM", "PN", "PT",
+                                  "RE", "RO", "SB", "SE", "SH", "SI", "SK", "SX", "TC", "TF", "VC", "VG", "WF", "YT"};
     ASSERT_EQ(consent.size(), 70u);
-    // Just outside: European rows that the set does not hold.
-    for (const char* outside : {"AD", "AX", "IS", "LI", "NO"}) {
+    const std::set<std::string> leftOut{"NO", "IS", "LI", "AX", "GF"};
+    for (const std::string& code : leftOut) EXPECT_TRUE(isConsentRegionCode(code)) << code;
+    consent.insert(leftOut.begin(), leftOut.end());
+    // Just outside: European rows that are not in the EEA.
+    for (const char* outside : {"AD", "MC", "SM", "VA", "UA"}) {
         EXPECT_FALSE(isConsentRegionCode(outside)) << outside;
     }
     // Every code of the table, routed for real.

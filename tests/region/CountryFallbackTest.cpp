@@ -80,6 +80,7 @@ TEST_F(CountryFallbackTest, IpThenDeviceRegionThenUndetermined) {
     };
     const std::string locatedFR = "CountryDetection.Locate: Located! - FR, France, Europe";
     const std::string locatedNO = "CountryDetection.Locate: Located! - NO, Norway, Europe";
+    const std::string locatedUA = "CountryDetection.Locate: Located! - UA, Ukraine, Europe";
     const Case cases[] = {
         {"the IP answer wins",
          Path::Answered,
@@ -89,7 +90,8 @@ TEST_F(CountryFallbackTest, IpThenDeviceRegionThenUndetermined) {
          true,
          true},
         {"refused, device FR", Path::Refused, "FR", {"CountryCode from device region: FR"}, locatedFR, false, true},
-        {"timed out, device NO", Path::TimedOut, "NO", {"CountryCode from device region: NO"}, locatedNO, false, false},
+        {"timed out, device NO", Path::TimedOut, "NO", {"CountryCode from device region: NO"}, locatedNO, false, true},
+        {"timed out, device UA", Path::TimedOut, "UA", {"CountryCode from device region: UA"}, locatedUA, false, false},
         {"unreadable, device FR",
          Path::Unreadable,
          "FR",
