@@ -91,6 +91,7 @@ void FrameRenderer::build() {
     TextMeasure& measure = backend_->measure();
     ui_->paint(frame, world_, measure);
     gui_->paint(frame, world_.gui().drawList(), measure);
+    ui_->paintOverGui(frame, measure);
     paintBanners();
     if (const TouchScreenKeyboard* keyboard = world_.gui().keyboard(); keyboard != nullptr && keyboard->active())
         gui_->paintKeyboard(frame, *keyboard, measure);
