@@ -7,8 +7,9 @@
 #include "platform/render/TextLook.h"
 
 namespace host {
+class Localization;
 class TouchScreenKeyboard;
-}
+}  // namespace host
 
 namespace host::render {
 
@@ -21,9 +22,9 @@ class GuiPainter {
 public:
     void paint(FrameDrawData& frame, const std::vector<DrawCommand>& list, TextMeasure& measure);
     /// A keyboard panel across the bottom of the screen with the text typed so far and a caret.
-    /// `done` is the caption of its done key, in the player's language.
+    /// Words on its caps ("Done", "space") in `language` where one is given.
     void paintKeyboard(FrameDrawData& frame, const TouchScreenKeyboard& keyboard, TextMeasure& measure,
-                       std::string_view done = "Done");
+                       const Localization* language = nullptr);
     /// How a command's text is set (its matrix aside).
     static TextLook lookOf(const DrawCommand& cmd);
     /// The rectangle a command's text is set in.
