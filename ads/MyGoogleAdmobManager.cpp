@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "consent/ConsentKeys.h"
 #include "platform/ads/AdEvent.h"
 #include "platform/ads/AdRequestBuilder.h"
 #include "platform/ads/AdTypes.h"
@@ -96,8 +97,8 @@ void MyGoogleAdmobManager::ShowInterstitial() {
 }
 
 host::ads::AdRequest MyGoogleAdmobManager::CreateAdRequest() {
-    const std::int32_t npa = prefs().getInt("NPA");
-    const std::int32_t ageGroup = prefs().getInt("AGEGROUP");
+    const std::int32_t npa = prefs().getInt(ConsentKeys::kNpa);
+    const std::int32_t ageGroup = prefs().getInt(ConsentKeys::kAgeGroup);
 
     // Installed SDK-wide; an unknown group leaves whatever an earlier request installed.
     host::ads::RequestConfigurationBuilder configuration;

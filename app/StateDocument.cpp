@@ -8,13 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/http/HttpClient.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/Numbers.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/GeoCheckCommand.h"
 #include "app/PrefsCommand.h"
 #include "platform/core/Device.h"
-#include "platform/log/Format.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/Utf8.h"
 
 namespace {

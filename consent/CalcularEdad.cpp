@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "consent/ConsentKeys.h"
 #include "platform/core/Device.h"
 #include "platform/core/GlobalVariables.h"
 #include "platform/core/World.h"
@@ -43,6 +44,6 @@ void CalcularEdad::CalcularEdadHoy() {
     } else if (age <= 16) {
         group = 3;
     }
-    prefs().setInt("AGEGROUP", group);
+    prefs().setInt(ConsentKeys::kAgeGroup, group);
     log().info("Age group " + std::to_string(group));
 }

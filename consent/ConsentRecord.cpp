@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "consent/ConsentKeys.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "region/RegionKeys.h"
 
 namespace {
 
@@ -31,13 +33,13 @@ nlohmann::ordered_json ConsentRecord::build(const host::PreferencesStore& store,
                                             std::string_view privacyPolicy, std::string_view tcString) {
     nlohmann::ordered_json record;
     record["deviceTime"] = utcText(deviceTime);
-    record["countryCode"] = store.getString("CountryCode");
+    record["countryCode"] = store.getString(RegionKeys::kCountryCode);
     // As the toggles show them: each age answer on at exactly 1, personalised ads on at NPA 0.
-    record["toggles"] = {{"age13", store.getInt("13AGEENABLED") == 1},
-                         {"age16", store.getInt("16AGEENABLED") == 1},
-                         {"personalisedAds", store.getInt("NPA") == 0}};
-    record["ageGroup"] = store.getInt("AGEGROUP");
-    record["npa"] = store.getInt("NPA");
+    record["toggles"] = {{"age13", store.getInt(ConsentKeys::kAge13) == 1},
+                         {"age16", store.getInt(ConsentKeys::kAge16) == 1},
+                         {"personalisedAds", store.getInt(ConsentKeys::kNpa) == 0}};
+    record["ageGroup"] = store.getInt(ConsentKeys::kAgeGroup);
+    record["npa"] = store.getInt(ConsentKeys::kNpa);
     record["privacyPolicy"] = std::string(privacyPolicy);
     record["tcString"] = std::string(tcString);
     return record;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "consent/ConsentKeys.h"
 #include "consent/tcf/TcString.h"
 #include "consent/tcf/TcfKeys.h"
 #include "platform/core/World.h"
@@ -24,10 +25,10 @@ tcf::TcModel ConsentString::modelFor(const tcf::TcfSettings& s, const host::Pref
     m.useNonStandardTexts = s.useNonStandardTexts;
     m.purposeOneTreatment = s.purposeOneTreatment;
     m.publisherCC = s.publisherCC;
-    const bool refused = store.getInt("NPA") == 1;
+    const bool refused = store.getInt(ConsentKeys::kNpa) == 1;
     const tcf::TcfSettings::Grant& grant = refused ? s.personalisedAdsRefused : s.personalisedAdsAllowed;
     m.purposeConsents = grant.purposes;
-    if (store.getInt("16AGEENABLED") != 1) {
+    if (store.getInt(ConsentKeys::kAge16) != 1) {
         for (int p : s.withheldUnder16) m.purposeConsents.erase(p);
     }
     m.vendorConsents = grant.vendors;

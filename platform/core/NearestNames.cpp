@@ -1,15 +1,13 @@
 #include "platform/core/NearestNames.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/core/World.h"
+#include "platform/text/Ascii.h"
 
 namespace host {
 
 namespace {
-
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
@@ -19,7 +17,7 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
         row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t above = row[j];
-            const std::size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+            const std::size_t cost = toAsciiLower(a[i - 1]) == toAsciiLower(b[j - 1]) ? 0 : 1;
             row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
             diagonal = above;
         }
@@ -31,7 +29,8 @@ bool endsWithComponent(std::string_view path, std::string_view tail) {
     if (tail.empty() || path.size() <= tail.size()) return false;
     const std::string_view end = path.substr(path.size() - tail.size());
     if (path[path.size() - tail.size() - 1] != '/') return false;
-    return std::equal(end.begin(), end.end(), tail.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return std::equal(end.begin(), end.end(), tail.begin(),
+                      [](char x, char y) { return toAsciiLower(x) == toAsciiLower(y); });
 }
 
 }  // namespace
@@ -55,8 +54,9 @@ std::vector<std::string> nearestNames(std::string_view wanted, const std::vector
             continue;
         }
         // A name the user typed only part of.
-        if (wanted.size() >= 3 && std::search(c.begin(), c.end(), wanted.begin(), wanted.end(),
-                                              [](char x, char y) { return lower(x) == lower(y); }) != c.end()) {
+        if (wanted.size() >= 3 && std::search(c.begin(), c.end(), wanted.begin(), wanted.end(), [](char x, char y) {
+                                      return toAsciiLower(x) == toAsciiLower(y);
+                                  }) != c.end()) {
             scored.push_back({1, &c});
             continue;
         }
