@@ -5,7 +5,9 @@ list(APPEND MODULE_SOURCES
   ChangeAgeTo13.cpp
   ChangeAgeTo16.cpp
   ChangeSettings.cpp
+  ConsentAges.cpp
   ConsentComponents.cpp
+  ConsentMode.cpp
   ConsentRecord.cpp
   ConsentString.cpp
   ConsentToggle.cpp
