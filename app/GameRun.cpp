@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/DataPaths.h"
+#include "app/DebugSettings.h"
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
@@ -275,6 +276,10 @@ int runGame(RunOptions opt) {
     // The window's state panel lists the events, with or without a file for them.
     if (!opt.events.empty() || opt.window) events.attach(world);
 
+    DebugSettings debug = DebugSettings::load(world.resources(), world.log());
+    if (const auto labels = DebugSettings::onOff(opt.developerLabels)) debug.developerLabels = *labels;
+    pictures.showDeveloperLabels(debug.developerLabels);
+
     if (!world.loadScene(opt.scene)) return fail(kExitFailure, world.lastSceneError());
 
     using host::FrameDriver;
@@ -290,6 +295,7 @@ int runGame(RunOptions opt) {
     if (opt.window) {
         window = std::make_unique<WindowPlay>(world);
         if (std::string error; !window->open(error)) return fail(kExitFailure, error);
+        window->renderer().showDeveloperLabels(debug.developerLabels);
         pictures.takeFrom(&window->renderer());
         world.trace().setSink([&events, &window](const nlohmann::json& line) {
             events.write(line);

@@ -26,7 +26,8 @@ struct RunOptions {
     bool strict = false;
     std::vector<std::pair<std::string, std::string>> snapshotAt;
     bool window = false;
-    bool timed = false;  // --seconds or --frames given
+    bool timed = false;           // --seconds or --frames given
+    std::string developerLabels;  // "on" or "off": overrides the debug settings for this run
 };
 
 /// Exit statuses of the command besides 0.

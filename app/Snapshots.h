@@ -40,6 +40,8 @@ public:
     /// Pictures are taken from `shown`, which has drawn each frame before afterFrame (a window
     /// shows every frame): the files hold what was shown. Null draws them here.
     void takeFrom(host::render::FrameRenderer* shown) { shown_ = shown; }
+    /// Whether the pictures drawn here show the developer labels.
+    void showDeveloperLabels(bool show) { developerLabels_ = show; }
     /// Timed pictures whose time the run never reached.
     std::vector<Timed> missed() const;
 
@@ -51,6 +53,7 @@ private:
     double frameStart_ = 0.0;
     std::unique_ptr<host::render::FrameRenderer> renderer_;
     host::render::FrameRenderer* shown_ = nullptr;
+    bool developerLabels_ = false;
 };
 
 class ScriptedInput;

@@ -95,6 +95,11 @@ int main(int argc, char** argv) {
     app.add_option("--ads", opt.ads, "The simulated ad network's fill")
         ->check(CLI::IsMember({"served", "failed", "silent"}))
         ->default_str("served");
+    app.add_option("--developer-labels", opt.developerLabels,
+                   "Draw the developer labels (the consent panel's stored values) for this run; default: "
+                   "settings/debug.json in the resources")
+        ->check(CLI::IsMember({"on", "off"}))
+        ->type_name("on|off");
     app.add_option("--input", opt.input, "Scripted input file (- for standard input)")
         ->check(nonEmpty())
         ->type_name("FILE");

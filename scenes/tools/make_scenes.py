@@ -421,7 +421,9 @@ def dress_startup(s):
         add_components(s, oid + "Caption", rect([-44, 0], [44, 0], anchor=(0, 0), anchor_max=(1, 1)))
         set_fields(s, oid + "Caption", "Text", fontSize=19, alignment="MiddleLeft")
         add_components(s, oid + "Value", rect([260, 0], [0, 0], anchor=(1, 0), anchor_max=(1, 1), pivot=(1, 0.5)))
-        set_fields(s, oid + "Value", "Text", fontSize=12, alignment="MiddleRight", color=[0.55, 0.6, 0.68])
+        # The stored value, for the developer: written, drawn only when a run asks for it.
+        set_fields(s, oid + "Value", "Text", fontSize=12, alignment="MiddleRight", color=[0.55, 0.6, 0.68],
+                   developerLabel=True)
     add_components(s, "accept", rect([560, 52], [0, -78]))
     set_fields(s, "accept", "Button", color=[0.16, 0.62, 0.38])
     style_caption(s, "accept", 21, bold=True)

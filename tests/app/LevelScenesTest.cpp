@@ -23,7 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
-#include "tests/render/Picture.h"
+#include "tests/platform/render/Picture.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

@@ -368,6 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"DateNotADay", {"--date", "2024-02-30"}, 2, "--date"},
         BadRun{"DateBadShape", {"--date", "24-1-1"}, 2, "--date"},
         BadRun{"AdsFillUnknown", {"--ads", "sometimes"}, 2, "--ads"},
+        BadRun{"DeveloperLabelsNotOnOrOff", {"--developer-labels", "yes"}, 2, "--developer-labels"},
         BadRun{"SecondsAndFrames", {"--seconds", "1", "--frames", "5"}, 2, "--frames"},
         BadRun{"NegativeSeconds", {"--seconds", "-1"}, 2, "--seconds"},
         BadRun{"SecondsNotANumber", {"--seconds", "nan"}, 2, "--seconds: expected a number of seconds"},
