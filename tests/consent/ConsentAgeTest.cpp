@@ -127,7 +127,7 @@ TEST(BelowTheAgeOfConsent, ThePanelsAnswersAgainstTheCountrysAge) {
         {"FR", 1, 0, true},   // 13 to 15 may be below France's 15
         {"BE", 1, 0, false},  // 13 is Belgium's age
         {"DE", 0, 1, false},  // 16 is Germany's
-        {"DE", 1, 0, true},   {"BE", 0, 0, true}, {"ES", 1, 0, true}, {"SE", 1, 0, false},
+        {"DE", 1, 0, true},  {"BE", 0, 0, true}, {"ES", 1, 0, true}, {"SE", 1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.country << " 13=" << c.age13 << " 16=" << c.age16);
