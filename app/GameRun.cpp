@@ -18,12 +18,12 @@
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
+#include "app/PictureWriter.h"
 #include "app/PrefsCommand.h"
 #include "app/RunSummary.h"
 #include "app/SceneListing.h"
 #include "app/ScriptedInput.h"
-#include "app/Snapshots.h"
-#include "app/StateWriter.h"
+#include "app/StateFileWriter.h"
 #ifdef GAME_HAVE_WINDOW
 #include "app/WindowPlay.h"
 #endif
@@ -181,21 +181,21 @@ int runGame(RunOptions opt) {
     world.scenes().setDirectory(opt.scenes);
     world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
 
-    StateWriter states;
+    StateFileWriter states;
     for (std::size_t i = 0; i + 1 < opt.stateAt.size(); i += 2) {
         double at = 0.0;
         if (!host::parseWhole(opt.stateAt[i], at) || at < 0.0 || at > kMaxSeconds)
             return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + opt.stateAt[i] + "' for SECONDS");
-        if (std::string error; !StateWriter::checkPath(opt.stateAt[i + 1], error)) return fail(kExitFailure, error);
+        if (std::string error; !StateFileWriter::checkPath(opt.stateAt[i + 1], error)) return fail(kExitFailure, error);
         states.at(at, opt.stateAt[i + 1]);
     }
-    std::vector<Snapshots::Timed> timedPictures;
+    std::vector<PictureWriter::Timed> timedPictures;
     {
         std::string error;
-        if (!Snapshots::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
+        if (!PictureWriter::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
     }
     const bool timedDrawing = !timedPictures.empty();
-    Snapshots pictures(std::move(timedPictures));
+    PictureWriter pictures(std::move(timedPictures));
 
     std::optional<ScriptedInput> script;
     if (!opt.input.empty()) {
@@ -211,7 +211,7 @@ int runGame(RunOptions opt) {
         script.emplace(std::move(actions));
         if (!checkScriptPictures(*script, error)) return fail(kExitFailure, opt.input + ": " + error);
         for (const auto& a : script->actions()) {
-            if (a.kind == ScriptedInput::Action::Kind::State && !StateWriter::checkPath(a.path, error))
+            if (a.kind == ScriptedInput::Action::Kind::State && !StateFileWriter::checkPath(a.path, error))
                 return fail(kExitFailure, opt.input + ": line " + std::to_string(a.line) + ": " + error);
         }
         script->setStateHandler([&states](const std::string& path) { states.atEndOfFrame(path); });

@@ -1,4 +1,4 @@
-#include "app/StateSnapshot.h"
+#include "app/StateDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,10 +163,10 @@ void tidyNumbers(nlohmann::json& j) {
     }
 }
 
-nlohmann::json stateSnapshot(const host::World& world) {
+nlohmann::json stateDocument(const host::World& world) {
     const host::SaveContext save{world.types(), world.resourcesIfSet()};
     json doc = json::object();
-    doc["schema"] = kStateSnapshotSchema;
+    doc["schema"] = kStateDocumentSchema;
     doc["scene"] = world.activeSceneName();
     doc["frame"] = world.time().frameCount();
     doc["time"] = gameTime(world.time().timeAsDouble());
