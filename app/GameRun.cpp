@@ -164,8 +164,9 @@ int runGame(RunOptions opt) {
     if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
         return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
     std::string prefsError;
-    const auto resolvedPrefs = resolvePrefsPath(opt.prefs, prefsError);
-    if (!resolvedPrefs) return fail(kExitUsage, prefsError);
+    int prefsStatus = 0;
+    const auto resolvedPrefs = resolvePrefsPath(opt.prefs, StoreUse::Write, prefsError, prefsStatus);
+    if (!resolvedPrefs) return fail(prefsStatus, prefsError);
     const std::string& prefsPath = *resolvedPrefs;
     if (std::vector<std::string> error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
     std::error_code ec;
@@ -182,12 +183,12 @@ int runGame(RunOptions opt) {
     world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
 
     StateFileWriter states;
-    for (std::size_t i = 0; i + 1 < opt.stateAt.size(); i += 2) {
+    for (const auto& [when, file] : opt.stateAt) {
         double at = 0.0;
-        if (!host::parseWhole(opt.stateAt[i], at) || at < 0.0 || at > kMaxSeconds)
-            return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + opt.stateAt[i] + "' for SECONDS");
-        if (std::string error; !StateFileWriter::checkPath(opt.stateAt[i + 1], error)) return fail(kExitFailure, error);
-        states.at(at, opt.stateAt[i + 1]);
+        if (!host::parseWhole(when, at) || at < 0.0 || at > kMaxSeconds)
+            return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + when + "' for SECONDS");
+        if (std::string error; !StateFileWriter::checkPath(file, error)) return fail(kExitFailure, error);
+        states.at(at, file);
     }
     std::vector<PictureWriter::Timed> timedPictures;
     {
