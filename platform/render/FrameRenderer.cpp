@@ -89,6 +89,7 @@ void FrameRenderer::build() {
     TextMeasure& measure = backend_->measure();
     ui_->paint(frame, world_, measure);
     gui_->paint(frame, world_.gui().drawList(), measure);
+    ui_->paintOverGui(frame, measure);
     if (const TouchScreenKeyboard* keyboard = world_.gui().keyboard(); keyboard != nullptr && keyboard->active())
         gui_->paintKeyboard(frame, *keyboard, measure);
     if (interstitialShowing(world_)) paintInterstitial();

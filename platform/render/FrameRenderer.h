@@ -30,8 +30,8 @@ public:
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     /// Draws the picture of the current state at the world's screen size, back to front: the 3D
-    /// view, the retained UI, the last repaint pass's GUI draw list, the on-screen keyboard, and
-    /// a full-screen interstitial while one is shown. False with a message on failure.
+    /// view, the retained UI, the last repaint pass's GUI draw list, the canvases set over it, the on-screen keyboard,
+    /// and a full-screen interstitial while one is shown. False with a message on failure.
     bool render(std::string& error);
 
     /// The last picture: premultiplied native-endian 32-bit ARGB pixels (cairo's ARGB32);

@@ -31,7 +31,13 @@ bool drawable(const std::shared_ptr<const Texture2D>& t) {
 }  // namespace
 
 void RetainedUiPainter::paint(FrameDrawData& frame, World& world, TextMeasure& measure) {
-    for (const UiNode& node : layout_.build(world)) paintNode(frame, node, measure);
+    for (const UiNode& node : layout_.build(world))
+        if (!node.overGui) paintNode(frame, node, measure);
+}
+
+void RetainedUiPainter::paintOverGui(FrameDrawData& frame, TextMeasure& measure) {
+    for (const UiNode& node : layout_.nodes())
+        if (node.overGui) paintNode(frame, node, measure);
 }
 
 void RetainedUiPainter::paintNode(FrameDrawData& frame, const UiNode& node, TextMeasure& measure) {
