@@ -3,7 +3,7 @@
 #include "consent/ConsentKeys.h"
 
 namespace {
-const ConsentToggle::Texts kTexts{ConsentKeys::kAge13, 1, "13 ", "New Value : 13AGEENABLED 1",
+const ConsentToggle::Texts kTexts{consent_keys::kAge13, 1, "13 ", "New Value : 13AGEENABLED 1",
                                   "New Value : 13AGEENABLED 0 "};
 }  // namespace
 

@@ -3,7 +3,7 @@
 #include "consent/ConsentKeys.h"
 
 namespace {
-const ConsentToggle::Texts kTexts{ConsentKeys::kAge16, 1, "16 ", "New Value : 16AGEENABLED 1",
+const ConsentToggle::Texts kTexts{consent_keys::kAge16, 1, "16 ", "New Value : 16AGEENABLED 1",
                                   "New Value : 16AGEENABLED 0 "};
 }  // namespace
 

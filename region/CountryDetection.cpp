@@ -132,13 +132,13 @@ host::Task CountryDetection::Locate(std::string useCountryCode, bool loadSavedDa
     done = true;
     log().info("CountryDetection.Locate: " + std::string(success ? "Located!" : "Could not locate.") + " - " +
                countryCode + ", " + countryName + ", " + continentName);
-    if (success && saveCountryCode && !fromDevice) prefs().setString(RegionKeys::kCountryCode, countryCode);
+    if (success && saveCountryCode && !fromDevice) prefs().setString(region_keys::kCountryCode, countryCode);
     CheckGDPRCountryCode();
 }
 
 bool CountryDetection::LoadSavedCountryCode() {
-    if (!saveCountryCode || !prefs().hasKey(RegionKeys::kCountryCode)) return false;
-    countryCode = prefs().getString(RegionKeys::kCountryCode);
+    if (!saveCountryCode || !prefs().hasKey(region_keys::kCountryCode)) return false;
+    countryCode = prefs().getString(region_keys::kCountryCode);
     warnIfNotInTable(countryCode, "stored code");
     return true;
 }
@@ -265,7 +265,7 @@ void CountryDetection::CheckGDPRCountryCode() {
     }
     // A refusal on record is the player's own (given on the panel, or later through the privacy
     // choices): neither a failed lookup nor the outside-region default turns it into consent.
-    if (prefs().getInt(ConsentKeys::kNpa) != 1) prefs().setInt(ConsentKeys::kNpa, 0);
+    if (prefs().getInt(consent_keys::kNpa) != 1) prefs().setInt(consent_keys::kNpa, 0);
     world().requestSceneLoad("Menu");
 }
 
