@@ -4,8 +4,8 @@
 #include "platform/core/GlobalVariables.h"
 #include "platform/core/World.h"
 #include "platform/locale/Localization.h"
-#include "platform/log/Format.h"
 #include "platform/log/Log.h"
+#include "platform/text/Numbers.h"
 
 BirthDateForm::Problem BirthDateForm::problemOf(const std::string& yearText, const std::string& monthText,
                                                 int currentYear, int currentMonth, std::int32_t& year,
