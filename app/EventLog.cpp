@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/StateSnapshot.h"
+#include "app/StateDocument.h"
 #include "platform/ads/SdkCall.h"
 #include "platform/ads/SdkEvent.h"
 #include "platform/ads/SimulatedAdsSdk.h"

@@ -18,12 +18,12 @@
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
+#include "app/PictureWriter.h"
 #include "app/PrefsCommand.h"
 #include "app/RunSummary.h"
 #include "app/SceneListing.h"
 #include "app/ScriptedInput.h"
-#include "app/Snapshots.h"
-#include "app/StateWriter.h"
+#include "app/StateFileWriter.h"
 #ifdef GAME_HAVE_WINDOW
 #include "app/WindowPlay.h"
 #endif
@@ -164,8 +164,9 @@ int runGame(RunOptions opt) {
     if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
         return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
     std::string prefsError;
-    const auto resolvedPrefs = resolvePrefsPath(opt.prefs, prefsError);
-    if (!resolvedPrefs) return fail(kExitUsage, prefsError);
+    int prefsStatus = 0;
+    const auto resolvedPrefs = resolvePrefsPath(opt.prefs, StoreUse::Write, prefsError, prefsStatus);
+    if (!resolvedPrefs) return fail(prefsStatus, prefsError);
     const std::string& prefsPath = *resolvedPrefs;
     if (std::vector<std::string> error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
     std::error_code ec;
@@ -181,21 +182,21 @@ int runGame(RunOptions opt) {
     world.scenes().setDirectory(opt.scenes);
     world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
 
-    StateWriter states;
-    for (std::size_t i = 0; i + 1 < opt.stateAt.size(); i += 2) {
+    StateFileWriter states;
+    for (const auto& [when, file] : opt.stateAt) {
         double at = 0.0;
-        if (!host::parseWhole(opt.stateAt[i], at) || at < 0.0 || at > kMaxSeconds)
-            return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + opt.stateAt[i] + "' for SECONDS");
-        if (std::string error; !StateWriter::checkPath(opt.stateAt[i + 1], error)) return fail(kExitFailure, error);
-        states.at(at, opt.stateAt[i + 1]);
+        if (!host::parseWhole(when, at) || at < 0.0 || at > kMaxSeconds)
+            return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + when + "' for SECONDS");
+        if (std::string error; !StateFileWriter::checkPath(file, error)) return fail(kExitFailure, error);
+        states.at(at, file);
     }
-    std::vector<Snapshots::Timed> timedPictures;
+    std::vector<PictureWriter::Timed> timedPictures;
     {
         std::string error;
-        if (!Snapshots::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
+        if (!PictureWriter::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
     }
     const bool timedDrawing = !timedPictures.empty();
-    Snapshots pictures(std::move(timedPictures));
+    PictureWriter pictures(std::move(timedPictures));
 
     std::optional<ScriptedInput> script;
     if (!opt.input.empty()) {
@@ -211,7 +212,7 @@ int runGame(RunOptions opt) {
         script.emplace(std::move(actions));
         if (!checkScriptPictures(*script, error)) return fail(kExitFailure, opt.input + ": " + error);
         for (const auto& a : script->actions()) {
-            if (a.kind == ScriptedInput::Action::Kind::State && !StateWriter::checkPath(a.path, error))
+            if (a.kind == ScriptedInput::Action::Kind::State && !StateFileWriter::checkPath(a.path, error))
                 return fail(kExitFailure, opt.input + ": line " + std::to_string(a.line) + ": " + error);
         }
         script->setStateHandler([&states](const std::string& path) { states.atEndOfFrame(path); });

@@ -22,7 +22,7 @@ struct RunOptions {
     std::string events;
     std::string resources;  // empty: found by findDataPaths
     std::string scenes;
-    std::vector<std::string> stateAt;  // SECONDS FILE pairs
+    std::vector<std::pair<std::string, std::string>> stateAt;  // SECONDS FILE
     bool strict = false;
     std::vector<std::pair<std::string, std::string>> snapshotAt;
     bool window = false;

@@ -26,6 +26,29 @@ TEST(NearestNames, SuggestsCloseNamesAndPathsEndingInTheName) {
     for (const Case& c : cases) EXPECT_EQ(host::didYouMean(c.wanted, names), c.hint) << c.wanted;
 }
 
+TEST(NearestNames, SuggestsOnlyTheBestKindOfMatch) {
+    struct Case {
+        const char* wanted;
+        std::vector<std::string> names;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {"lst", {"list", "get", "set", "delete"}, " (did you mean list?)"},
+        {"menu", {"MainMenuEvo", "Menu", "Startup"}, " (did you mean Menu?)"},
+        {"Startp", {"Menu", "Startup"}, " (did you mean Startup?)"},
+        {"--seco", {"--seconds", "--screen", "--scenes"}, " (did you mean --seconds?)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::didYouMean(c.wanted, c.names), c.hint) << c.wanted;
+}
+
+TEST(NearestNames, ANameTooLongForAHintGetsNone) {
+    // A hint for a path of 20,000 letters would compare every candidate with all of them.
+    const std::string wanted(20000, 'a');
+    const std::vector<std::string> names = {std::string(19999, 'a'), "a"};
+    EXPECT_EQ(host::didYouMean(wanted, names), "");
+    EXPECT_EQ(host::didYouMean("aaa", {std::string(20000, 'a')}), "") << "nor is a name that long suggested";
+}
+
 TEST(NearestNames, JoinsAlternatives) {
     EXPECT_EQ(host::joinAlternatives({}), "");
     EXPECT_EQ(host::joinAlternatives({"A"}), "A");

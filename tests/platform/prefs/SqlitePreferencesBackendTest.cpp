@@ -358,17 +358,17 @@ TEST_F(SqlitePreferencesTest, RepeatedCorruptionGetsDistinctAsideNames) {
     EXPECT_THAT(contents, ::testing::ElementsAre("garbage 0", "garbage 1", "garbage 2"));
 }
 
-TEST_F(SqlitePreferencesTest, ADirectoryInPlaceOfTheFileIsMovedAside) {
+TEST_F(SqlitePreferencesTest, AnythingButARegularFileInPlaceOfTheFileIsLeftAlone) {
+    // A folder, a device or a FIFO is no damaged store: moved aside, it would be replaced by a file.
     fs::create_directories(dbPath() / "inside");
     auto store = open();
-    EXPECT_THAT(store->keys(), IsEmpty());
-    ASSERT_THAT(warnings(), SizeIs(1));
-    EXPECT_THAT(warnings().front(), HasSubstr(dbPath().string()));
-    const auto aside = movedAside();
-    ASSERT_THAT(aside, SizeIs(1));
-    EXPECT_TRUE(fs::is_directory(aside.front() / "inside"));
+    EXPECT_FALSE(store->loaded());
+    EXPECT_THAT(store->loadError(), HasSubstr("not a regular file"));
+    EXPECT_THAT(movedAside(), IsEmpty());
+    EXPECT_TRUE(fs::is_directory(dbPath() / "inside"));
     store->setInt("a", 1);
-    EXPECT_TRUE(store->save());
+    EXPECT_FALSE(store->save());
+    EXPECT_TRUE(fs::is_directory(dbPath() / "inside"));
 }
 
 struct BadRowCase {

@@ -17,7 +17,7 @@ class FrameRenderer;
 /// The pictures a run is asked for: at set game times from the command line, and by the input
 /// script's "snapshot" action. A picture is of the first frame that starts at or after its time,
 /// drawn once that frame has run. Nothing is drawn in a run that asks for none.
-class Snapshots {
+class PictureWriter {
 public:
     struct Timed {
         double at = 0.0;
@@ -31,8 +31,8 @@ public:
     /// The file can be written: its folder exists and it is not a folder itself.
     static bool checkPath(const std::string& path, std::string& error);
 
-    explicit Snapshots(std::vector<Timed> timed);
-    ~Snapshots();
+    explicit PictureWriter(std::vector<Timed> timed);
+    ~PictureWriter();
 
     /// Call before each frame with the game time it starts at.
     void beforeFrame(double frameStart) { frameStart_ = frameStart; }

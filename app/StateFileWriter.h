@@ -12,7 +12,7 @@ class World;
 /// Writes state snapshots at the end of the frames they are asked for: at a game time (the
 /// first frame that starts at or after it, as script actions apply) or at the end of the coming
 /// frame.
-class StateWriter {
+class StateFileWriter {
 public:
     struct Timed {
         double at;

@@ -1,4 +1,4 @@
-#include "app/StateWriter.h"
+#include "app/StateFileWriter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,17 +7,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/StateSnapshot.h"
+#include "app/StateDocument.h"
 #include "platform/core/World.h"
 
-void StateWriter::at(double seconds, std::string path) {
+void StateFileWriter::at(double seconds, std::string path) {
     timed_.push_back(Timed{seconds, std::move(path)});
     sorted_ = false;
 }
 
-void StateWriter::atEndOfFrame(std::string path) { due_.push_back(std::move(path)); }
+void StateFileWriter::atEndOfFrame(std::string path) { due_.push_back(std::move(path)); }
 
-void StateWriter::beforeFrame(const host::World& world) {
+void StateFileWriter::beforeFrame(const host::World& world) {
     if (!sorted_) {
         std::stable_sort(timed_.begin() + static_cast<std::ptrdiff_t>(next_), timed_.end(),
                          [](const Timed& a, const Timed& b) { return a.at < b.at; });
@@ -28,11 +28,11 @@ void StateWriter::beforeFrame(const host::World& world) {
     while (next_ < timed_.size() && timed_[next_].at <= now) due_.push_back(std::move(timed_[next_++].path));
 }
 
-std::vector<StateWriter::Timed> StateWriter::missed() const {
+std::vector<StateFileWriter::Timed> StateFileWriter::missed() const {
     return {timed_.begin() + static_cast<std::ptrdiff_t>(next_), timed_.end()};
 }
 
-bool StateWriter::checkPath(const std::string& path, std::string& error) {
+bool StateFileWriter::checkPath(const std::string& path, std::string& error) {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
     if (std::filesystem::is_directory(folder, ec)) return true;
@@ -40,10 +40,10 @@ bool StateWriter::checkPath(const std::string& path, std::string& error) {
     return false;
 }
 
-bool StateWriter::afterFrame(const host::World& world, std::ostream& diag) {
+bool StateFileWriter::afterFrame(const host::World& world, std::ostream& diag) {
     if (due_.empty()) return true;
     bool ok = true;
-    const std::string text = stateSnapshot(world).dump(2) + "\n";
+    const std::string text = stateDocument(world).dump(2) + "\n";
     for (const std::string& path : due_) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << text;

@@ -1,4 +1,4 @@
-#include "app/Snapshots.h"
+#include "app/PictureWriter.h"
 
 #include "app/ScriptedInput.h"
 
@@ -15,7 +15,7 @@ constexpr double kSlack = 1e-6;
 constexpr double kMaxSeconds = 1e6;
 }  // namespace
 
-bool Snapshots::checkPath(const std::string& path, std::string& error) {
+bool PictureWriter::checkPath(const std::string& path, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (path.empty()) {
@@ -34,8 +34,8 @@ bool Snapshots::checkPath(const std::string& path, std::string& error) {
     return true;
 }
 
-bool Snapshots::parse(const std::vector<std::pair<std::string, std::string>>& args, std::vector<Timed>& out,
-                      std::string& error) {
+bool PictureWriter::parse(const std::vector<std::pair<std::string, std::string>>& args, std::vector<Timed>& out,
+                          std::string& error) {
     out.clear();
     for (const auto& [seconds, path] : args) {
         double at = 0.0;
@@ -53,10 +53,10 @@ bool Snapshots::parse(const std::vector<std::pair<std::string, std::string>>& ar
     return true;
 }
 
-Snapshots::Snapshots(std::vector<Timed> timed) : timed_(std::move(timed)) {}
-Snapshots::~Snapshots() = default;
+PictureWriter::PictureWriter(std::vector<Timed> timed) : timed_(std::move(timed)) {}
+PictureWriter::~PictureWriter() = default;
 
-bool Snapshots::write(host::World& world, const std::string& path, bool& drawn, std::string& error) {
+bool PictureWriter::write(host::World& world, const std::string& path, bool& drawn, std::string& error) {
     if (shown_ != nullptr) return shown_->writePng(path, error);
     if (!renderer_) {
         renderer_ = std::make_unique<host::render::FrameRenderer>(world, backend_);
@@ -68,7 +68,7 @@ bool Snapshots::write(host::World& world, const std::string& path, bool& drawn, 
     return renderer_->writePng(path, error);
 }
 
-bool Snapshots::afterFrame(host::World& world, const std::vector<std::string>& scripted, std::string& error) {
+bool PictureWriter::afterFrame(host::World& world, const std::vector<std::string>& scripted, std::string& error) {
     bool drawn = false;
     for (const std::string& path : scripted) {
         if (!write(world, path, drawn, error)) return false;
@@ -80,14 +80,14 @@ bool Snapshots::afterFrame(host::World& world, const std::vector<std::string>& s
     return true;
 }
 
-std::vector<Snapshots::Timed> Snapshots::missed() const {
+std::vector<PictureWriter::Timed> PictureWriter::missed() const {
     return {timed_.begin() + static_cast<std::ptrdiff_t>(next_), timed_.end()};
 }
 
 bool checkScriptPictures(const ScriptedInput& script, std::string& error) {
     for (const auto& a : script.actions()) {
         if (a.kind != ScriptedInput::Action::Kind::Snapshot) continue;
-        if (!Snapshots::checkPath(a.path, error)) {
+        if (!PictureWriter::checkPath(a.path, error)) {
             error = "line " + std::to_string(a.line) + ": " + error;
             return false;
         }
