@@ -212,8 +212,7 @@ GlBackend::~GlBackend() {
     }
 }
 
-std::unique_ptr<GlBackend> GlBackend::open(const Settings& settings, const std::string& atlasFile,
-                                           std::string& error) {
+std::unique_ptr<GlBackend> GlBackend::open(const Settings& settings, const std::string& atlasFile, std::string& error) {
     std::unique_ptr<GlBackend> b(new GlBackend(settings));
     b->atlas_ = std::make_unique<GlyphAtlas>();
     if (!b->atlas_->load(atlasFile, error)) return nullptr;
@@ -240,8 +239,17 @@ bool GlBackend::init(std::string& error) {
         return false;
     }
     eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES3_BIT,
+                                       EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (eglChooseConfig(c.display, configAttributes, &config, 1, &count) != EGL_TRUE || count < 1) {
@@ -296,11 +304,10 @@ bool GlBackend::init(std::string& error) {
         c.meshIndices[m] = static_cast<GLsizei>(idx.size());
         glBindVertexArray(c.meshVao[m]);
         glBindBuffer(GL_ARRAY_BUFFER, c.meshVbo[m]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.meshIbo[m]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(unsigned short)),
-                     idx.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(unsigned short)), idx.data(),
+                     GL_STATIC_DRAW);
         constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
@@ -577,15 +584,19 @@ void GlBackend::useBatch(unsigned texture, bool clip, const int* clipRect) {
     batches_.push_back(b);
 }
 
-void GlBackend::quad(const Affine2D& m, const Rect& r, const float shape[4], const float style[4],
-                     const Vec4 colors[4], const Vec2* uv) {
+void GlBackend::quad(const Affine2D& m, const Rect& r, const float shape[4], const float style[4], const Vec4 colors[4],
+                     const Vec2* uv) {
     // Corners in the order top-left, top-right, bottom-right, bottom-left.
     const Vec2 local[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
     LayerVertex v[4];
     for (int i = 0; i < 4; ++i) {
         const Vec2 p = m.apply(local[i]);
         const Vec2 t = uv != nullptr ? uv[i] : local[i];
-        v[i] = LayerVertex{p.x, p.y, t.x, t.y, {shape[0], shape[1], shape[2], shape[3]},
+        v[i] = LayerVertex{p.x,
+                           p.y,
+                           t.x,
+                           t.y,
+                           {shape[0], shape[1], shape[2], shape[3]},
                            {style[0], style[1], style[2], style[3]},
                            {colors[i].r, colors[i].g, colors[i].b, colors[i].a}};
     }
@@ -661,8 +672,8 @@ void GlBackend::addLayerStep(const FrameDrawData& frame, const Draw2D& d) {
                 const Vec2 from(r.x, r.y);
                 const Vec2 dir(r.width, r.height);
                 const float len2 = glm::dot(dir, dir);
-                const Vec2 corners[4] = {{q.x, q.y}, {q.x + q.width, q.y}, {q.x + q.width, q.y + q.height},
-                                         {q.x, q.y + q.height}};
+                const Vec2 corners[4] = {
+                    {q.x, q.y}, {q.x + q.width, q.y}, {q.x + q.width, q.y + q.height}, {q.x, q.y + q.height}};
                 Vec4 ramp[4];
                 for (int i = 0; i < 4; ++i) {
                     const float t = glm::dot(corners[i] - from, dir) / len2;
@@ -776,9 +787,7 @@ const unsigned char* GlBackend::pixels() const {
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // Native-endian ARGB words are B, G, R, A bytes on the little-endian machines this runs on.
-    if (c.bgra) {
-        glReadPixels(0, 0, width_, height_, 0x80E1 /* GL_BGRA_EXT */, GL_UNSIGNED_BYTE, pixels_.data());
-    }
+    if (c.bgra) { glReadPixels(0, 0, width_, height_, 0x80E1 /* GL_BGRA_EXT */, GL_UNSIGNED_BYTE, pixels_.data()); }
     if (!c.bgra || glGetError() != GL_NO_ERROR) {
         c.bgra = false;
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
@@ -788,8 +797,7 @@ const unsigned char* GlBackend::pixels() const {
     return pixels_.data();
 }
 
-bool makeGlBackend(std::unique_ptr<RenderBackend>& out, const std::string& atlasFile, int samples,
-                   std::string& error) {
+bool makeGlBackend(std::unique_ptr<RenderBackend>& out, const std::string& atlasFile, int samples, std::string& error) {
     GlBackend::Settings settings;
     settings.samples = samples;
     std::unique_ptr<GlBackend> backend = GlBackend::open(settings, atlasFile, error);

@@ -19,14 +19,14 @@
 
 namespace {
 
-constexpr int kEm = 40;      // pixels per em the fields are rendered at
-constexpr int kSpread = 6;   // pixels of distance on each side of an edge
+constexpr int kEm = 40;     // pixels per em the fields are rendered at
+constexpr int kSpread = 6;  // pixels of distance on each side of an edge
 constexpr int kWidth = 1024;
 
 struct Glyph {
     std::uint32_t codepoint = 0;
     std::uint32_t index = 0;
-    float advance = 0.0f;  // em
+    float advance = 0.0f;           // em
     float left = 0.0f, top = 0.0f;  // pixels at kEm, from the pen to the bitmap's top-left
     std::uint16_t x = 0, y = 0, w = 0, h = 0;
     std::vector<std::uint8_t> pixels;
