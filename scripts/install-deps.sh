@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   gettext libboost-locale-dev libicu-dev
   libsdl2-dev libimgui-dev xvfb xauth libx11-dev libxtst-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev glslang-tools
   python3 ccache clang-format clang-tidy
 )
 
