@@ -57,8 +57,8 @@ bool SettingOption::parse(std::string_view argument, const fs::path& resources, 
     const fs::path folder = resources / "settings";
     const std::vector<std::string> files = settingsFiles(folder);
     if (std::find(files.begin(), files.end(), o.file) == files.end()) {
-        error = shown + ": no settings file '" + o.file + "'" + host::didYouMean(o.file, files) +
-                "; the files are " + host::joinAlternatives(files, " and ");
+        error = shown + ": no settings file '" + o.file + "'" + host::didYouMean(o.file, files) + "; the files are " +
+                host::joinAlternatives(files, " and ");
         return false;
     }
     std::ifstream in(folder / (o.file + ".json"));

@@ -18,7 +18,8 @@ struct SettingsFolder {
     TempDirectory dir;
     SettingsFolder() {
         std::filesystem::create_directories(dir.path() / "settings");
-        std::ofstream(dir.path() / "settings" / "consent.json") << R"({"style": "as-designed", "askAgain": "every-start"})";
+        std::ofstream(dir.path() / "settings" / "consent.json")
+            << R"({"style": "as-designed", "askAgain": "every-start"})";
         std::ofstream(dir.path() / "settings" / "tcf.json")
             << R"({"cmpId": 4095, "purposeOneTreatment": false, "personalisedAdsAllowed": {"purposes": [1, 2]}})";
     }
