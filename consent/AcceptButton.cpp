@@ -28,18 +28,10 @@ void AcceptButton::CallAcceptButton() {
     }
     log().info(prefs().getInt("NPA") == 1 ? "NAP1" : "NAP0");
     // Written before the save, so the string and the keys are permanent with the accept.
-    const std::string tcString = ConsentString::writeAtAccept(world());
-    lastRecord_ =
-        ConsentRecord::build(prefs(), world().clock().epochMilliseconds(), privacyPolicyInForce(), tcString).dump();
+    const ConsentString::Choices choices = ConsentString::panelChoices(world());
+    const std::string tcString = ConsentString::write(world(), choices);
     // The record of this consent joins the same save, so keys, string and history agree.
-    prefs().appendRecord(ConsentRecord::kStream, lastRecord_);
+    lastRecord_ = ConsentRecord::append(world(), tcString, choices);
     // The one explicit save of the game: it makes the toggles' flips permanent too.
     prefs().save();
-}
-
-std::string AcceptButton::privacyPolicyInForce() const {
-    // The game's one privacy-policy setting, as the link buttons open it; a missing file is the
-    // link buttons' to report, not the accept's.
-    host::Log quiet;
-    return GameLinks::load(resources(), quiet).privacyPolicy;
 }

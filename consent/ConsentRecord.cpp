@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "consent/GameLinks.h"
+#include "platform/core/World.h"
+#include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 
 namespace {
@@ -28,7 +31,8 @@ std::string utcText(std::int64_t ms) {
 }  // namespace
 
 nlohmann::ordered_json ConsentRecord::build(const host::PreferencesStore& store, std::int64_t deviceTime,
-                                            std::string_view privacyPolicy, std::string_view tcString) {
+                                            std::string_view privacyPolicy, std::string_view tcString,
+                                            const ConsentString::Choices& choices) {
     nlohmann::ordered_json record;
     record["deviceTime"] = utcText(deviceTime);
     record["countryCode"] = store.getString("CountryCode");
@@ -40,5 +44,27 @@ nlohmann::ordered_json ConsentRecord::build(const host::PreferencesStore& store,
     record["npa"] = store.getInt("NPA");
     record["privacyPolicy"] = std::string(privacyPolicy);
     record["tcString"] = std::string(tcString);
+    record["reason"] = choices.reason;
+    record["provenAge"] = choices.provenAge;
+    record["consentAge"] = choices.consentAge;
+    record["belowConsentAge"] = choices.belowConsentAge();
+    if (choices.belowConsentAge()) {
+        const std::string country = store.getString("CountryCode");
+        record["noConsentBecause"] =
+            "the proven age (" + std::to_string(choices.provenAge) + ") may be below the age of digital consent in " +
+            (country.empty() ? std::string("an unknown country") : country) + " (" +
+            std::to_string(choices.consentAge) + "): no purpose or vendor is granted and ads are non-personalised";
+    }
     return record;
+}
+
+std::string ConsentRecord::append(host::World& world, std::string_view tcString,
+                                  const ConsentString::Choices& choices) {
+    // The game's one privacy-policy setting, as the link buttons open it; a missing file is the
+    // link buttons' to report, not the decision's.
+    host::Log quiet;
+    const std::string policy = GameLinks::load(world.resources(), quiet).privacyPolicy;
+    std::string line = build(world.prefs(), world.clock().epochMilliseconds(), policy, tcString, choices).dump();
+    world.prefs().appendRecord(kStream, line);
+    return line;
 }

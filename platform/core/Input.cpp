@@ -34,7 +34,8 @@ std::optional<KeyCode> keyCodeFromName(std::string_view name) {
         {"Tab", KeyCode::Tab},        {"Return", KeyCode::Return},    {"Enter", KeyCode::Return},
         {"Escape", KeyCode::Escape},  {"Space", KeyCode::Space},      {"Backspace", KeyCode::Backspace},
         {"Delete", KeyCode::Delete},  {"Up", KeyCode::UpArrow},       {"Down", KeyCode::DownArrow},
-        {"Left", KeyCode::LeftArrow}, {"Right", KeyCode::RightArrow},
+        {"Left", KeyCode::LeftArrow}, {"Right", KeyCode::RightArrow}, {"Home", KeyCode::Home},
+        {"End", KeyCode::End},
     };
     for (const auto& n : kNamed) {
         if (n.name == name) return n.code;
