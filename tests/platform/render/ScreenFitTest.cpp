@@ -11,6 +11,7 @@
 
 #include "app/GameComponents.h"
 #include "consent/BirthDateForm.h"
+#include "platform/ads/MobileAdsSdk.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
@@ -222,8 +223,8 @@ TEST(ShippedScreens, TheInterstitialCardKeepsAMarginOnEverySide) {
         host::GameObject* play = t.world.findByPath("Levels/PlayHouse");
         ASSERT_NE(play, nullptr);
         play->getComponent<host::Button>()->click();
-        for (int frame = 0; frame < 600 && !host::render::interstitialShowing(t.world); ++frame) t.frames(1);
-        ASSERT_TRUE(host::render::interstitialShowing(t.world));
+        for (int frame = 0; frame < 600 && !(t.world.ads().shownInterstitial() != 0); ++frame) t.frames(1);
+        ASSERT_TRUE((t.world.ads().shownInterstitial() != 0));
         const Picture p = t.picture();
         // The backdrop is one dark colour; the card is a bright gradient. Each row through the
         // middle of the screen starts and ends on backdrop, with a margin of 3% at least.
