@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "consent/ConsentKeys.h"
+#include "consent/tcf/TcfKeys.h"
 #include "platform/ads/AdEvent.h"
 #include "platform/ads/AdRequestBuilder.h"
 #include "platform/ads/AdTypes.h"
@@ -103,15 +104,16 @@ void MyGoogleAdmobManager::ShowInterstitial() {
 bool MyGoogleAdmobManager::mayRequestAds() {
     // In the consent region no request goes out before the player has decided: the framework's
     // string is the decision, and the routing marks the region with gdprApplies 1.
-    const bool undecided = prefs().hasKey("IABTCF_gdprApplies") && prefs().getInt("IABTCF_gdprApplies") == 1 &&
-                           prefs().getString("IABTCF_TCString").empty();
+    const bool undecided = prefs().hasKey(tcf::TcfKeys::kGdprApplies) &&
+                           prefs().getInt(tcf::TcfKeys::kGdprApplies) == 1 &&
+                           prefs().getString(tcf::TcfKeys::kTcString).empty();
     if (undecided) log().info("No ad requested: the player has not decided on consent yet");
     return !undecided;
 }
 
 host::ads::AdRequest MyGoogleAdmobManager::CreateAdRequest() {
-    const std::int32_t npa = prefs().getInt("NPA");
-    const std::int32_t ageGroup = prefs().getInt("AGEGROUP");
+    const std::int32_t npa = prefs().getInt(consent_keys::kNpa);
+    const std::int32_t ageGroup = prefs().getInt(consent_keys::kAgeGroup);
     // A player who cannot consent for themselves gets what a refusal gets, and the network's
     // under-age treatment on top of the age group's.
     const bool belowConsentAge = prefs().getInt(consent_keys::kBelowConsentAge) == 1;

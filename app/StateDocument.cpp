@@ -12,7 +12,6 @@
 
 #include "platform/ads/AdLayout.h"
 #include "platform/ads/MobileAdsSdk.h"
-#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/KeyboardLayout.h"
@@ -20,6 +19,7 @@
 #include "platform/http/HttpClient.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/Utf8.h"
 
 namespace {

@@ -48,8 +48,8 @@ void CalcularEdad::CalcularEdadHoy() {
     } else if (age <= 16) {
         group = 3;
     }
-    const std::int32_t groupBefore = prefs().getInt("AGEGROUP");
-    prefs().setInt("AGEGROUP", group);
+    const std::int32_t groupBefore = prefs().getInt(consent_keys::kAgeGroup);
+    prefs().setInt(consent_keys::kAgeGroup, group);
     log().info("Age group " + std::to_string(group));
     // Within the birth month the day is unknown: the birthday may be still to come.
     const std::int32_t proven = thismonth == birthMonth ? wrappingSub(age, 1) : age;

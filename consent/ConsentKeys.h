@@ -10,7 +10,6 @@ inline constexpr std::string_view kNpa = "NPA";
 inline constexpr std::string_view kAge13 = "13AGEENABLED";
 inline constexpr std::string_view kAge16 = "16AGEENABLED";
 inline constexpr std::string_view kAgeGroup = "AGEGROUP";
-inline constexpr std::string_view kCountryCode = "CountryCode";
 /// 1 when the last decision came from a player whose proven age may be below their country's
 /// age of digital consent: ad requests are then non-personalised and tagged as under age.
 inline constexpr std::string_view kBelowConsentAge = "BELOWCONSENTAGE";

@@ -9,10 +9,11 @@
 #include "consent/tcf/TcString.h"
 #include "consent/tcf/TcfKeys.h"
 #include "platform/core/World.h"
-#include "platform/log/Format.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/Numbers.h"
+#include "region/RegionKeys.h"
 
 int ConsentString::provenByPanel(const host::PreferencesStore& store) {
     if (store.getInt(consent_keys::kAge16) == 1) return 16;
@@ -27,8 +28,7 @@ ConsentString::Choices ConsentString::panelChoices(host::World& world) {
     Choices c;
     c.refusedPersonalisedAds = store.getInt(consent_keys::kNpa) == 1;
     c.provenAge = provenByPanel(store);
-    c.consentAge =
-        ConsentAges::load(world.resources(), world.log()).ageFor(store.getString(consent_keys::kCountryCode));
+    c.consentAge = ConsentAges::load(world.resources(), world.log()).ageFor(store.getString(region_keys::kCountryCode));
     return c;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/KeyCode.h"
+#include "platform/input/KeyCode.h"
 
 namespace host {
 

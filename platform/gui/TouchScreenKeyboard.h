@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/KeyCode.h"
 #include "platform/gui/EditableText.h"
+#include "platform/input/KeyCode.h"
 
 namespace host {
 

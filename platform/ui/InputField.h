@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/KeyCode.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/gui/EditableText.h"
+#include "platform/input/KeyCode.h"
 #include "platform/ui/Selectable.h"
 
 namespace host {

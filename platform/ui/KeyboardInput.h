@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/core/KeyCode.h"
+#include "platform/input/KeyCode.h"
 
 namespace host {
 
