@@ -10,10 +10,10 @@
 #include "platform/ads/SdkCall.h"
 #include "platform/ads/SdkEvent.h"
 #include "platform/ads/SimulatedAdsSdk.h"
-#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/text/Numbers.h"
 
 namespace {
 

@@ -32,12 +32,13 @@
 #include "platform/core/FrameDriver.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
-#include "platform/log/Format.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Numbers.h"
 
 namespace {
 
@@ -74,13 +75,6 @@ bool parseDate(const std::string& text, host::LocalDate& out) {
     if (d > days) return false;
     out = host::LocalDate{y, m, d};
     return true;
-}
-
-std::string upperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
 }
 
 // Set by SIGINT or SIGTERM: the run ends at the next frame as a quit does, and the store is saved.
@@ -154,7 +148,7 @@ int runGame(RunOptions opt) {
     host::LocalDate date;
     if (!opt.date.empty() && !parseDate(opt.date, date))
         return fail(kExitUsage, "--date: expected a date YYYY-MM-DD, got '" + opt.date + "'");
-    const std::string offlineGeo = upperCase(opt.offlineGeo);
+    const std::string offlineGeo = host::toAsciiUpper(opt.offlineGeo);
     if (!offlineGeo.empty() && !isCountryCode(offlineGeo))
         return fail(kExitUsage,
                     "--offline-geo: expected a two-letter upper-case country code, got '" + opt.offlineGeo + "'");

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/core/World.h"
-#include "platform/log/Format.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/text/Numbers.h"
 
 namespace {
 // The same slack as the input script's: sixty frames of 1/60 s add up to a hair under a second.

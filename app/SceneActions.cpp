@@ -6,8 +6,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/NearestNames.h"
 #include "platform/core/World.h"
-#include "platform/log/Format.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/text/Numbers.h"
 #include "platform/ui/InputField.h"
 
 void SceneActions::describe(host::TypeBuilder<SceneActions>& t) {

@@ -5,19 +5,25 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/PlainNumber.h"
+#include "platform/ads/AdLayout.h"
+#include "platform/ads/MobileAdsSdk.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
+#include "platform/gui/KeyboardLayout.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/http/HttpClient.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/Numbers.h"
+#include "platform/text/Utf8.h"
 
 namespace {
 
@@ -199,6 +205,50 @@ json prefsJson(const host::PreferencesStore& prefs) {
     return out;
 }
 
+/// The keys as drawn, so that a script can tap them.
+json keyboardJson(const host::World& world) {
+    const host::TouchScreenKeyboard* keyboard = world.gui().keyboard();
+    const bool open = keyboard != nullptr && keyboard->active();
+    json out = {{"open", open}, {"text", keyboard != nullptr ? keyboard->text() : std::string()}};
+    json keys = json::array();
+    if (open) {
+        out["caret"] = host::utf8::length(std::string_view(keyboard->text()).substr(0, keyboard->caret()));
+        const host::KeyboardLayout layout(static_cast<float>(world.screen().width),
+                                          static_cast<float>(world.screen().height));
+        for (const host::KeyboardKey& key : layout.keys()) {
+            std::string name = key.action == host::KeyboardKey::Action::Backspace ? "Backspace"
+                               : key.action == host::KeyboardKey::Action::Done    ? "Done"
+                               : key.character == " "                             ? "Space"
+                                                                                  : std::string(key.character);
+            keys.push_back({{"key", std::move(name)}, {"label", key.label}, {"rect", rectJson(key.rect)}});
+        }
+    }
+    out["keys"] = std::move(keys);
+    return out;
+}
+
+/// The ads on show as the player sees them, with the interstitial's close button.
+json adsJson(const host::World& world) {
+    const auto w = static_cast<float>(world.screen().width);
+    const auto h = static_cast<float>(world.screen().height);
+    json out = json::object();
+    const host::ads::AdId shown = world.ads().shownInterstitial();
+    out["interstitial"] =
+        shown == 0 ? json(nullptr)
+                   : json{{"id", shown}, {"closeButton", rectJson(host::ads::interstitialCloseButton(w, h))}};
+    std::vector<host::ads::MobileAdsSdk::ShownBanner> banners;
+    world.ads().shownBanners(banners);
+    json list = json::array();
+    for (const auto& b : banners) {
+        list.push_back({{"id", b.id},
+                        {"size", host::ads::toString(b.size)},
+                        {"position", host::ads::toString(b.position)},
+                        {"rect", rectJson(host::ads::bannerRect(b.size, b.position, w, h, world.input().dpi()))}});
+    }
+    out["banners"] = std::move(list);
+    return out;
+}
+
 }  // namespace
 
 void tidyNumbers(nlohmann::json& j) {
@@ -247,9 +297,8 @@ nlohmann::json stateDocument(const host::World& world, const std::function<bool(
     json ints = json::object();
     for (const auto& [name, value] : world.globals().ints()) ints[name] = value;
     doc["globals"] = {{"floats", std::move(floats)}, {"ints", std::move(ints)}};
-    const host::TouchScreenKeyboard* keyboard = world.gui().keyboard();
-    doc["keyboard"] = {{"open", keyboard != nullptr && keyboard->active()},
-                       {"text", keyboard != nullptr ? keyboard->text() : std::string()}};
+    doc["keyboard"] = keyboardJson(world);
+    doc["ads"] = adsJson(world);
     const host::HttpClient* http = world.httpIfCreated();
     doc["requestsInFlight"] = http != nullptr ? http->pendingCount() : 0;
     tidyNumbers(doc);

@@ -13,8 +13,8 @@
 #include "app/PrefsCommand.h"
 #include "app/UsageHint.h"
 #include "platform/core/Device.h"
-#include "platform/log/Format.h"
 #include "platform/log/Log.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/Utf8.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "platform/core/NearestNames.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_map>
 
 #include "platform/core/World.h"
+#include "platform/text/Ascii.h"
 
 namespace host {
 
@@ -16,11 +16,9 @@ namespace {
 constexpr std::size_t kMaxHintBytes = 256;
 constexpr std::size_t kWorkBudget = 4'000'000;
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return toAsciiLower(x) == toAsciiLower(y); });
 }
 
 /// The edit distance when it is at most `bound`, else bound + 1; only the diagonal band of width
@@ -38,7 +36,7 @@ std::size_t editDistance(std::string_view a, std::string_view b, std::size_t bou
         std::size_t best = row[from - 1];
         for (std::size_t j = from; j <= to; ++j) {
             const std::size_t above = row[j];
-            const std::size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+            const std::size_t cost = toAsciiLower(a[i - 1]) == toAsciiLower(b[j - 1]) ? 0 : 1;
             row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + cost, far});
             best = std::min(best, row[j]);
             diagonal = above;
@@ -89,7 +87,7 @@ std::vector<std::string> nearestNames(std::string_view wanted, const std::vector
         if (wanted.size() >= 3 && c.size() > wanted.size()) {
             work += c.size() * std::min<std::size_t>(wanted.size(), 16);
             if (std::search(c.begin(), c.end(), wanted.begin(), wanted.end(),
-                            [](char x, char y) { return lower(x) == lower(y); }) != c.end()) {
+                            [](char x, char y) { return toAsciiLower(x) == toAsciiLower(y); }) != c.end()) {
                 scored.push_back({2, &c});
                 continue;
             }

@@ -15,8 +15,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/KeyCode.h"
 #include "platform/core/Ref.h"
+#include "platform/input/KeyCode.h"
 #include "platform/math/Math.h"
 
 namespace host {

@@ -72,6 +72,7 @@ public:
     /// Null while no request has needed one.
     const HttpClient* httpIfCreated() const { return http_.get(); }
     ads::MobileAdsSdk& ads() { return *ads_; }
+    const ads::MobileAdsSdk& ads() const { return *ads_; }
     Gui& gui() { return *gui_; }
     const Gui& gui() const { return *gui_; }
     TypeRegistry& types() { return types_; }

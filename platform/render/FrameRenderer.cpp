@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/ads/AdLayout.h"
+#include "platform/ads/MobileAdsSdk.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
@@ -89,9 +91,30 @@ void FrameRenderer::build() {
     TextMeasure& measure = backend_->measure();
     ui_->paint(frame, world_, measure);
     gui_->paint(frame, world_.gui().drawList(), measure);
+    ui_->paintOverGui(frame, measure);
+    paintBanners();
     if (const TouchScreenKeyboard* keyboard = world_.gui().keyboard(); keyboard != nullptr && keyboard->active())
         gui_->paintKeyboard(frame, *keyboard, measure);
-    if (interstitialShowing(world_)) paintInterstitial();
+    if (world_.ads().shownInterstitial() != 0) paintInterstitial();
+}
+
+void FrameRenderer::paintBanners() {
+    world_.ads().shownBanners(banners_);
+    FrameDrawData& frame = frame_;
+    const Affine2D screen{};
+    const auto w = static_cast<float>(frame.width);
+    const auto h = static_cast<float>(frame.height);
+    TextLook caption;
+    caption.color = Vec4(0.25f, 0.27f, 0.32f, 1.0f);
+    caption.alignment = TextAnchor::MiddleCenter;
+    caption.clip = true;
+    for (const auto& banner : banners_) {
+        const Rect r = ads::bannerRect(banner.size, banner.position, w, h, world_.input().dpi());
+        frame.fillRect(screen, r, Vec4(0.96f, 0.96f, 0.93f, 1.0f));
+        frame.strokeRounded(screen, r, 0.0f, 1.0f, Vec4(0.0f, 0.0f, 0.0f, 0.25f));
+        caption.size = r.height * 0.4f;
+        frame.addText(screen, r, "Banner ad", caption);
+    }
 }
 
 void FrameRenderer::paintInterstitial() {
@@ -117,8 +140,9 @@ void FrameRenderer::paintInterstitial() {
     frame.addText(screen, Rect{card.x, card.y + 180.0f * u, card.width, 40.0f * u}, "A full-screen ad is shown here",
                   note);
     // The close mark in the corner.
-    const float cx = w - 40.0f * u;
-    const float cy = 40.0f * u;
+    const Rect close = ads::interstitialCloseButton(w, h);
+    const float cx = close.x + close.width * 0.5f;
+    const float cy = close.y + close.height * 0.5f;
     const float arm = 12.0f * u;
     Draw2D& mark = frame.add(Draw2D::Kind::Lines, screen, Rect{cx - arm, cy - arm, 2.0f * arm, 2.0f * arm},
                              Vec4(1.0f, 1.0f, 1.0f, 0.85f));
@@ -134,19 +158,6 @@ bool FrameRenderer::writePng(const std::string& path, std::string& error) const 
         return false;
     }
     return PngWriter::write(path, pixels(), width_, height_, stride_, error);
-}
-
-bool interstitialShowing(host::World& world) {
-    const auto* sdk = dynamic_cast<const host::ads::SimulatedAdsSdk*>(&world.ads());
-    if (sdk == nullptr) return false;
-    // Opened and not yet closed, and still held by the game.
-    std::vector<host::ads::AdId> open;
-    for (const auto& e : sdk->events()) {
-        if (e.format != host::ads::AdFormat::Interstitial) continue;
-        if (e.kind == host::ads::SdkEventKind::Opening) open.push_back(e.adId);
-        if (e.kind == host::ads::SdkEventKind::Closed) std::erase(open, e.adId);
-    }
-    return std::any_of(open.begin(), open.end(), [&](host::ads::AdId id) { return !sdk->isDestroyed(id); });
 }
 
 }  // namespace host::render

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/ads/MobileAdsSdk.h"
 #include "platform/render/FrameDrawData.h"
 #include "platform/render/RenderBackend.h"
 
@@ -30,8 +32,9 @@ public:
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     /// Draws the picture of the current state at the world's screen size, back to front: the 3D
-    /// view, the retained UI, the last repaint pass's GUI draw list, the on-screen keyboard, and
-    /// a full-screen interstitial while one is shown. False with a message on failure.
+    /// view, the retained UI, the last repaint pass's GUI draw list, the canvases set over it, the
+    /// banners on show, the on-screen keyboard, and a full-screen interstitial while one is shown.
+    /// False with a message on failure.
     bool render(std::string& error);
 
     /// The last picture: premultiplied native-endian 32-bit ARGB pixels (cairo's ARGB32);
@@ -54,6 +57,7 @@ public:
 private:
     bool makeBackend(std::string& error);
     void build();
+    void paintBanners();
     void paintInterstitial();
 
     host::World& world_;
@@ -65,9 +69,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;
+    /// Kept between pictures, so a frame with banners allocates nothing.
+    std::vector<ads::MobileAdsSdk::ShownBanner> banners_;
 };
-
-/// Whether the world's ad network is showing an interstitial right now.
-bool interstitialShowing(host::World& world);
 
 }  // namespace host::render

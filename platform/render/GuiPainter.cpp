@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/gui/KeyboardLayout.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/render/FrameDrawData.h"
 #include "platform/resources/Texture2D.h"
+#include "platform/text/Utf8.h"
 
 namespace host::render {
 
@@ -89,16 +91,12 @@ void GuiPainter::paintCommand(FrameDrawData& frame, const DrawCommand& cmd, Text
 }
 
 void GuiPainter::paintKeyboard(FrameDrawData& frame, const TouchScreenKeyboard& keyboard, TextMeasure& measure) {
-    const auto w = static_cast<float>(frame.width);
-    const auto h = static_cast<float>(frame.height);
-    const float panelH = std::min(h * 0.42f, w * 0.5f);
-    const float unit = panelH / 5.0f;
-    const Rect panel{0.0f, h - panelH, w, panelH};
-    frame.fillRect(kScreen, panel, Vec4(0.13f, 0.14f, 0.17f, 0.97f));
+    const KeyboardLayout layout(static_cast<float>(frame.width), static_cast<float>(frame.height));
+    const float unit = layout.unit();
+    frame.fillRect(kScreen, layout.panel(), Vec4(0.13f, 0.14f, 0.17f, 0.97f));
 
     // The line being typed, with its caret.
-    const float pad = unit * 0.25f;
-    const Rect line{pad, panel.y + pad, w - 2.0f * pad, unit * 0.9f};
+    const Rect& line = layout.line();
     frame.fillRounded(kScreen, line, unit * 0.2f, Vec4(0.97f, 0.97f, 0.98f, 1.0f));
     TextLook look;
     look.size = unit * 0.45f;
@@ -107,38 +105,30 @@ void GuiPainter::paintKeyboard(FrameDrawData& frame, const TouchScreenKeyboard& 
     look.padding = unit * 0.25f;
     look.clip = true;
     frame.addText(kScreen, line, keyboard.text(), look);
-    const float caretX = line.x + look.padding + measure.width(keyboard.text(), look.size) + 1.0f;
+    const std::string_view beforeCaret = std::string_view(keyboard.text()).substr(0, keyboard.caret());
+    const float caretX = line.x + look.padding + measure.width(beforeCaret, look.size) + 1.0f;
     frame.fillRect(
         kScreen,
         Rect{std::min(caretX, line.x + line.width - 3.0f), line.y + line.height * 0.2f, 2.0f, line.height * 0.6f},
         kAccent);
 
-    // Key caps, for the look of a phone keyboard.
-    static constexpr std::string_view kRows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    const float rowsTop = line.y + line.height + pad;
-    const float keyH = (panel.y + panelH - pad - rowsTop) / 4.0f;
-    const float keyW = (w - 2.0f * pad) / 10.0f;
+    const auto keys = layout.keys();
     TextLook cap;
-    cap.size = keyH * 0.42f;
-    cap.color = Vec4(0.92f, 0.93f, 0.95f, 1.0f);
     cap.alignment = TextAnchor::MiddleCenter;
-    for (int row = 0; row < 3; ++row) {
-        const std::string_view keys = kRows[row];
-        const float x0 = (w - keyW * static_cast<float>(keys.size())) * 0.5f;
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            const Rect key{x0 + keyW * static_cast<float>(k) + 2.0f, rowsTop + keyH * static_cast<float>(row) + 2.0f,
-                           keyW - 4.0f, keyH - 4.0f};
-            frame.fillRounded(kScreen, key, 5.0f, kKeyFace);
-            frame.addText(kScreen, key, keys.substr(k, 1), cap);
-        }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const KeyboardKey& key = keys[i];
+        const bool done = key.action == KeyboardKey::Action::Done;
+        const Vec4 face = done ? kAccent : kKeyFace;
+        const bool held = static_cast<int>(i) == keyboard.heldKey();
+        frame.fillRounded(kScreen, key.rect, 5.0f,
+                          held ? Vec4(face.r * 0.7f, face.g * 0.7f, face.b * 0.7f, 1.0f) : face);
+        // A word on a cap ("space") is smaller and quieter than a letter.
+        const bool word = !done && utf8::length(key.label) > 1;
+        cap.size = key.rect.height * (word ? 0.32f : 0.42f);
+        cap.color = word ? Vec4(0.72f, 0.74f, 0.78f, 1.0f) : Vec4(0.92f, 0.93f, 0.95f, 1.0f);
+        cap.bold = done;
+        frame.addText(kScreen, key.rect, key.label, cap);
     }
-    const float bottom = rowsTop + keyH * 3.0f + 2.0f;
-    const Rect space{pad + keyW * 2.0f, bottom, keyW * 5.5f, keyH - 4.0f};
-    frame.fillRounded(kScreen, space, 5.0f, kKeyFace);
-    const Rect done{pad + keyW * 8.0f, bottom, keyW * 2.0f - 4.0f, keyH - 4.0f};
-    frame.fillRounded(kScreen, done, 5.0f, kAccent);
-    cap.bold = true;
-    frame.addText(kScreen, done, "Done", cap);
 }
 
 }  // namespace host::render

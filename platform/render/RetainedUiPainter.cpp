@@ -1,6 +1,7 @@
 #include "platform/render/RetainedUiPainter.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -31,7 +32,13 @@ bool drawable(const std::shared_ptr<const Texture2D>& t) {
 }  // namespace
 
 void RetainedUiPainter::paint(FrameDrawData& frame, World& world, TextMeasure& measure) {
-    for (const UiNode& node : layout_.build(world)) paintNode(frame, node, measure);
+    for (const UiNode& node : layout_.build(world))
+        if (!node.overGui) paintNode(frame, node, measure);
+}
+
+void RetainedUiPainter::paintOverGui(FrameDrawData& frame, TextMeasure& measure) {
+    for (const UiNode& node : layout_.nodes())
+        if (node.overGui) paintNode(frame, node, measure);
 }
 
 void RetainedUiPainter::paintNode(FrameDrawData& frame, const UiNode& node, TextMeasure& measure) {
@@ -74,7 +81,8 @@ void RetainedUiPainter::paintNode(FrameDrawData& frame, const UiNode& node, Text
         look.clip = true;
         frame.addText(kScreen, inner, field->text(), look);
         if (field->isFocused()) {
-            const float x = inner.x + std::min(inner.width, measure.width(field->text(), size)) + 1.0f;
+            const std::string_view beforeCaret = std::string_view(field->text()).substr(0, field->caret());
+            const float x = inner.x + std::min(inner.width, measure.width(beforeCaret, size)) + 1.0f;
             frame.fillRect(kScreen, Rect{x, r.y + r.height * 0.22f, std::max(1.0f, 2.0f * s), r.height * 0.56f},
                            kAccent);
         }

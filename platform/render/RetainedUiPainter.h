@@ -16,7 +16,10 @@ class TextMeasure;
 /// while active, texts; a ring marks the selected control.
 class RetainedUiPainter {
 public:
+    /// Lays out the UI and paints the canvases that go below the immediate-mode GUI.
     void paint(FrameDrawData& frame, World& world, TextMeasure& measure);
+    /// Paints the canvases of the last layout that go over the immediate-mode GUI.
+    void paintOverGui(FrameDrawData& frame, TextMeasure& measure);
     const UiLayout& layout() const { return layout_; }
     /// Whether texts marked as developer labels are drawn (off: players never see them).
     void showDeveloperLabels(bool show) { developerLabels_ = show; }

@@ -65,6 +65,16 @@ float TextPainter::width(std::string_view text, float size, bool bold) {
     return static_cast<float>(logical.width) / PANGO_SCALE;
 }
 
+float TextPainter::wrappedHeight(std::string_view text, float size, float wrapWidth, bool bold) {
+    if (text.empty()) return 0.0f;
+    prepare(measureCr_, text, size, bold);
+    pango_layout_set_width(layout_, wrapWidth > 0.0f ? pangoUnits(wrapWidth) : -1);
+    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    return static_cast<float>(logical.height) / PANGO_SCALE;
+}
+
 void TextPainter::draw(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look) {
     if (text.empty() || !(look.size > 0.0f) || look.color.a <= 0.0f) return;
     prepare(cr, text, look.size, look.bold);

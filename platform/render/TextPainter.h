@@ -26,6 +26,8 @@ public:
     /// Draws `text` (UTF-8) in the rectangle, in the coordinates of the context's matrix.
     void draw(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look);
     float width(std::string_view text, float size, bool bold = false) override;
+    /// Height in pixels of the text wrapped to `wrapWidth`, as draw sets it with `wrap`.
+    float wrappedHeight(std::string_view text, float size, float wrapWidth, bool bold = false);
 
 private:
     void prepare(cairo_t* cr, std::string_view text, float size, bool bold);

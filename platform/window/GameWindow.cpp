@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/World.h"
+#include "platform/gui/EditableText.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/render/FrameRenderer.h"
@@ -103,17 +104,13 @@ GameWindow::Request GameWindow::handle(const SDL_Event& event, World& world, boo
             if (event.key.keysym.sym == SDLK_F1 && event.key.repeat == 0) return Request::ToggleSidePanel;
             if (keyboardTaken) return Request::None;
             const auto key = WindowInputMap::keyOf(event.key.keysym.sym);
-            if (!key || (event.key.repeat != 0 && *key != KeyCode::Backspace)) return Request::None;
-            // An open on-screen keyboard takes the editing keys of the real one.
-            if (TouchScreenKeyboard* keyboard = world.gui().keyboard(); keyboard != nullptr && keyboard->active()) {
-                if (*key == KeyCode::Backspace) {
-                    keyboard->backspace();
-                    return Request::None;
-                }
-                if (*key == KeyCode::Return) {
-                    keyboard->finish();
-                    return Request::None;
-                }
+            // Held editing keys repeat, as in any text field.
+            if (!key || (event.key.repeat != 0 && !EditableText::isEditingKey(*key))) return Request::None;
+            // Return on an open on-screen keyboard is its done key.
+            if (TouchScreenKeyboard* keyboard = world.gui().keyboard();
+                keyboard != nullptr && keyboard->active() && *key == KeyCode::Return) {
+                keyboard->finish();
+                return Request::None;
             }
             // The character comes as text input, which goes where typing goes.
             keyDown(world, *key, 0);

@@ -320,7 +320,8 @@ def animation_demo():
 # added here to the objects the functions above make, so the game's wiring stays readable there.
 # Rectangles are in canvas units (1280 x 720 reference), y up, relative to the parent's.
 
-ACCENT = [0.2, 0.52, 0.95]
+# Dark enough for white captions at 5:1.
+ACCENT = [0.11, 0.38, 0.76]
 NEUTRAL = [0.24, 0.27, 0.34]
 DIALOG = [0.11, 0.125, 0.17, 0.97]
 MUTED = [0.72, 0.76, 0.83]
@@ -548,9 +549,9 @@ def dress_level(s, start):
         place_button(s, oid, rect([200, 46], [-24, -90 - i * 56], anchor=(1, 1), pivot=(1, 1)), NEUTRAL, 18)
     place_button(s, "back", rect([150, 46], [-24, -24], anchor=(1, 1), pivot=(1, 1)), ACCENT, 18, bold=True)
     add_components(s, "form", comp("Image", anchorMin=[0, 0], anchorMax=[0, 0], pivot=[0, 0],
-                                   anchoredPosition=[24, 24], sizeDelta=[330, 196], color=DIALOG, cornerRadius=14))
-    # What is wrong with a typed date, between the title and the fields.
-    add_components(s, "formMessage", rect([290, 20], [20, 128], anchor=(0, 0), pivot=(0, 0)))
+                                   anchoredPosition=[24, 24], sizeDelta=[330, 222], color=DIALOG, cornerRadius=14))
+    # What is wrong with a typed date, between the title and the fields, with room for two lines.
+    add_components(s, "formMessage", rect([290, 34], [20, 128], anchor=(0, 0), pivot=(0, 0)))
     set_fields(s, "formMessage", "Text", fontSize=13, color=[0.98, 0.55, 0.5])
     s.add("formTitle", "Title", parent="form",
           components=[rect([290, 30], [20, -14], anchor=(0, 1), pivot=(0, 1)), text("Birth date", 19, bold=True)])
@@ -571,8 +572,10 @@ def dress_animation_demo(s):
     find(s, "camera")["euler"] = [10, 0, 0]
     s.add("ground", "Ground", position=[0, -0.1, 0],
           components=[comp("BoxShape", size=[30, 0.2, 30], color=[0.36, 0.55, 0.33])])
-    add_components(s, "ui", comp("Canvas"))
-    # Bottom right: the panel's bars span the top of the screen and are drawn over the canvas.
+    # The demo panel's box spans the screen and dims what lies below it: the canvas goes over it,
+    # so that Back stays readable (and does not look disabled).
+    add_components(s, "ui", comp("Canvas", overGui=True))
+    # Bottom right, clear of the panel's buttons along the top and its caption in the middle.
     place_button(s, "back", rect([150, 46], [-24, 24], anchor=(1, 0), pivot=(1, 0)), ACCENT, 18, bold=True)
 
 

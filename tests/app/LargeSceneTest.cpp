@@ -58,8 +58,7 @@ protected:
         EXPECT_TRUE(world.loadScene(name, description, name + ".json")) << world.lastSceneError();
         Costs c;
         std::string text;
-        c.document.allocations =
-            testing_support::allocationsDuring([&] { text = stateDocument(world).dump(); });
+        c.document.allocations = testing_support::allocationsDuring([&] { text = stateDocument(world).dump(); });
         c.document.bytes = text.size();
         std::ostringstream tree;
         std::string error;
@@ -130,13 +129,14 @@ TEST_F(LargeScene, AStopAskedForWhileTheDocumentIsMadeEndsIt) {
 }
 
 TEST_F(LargeScene, NamesThatWouldDriveOrReorderATerminalArePrintedEscaped) {
-    const nlohmann::json description = {
-        {"objects",
-         {{{"id", "a"}, {"name", "two\nlines"}},
-          {{"id", "b"}, {"name", "\x1b[2Jclear"}},
-          {{"id", "c"}, {"name", "csi\xC2\x9b"}},
-          {{"id", "d"}, {"name", "txt.\xE2\x80\xAE"
-                                 "exe"}}}}};
+    const nlohmann::json description = {{"objects",
+                                         {{{"id", "a"}, {"name", "two\nlines"}},
+                                          {{"id", "b"}, {"name", "\x1b[2Jclear"}},
+                                          {{"id", "c"}, {"name", "csi\xC2\x9b"}},
+                                          {{"id", "d"},
+                                           {"name",
+                                            "txt.\xE2\x80\xAE"
+                                            "exe"}}}}};
     std::ofstream(dir_.path() / "Hostile.json") << description.dump();
     host::World world;
     world.scenes().setDirectory(dir_.path());

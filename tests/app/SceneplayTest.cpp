@@ -108,6 +108,9 @@ TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     });
     ASSERT_NE(load, ev.end());
     EXPECT_EQ(load->at("keywords"), (nlohmann::json{"game"}));
+    // An adult who allowed personalised ads: every consent signal granted, under its own name.
+    EXPECT_EQ(load->at("consentMode"), nlohmann::json::parse(R"({"ad_storage": "granted", "ad_user_data": "granted",
+        "ad_personalization": "granted", "analytics_storage": "granted"})"));
     for (const auto& e : ev) { ASSERT_TRUE(e.contains("frame") && e.contains("time")) << e.dump(); }
 
     // What the player answered is in the store for the next start.
@@ -118,7 +121,10 @@ TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     for (const std::string& line : app_test::splitLines(get.out)) {
         if (line.rfind("IABTCF_", 0) != 0) own += line + "\n";
     }
-    EXPECT_EQ(own, "16AGEENABLED 1\nAGEGROUP 4\nCountryCode \"DE\"\n");
+    EXPECT_EQ(own,
+              "16AGEENABLED 1\nAGEGROUP 4\nBELOWCONSENTAGE 0\nCONSENTMODE_ad_personalization \"granted\"\n"
+              "CONSENTMODE_ad_storage \"granted\"\nCONSENTMODE_ad_user_data \"granted\"\n"
+              "CONSENTMODE_analytics_storage \"granted\"\nCountryCode \"DE\"\n");
 }
 
 TEST_F(Sceneplay, SecondStartDecidesFromTheStoredCodeWithoutARequest) {

@@ -46,11 +46,11 @@ function withStore(fn) {
   }
 }
 
-function play(prefs, dir, lines, seconds, scene = 'Startup') {
+function play(prefs, dir, lines, seconds, scene = 'Startup', country = 'DE', extra = []) {
   const script = join(dir, 'input.txt');
   writeFileSync(script, lines.join('\n') + '\n');
-  const run = spawnSync(sceneplay, ['--prefs', prefs, '--offline-geo', 'DE', '--date', DATE, '--input', script,
-    '--seconds', String(seconds), scene], { encoding: 'utf8' });
+  const run = spawnSync(sceneplay, ['--prefs', prefs, '--offline-geo', country, '--date', DATE, '--input', script,
+    '--seconds', String(seconds), ...extra, scene], { encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
   // An action that found nothing to act on is reported here.
   // The one line on standard error is the run's closing summary.
@@ -68,9 +68,13 @@ function storeOf(prefs) {
   return out;
 }
 
-/// Every field of the string and every key beside it, against the choices.
-function checkConsent(store, { age16, npa }) {
-  const granted = (npa ? REFUSED : ALLOWED).filter((p) => age16 || (p !== 3 && p !== 4));
+/// Every field of the string and every key beside it, against the choices. A player below the
+/// country's age of digital consent (Germany's is 16) is granted nothing; `purposes` are the ones
+/// chosen one by one, when they were.
+function checkConsent(store, { age16, npa, below = !age16, purposes }) {
+  const chosen = purposes ?? (npa ? REFUSED : ALLOWED);
+  const granted = below ? [] : chosen.filter((p) => age16 || (p !== 3 && p !== 4));
+  const vendors = granted.length ? [755] : [];
   const tc = TCString.decode(store.IABTCF_TCString);
   assert.equal(tc.version, 2);
   assert.equal(tc.policyVersion, 4);
@@ -88,7 +92,7 @@ function checkConsent(store, { age16, npa }) {
   assert.deepEqual(ids(tc.specialFeatureOptins), []);
   assert.deepEqual(ids(tc.purposeConsents), granted);
   assert.deepEqual(ids(tc.purposeLegitimateInterests), []);
-  assert.deepEqual(ids(tc.vendorConsents), [755]);
+  assert.deepEqual(ids(tc.vendorConsents), vendors);
   assert.deepEqual(ids(tc.vendorLegitimateInterests), []);
   assert.equal(tc.publisherRestrictions.numRestrictions, 0);
   assert.deepEqual(ids(tc.vendorsDisclosed), [755]);
@@ -103,7 +107,8 @@ function checkConsent(store, { age16, npa }) {
   assert.equal(store.IABTCF_PurposeConsents, bits(granted, 11));
   assert.equal(store.IABTCF_PurposeLegitimateInterests, bits([], 11));
   assert.equal(store.IABTCF_SpecialFeaturesOptIns, '00');
-  assert.equal(store.IABTCF_VendorConsents, bits([755], 755));
+  assert.equal(store.IABTCF_VendorConsents, vendors.length ? bits([755], 755) : '');
+  assert.equal(store.BELOWCONSENTAGE, below ? 1 : 0);
   assert.equal(store.IABTCF_VendorLegitimateInterests, '');
   assert.equal(store.NPA ?? 0, npa ? 1 : 0);
 }
@@ -147,6 +152,19 @@ test('privacy choices from the menu: accepting again rewrites the string for the
     checkConsent(second, { age16: true, npa: true });
   });
 });
+
+// The age of digital consent differs by country: 15 in France, 13 in Belgium, 16 in Germany.
+for (const [country, toggles, below] of [['FR', ['Age13'], true], ['BE', ['Age13'], false], ['DE', ['Age16'], false],
+  ['DE', ['Age13'], true]]) {
+  test(`a player in ${country} with only ${toggles.join(', ')} ${below ? 'is' : 'is not'} below the age of consent`, () => {
+    withStore((prefs, dir) => {
+      const lines = toggles.map((t) => `at 1.0 click GDPRPanel/${t}`);
+      lines.push('at 2.0 click GDPRPanel/Accept');
+      play(prefs, dir, lines, 3, 'Startup', country);
+      checkConsent(storeOf(prefs), { age16: toggles.includes('Age16'), npa: false, below });
+    });
+  });
+}
 
 test('outside the consent region no string is written', () => {
   withStore((prefs) => {

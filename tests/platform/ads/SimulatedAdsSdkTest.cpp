@@ -1,3 +1,4 @@
+#include "platform/ads/AdLayout.h"
 #include "platform/ads/AdRequestBuilder.h"
 #include "platform/ads/RequestConfigurationBuilder.h"
 #include "platform/ads/SimulatedAdsSdk.h"
@@ -413,6 +414,64 @@ TEST_F(SimulatedSdkFixture, ClickOnAShowingInterstitialLeavesTheApplication) {
     sdk.update(12.0f);
     sdk.update(14.0f);
     EXPECT_EQ(interstitialProbe->seen, (Words{"opening", "leaving", "closed"}));
+}
+
+TEST_F(SimulatedSdkFixture, ThePlayersCloseEndsTheShownInterstitialAtTheNextUpdate) {
+    EXPECT_FALSE(sdk.closeInterstitial()) << "nothing on show";
+    loadAndAnswer();
+    interstitial->show();
+    EXPECT_EQ(sdk.shownInterstitial(), 0) << "on show from its opening event";
+    sdk.update(11.0f);
+    const AdId id = sdk.idOf(interstitial.get());
+    EXPECT_EQ(sdk.shownInterstitial(), id);
+    EXPECT_TRUE(sdk.closeInterstitial());
+    EXPECT_EQ(interstitialProbe->seen, Words{"opening"}) << "closed inside the call";
+    sdk.update(11.0f);
+    EXPECT_EQ(interstitialProbe->seen, (Words{"opening", "closed"}));
+    EXPECT_EQ(sdk.shownInterstitial(), 0);
+    EXPECT_FALSE(sdk.closeInterstitial());
+    sdk.update(20.0f);
+    EXPECT_EQ(interstitialProbe->seen, (Words{"opening", "closed"})) << "the show's own close is gone";
+}
+
+TEST_F(SimulatedSdkFixture, LoadedBannersAreOnShowUntilDestroyed) {
+    std::vector<MobileAdsSdk::ShownBanner> shown{{9, AdSize::Banner, AdPosition::Bottom}};
+    sdk.shownBanners(shown);
+    EXPECT_TRUE(shown.empty()) << "not loaded yet";
+    auto bottom = sdk.createBanner("unit/bottom", AdSize::Leaderboard, AdPosition::Bottom);
+    banner->loadAd(gameRequest());
+    bottom->loadAd(gameRequest());
+    sdk.update(10.5f);
+    sdk.shownBanners(shown);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].id, sdk.idOf(banner.get()));
+    EXPECT_EQ(shown[0].size, AdSize::SmartBanner);
+    EXPECT_EQ(shown[1].position, AdPosition::Bottom);
+    banner->destroy();
+    sdk.shownBanners(shown);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].size, AdSize::Leaderboard);
+}
+
+TEST(AdLayout, BannersTakeTheirSizeInDensityIndependentPixels) {
+    struct Case {
+        AdSize size;
+        AdPosition position;
+        float width, height, dpi;
+        Rect expected;
+    };
+    const Case cases[] = {
+        // A smart banner spans the width; 32, 50 or 90 dp high by the screen's height in dp.
+        {AdSize::SmartBanner, AdPosition::Top, 1280, 720, 96, {0, 0, 1280, 54}},   // 1200 dp high
+        {AdSize::SmartBanner, AdPosition::Top, 1280, 720, 320, {0, 0, 1280, 64}},  // 360 dp: 32 dp
+        {AdSize::SmartBanner, AdPosition::Top, 720, 1280, 320, {0, 0, 720, 100}},  // 640 dp: 50 dp
+        {AdSize::Banner, AdPosition::Bottom, 1280, 720, 160, {480, 670, 320, 50}},
+        {AdSize::Leaderboard, AdPosition::Top, 600, 400, 160, {0, 0, 600, 90}},  // no wider than the screen
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bannerRect(c.size, c.position, c.width, c.height, c.dpi), c.expected)
+            << toString(c.size) << " " << c.width << "x" << c.height << " at " << c.dpi;
+    }
 }
 
 TEST(SimulatedSdkLifetime, AdDroppedWithoutDestroyStillAnswersAndIsForgottenById) {

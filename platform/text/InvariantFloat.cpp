@@ -1,4 +1,4 @@
-#include "region/InvariantFloat.h"
+#include "platform/text/InvariantFloat.h"
 
 #include <charconv>
 #include <cmath>

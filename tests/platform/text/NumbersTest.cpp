@@ -1,4 +1,4 @@
-#include "platform/log/Format.h"
+#include "platform/text/Numbers.h"
 
 #include <charconv>
 #include <limits>

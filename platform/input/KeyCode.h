@@ -22,9 +22,12 @@ enum class KeyCode : int {
     DownArrow = 274,
     RightArrow = 275,
     LeftArrow = 276,
+    Home = 278,
+    End = 279,
 };
 
-/// "Tab", "Return", "Escape", "Space", "Backspace", "Up"/"Down"/"Left"/"Right", a single letter or digit.
+/// "Tab", "Return", "Escape", "Space", "Backspace", "Delete", "Up"/"Down"/"Left"/"Right", "Home", "End",
+/// a single letter or digit.
 std::optional<KeyCode> keyCodeFromName(std::string_view name);
 
 }  // namespace host
