@@ -4,7 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/KeyCode.h"
+#include "platform/input/KeyCode.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/BaseEventData.h"
