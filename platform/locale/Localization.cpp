@@ -162,7 +162,7 @@ std::string Localization::number(long n) const {
 }
 
 std::string Localization::monthYear(int year, int month) const {
-    const std::string plain = std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month);
+    std::string plain = std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale = icuLocale(tag_);
     std::unique_ptr<icu::DateTimePatternGenerator> generator(

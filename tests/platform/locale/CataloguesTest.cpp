@@ -49,7 +49,7 @@ std::vector<Entry> readPo(const fs::path& file) {
         current = Entry{};
     };
     while (std::getline(in, line)) {
-        if (line.rfind("#", 0) == 0) {
+        if (line.rfind('#', 0) == 0) {
             if (line.rfind("#,", 0) != 0) comments += line + "\n";
         } else if (line.rfind("msgid \"", 0) == 0) {
             flush();
@@ -62,7 +62,7 @@ std::vector<Entry> readPo(const fs::path& file) {
         } else if (line.rfind("msgstr", 0) == 0) {
             current.translations.push_back(unquote(line));
             target = &current.translations.back();
-        } else if (line.rfind("\"", 0) == 0 && target != nullptr) {
+        } else if (line.rfind('"', 0) == 0 && target != nullptr) {
             *target += unquote(line);
         }
     }
