@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "app/RunSummary.h"
 #include "app/SceneListing.h"
 #include "app/ScriptedInput.h"
+#include "app/SettingOption.h"
 #include "app/StateFileWriter.h"
 #ifdef GAME_HAVE_WINDOW
 #include "app/WindowPlay.h"
@@ -32,6 +34,7 @@
 #include "platform/core/FrameDriver.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
+#include "platform/locale/LanguageChoice.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
@@ -41,6 +44,9 @@
 #include "platform/text/Numbers.h"
 
 namespace {
+
+// The compiled catalogues, one folder per language, under the resource folder.
+constexpr const char* kLocaleFolder = "locale";
 
 bool parseScreen(const std::string& text, host::Screen& out) {
     const auto x = text.find('x');
@@ -155,6 +161,8 @@ int runGame(RunOptions opt) {
     if (!opt.deviceRegion.empty() && !isCountryCode(opt.deviceRegion))
         return fail(kExitUsage,
                     "--device-region: expected a two-letter upper-case country code, got '" + opt.deviceRegion + "'");
+    if (!opt.language.empty() && !host::LanguageChoice::wellFormed(opt.language))
+        return fail(kExitUsage, "--language: expected a language tag such as de or pt-BR, got '" + opt.language + "'");
     if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
         return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
     std::string prefsError;
@@ -167,6 +175,13 @@ int runGame(RunOptions opt) {
     if (!std::filesystem::is_directory(opt.scenes, ec)) return fail(kExitFailure, "no scene folder " + opt.scenes);
     if (!std::filesystem::is_directory(opt.resources, ec))
         return fail(kExitFailure, "no resource folder " + opt.resources);
+    std::vector<SettingOption> settings;
+    for (const std::string& given : opt.settings) {
+        SettingOption setting;
+        if (std::string error; !SettingOption::parse(given, opt.resources, setting, error))
+            return fail(kExitUsage, error);
+        settings.push_back(std::move(setting));
+    }
 
     // Declared before the world: both must outlive it (the trace sink, answers to its requests).
     EventLog events;
@@ -174,9 +189,23 @@ int runGame(RunOptions opt) {
     host::World world;
     registerAllComponents(world.types());
     world.scenes().setDirectory(opt.scenes);
-    world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
+    auto resources = std::make_unique<host::Resources>(opt.resources, world.log());
+    for (SettingOption& s : settings) resources->overrideSetting(s.file, s.keyPath, s.json);
+    world.setResources(std::move(resources));
+    world.localization().setFolder(std::filesystem::path(opt.resources) / kLocaleFolder);
+    {
+        const std::string language = opt.language.empty()
+                                         ? host::LanguageChoice::deviceTag([](const char* n) { return std::getenv(n); })
+                                         : host::LanguageChoice::normalised(opt.language);
+        world.localization().setDeviceLanguage(language);
+        if (!opt.language.empty() && world.localization().tag() == "en" &&
+            host::LanguageChoice::along(language, {}) != "en")
+            std::cerr << "sceneplay: no catalogue speaks --language " << opt.language
+                      << "; the player reads the located country's language, else English\n";
+    }
 
     StateFileWriter states;
+    states.setStopCheck([] { return stopSignal != 0; });
     for (const auto& [when, file] : opt.stateAt) {
         double at = 0.0;
         if (!host::parseWhole(when, at) || at < 0.0 || at > kMaxSeconds)
@@ -358,7 +387,7 @@ int runGame(RunOptions opt) {
     std::cout.flush();
     const bool storeSaved = reportStoreSaves(world.prefs(), prefsPath, std::cerr);
     const bool eventsOk = events.close();
-    std::cerr << runSummary(world, driver.framesRun(), prefsPath, opt.events) << '\n';
+    std::cerr << host::escapeControlCharacters(runSummary(world, driver.framesRun(), prefsPath, opt.events)) << '\n';
     if (!eventsOk) return fail(kExitFailure, "writing the events file " + opt.events + " failed");
     for (const auto& missed : pictures.missed())
         return fail(kExitFailure, "the run ended before " + host::formatPlain(static_cast<float>(missed.at)) +
@@ -382,7 +411,7 @@ int runListing(RunOptions opt, bool classes, const std::string& listed) {
     }
     const std::vector<std::string> scenes = listed.empty() ? world.scenes().names() : std::vector<std::string>{listed};
     for (const std::string& scene : scenes) {
-        if (listed.empty()) std::cout << scene << ":\n";
+        if (listed.empty()) std::cout << host::escapeControlCharacters(scene) << ":\n";
         if (!printSceneTree(world, scene, std::cout, error)) return fail(kExitFailure, error);
     }
     return 0;

@@ -14,6 +14,7 @@ struct RunOptions {
     std::string geoUrl;
     std::string offlineGeo;
     std::string deviceRegion;
+    std::string language;  // empty: the locale's, else the located country's
     float dpi = 0.0f;
     std::string screen;
     std::string date;
@@ -25,6 +26,7 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> stateAt;  // SECONDS FILE
     bool strict = false;
     std::vector<std::pair<std::string, std::string>> snapshotAt;
+    std::vector<std::string> settings;  // FILE.KEY=VALUE
     bool window = false;
     bool timed = false;           // --seconds or --frames given
     std::string developerLabels;  // "on" or "off": overrides the debug settings for this run
