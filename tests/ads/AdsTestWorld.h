@@ -35,10 +35,19 @@ struct AdsWorld : testing_support::TestWorld {
     host::ads::SimulatedAdsSdk& sdk;
     std::shared_ptr<Timeline> timeline = std::make_shared<Timeline>();
 
-    AdsWorld() : sdk(dynamic_cast<host::ads::SimulatedAdsSdk&>(world.ads())) {
+    AdsWorld() : sdk(install(world)) {
         registerAdsComponents(world.types());
         world.log().addSink(timeline);
         sdk.setCallObserver([tl = timeline.get()](const host::ads::SdkCall& c) { tl->call(c); });
+    }
+
+    /// The simulated SDK as the program wires it: it reads consent from the world's store.
+    static host::ads::SimulatedAdsSdk& install(host::World& world) {
+        auto owned = std::make_unique<host::ads::SimulatedAdsSdk>();
+        host::ads::SimulatedAdsSdk& sdk = *owned;
+        sdk.setPreferences([&world]() -> const host::PreferencesStore* { return &world.prefs(); });
+        world.setAds(std::move(owned));
+        return sdk;
     }
 
     MyGoogleAdmobManager& addManager(std::string name = "AdManager") {
