@@ -275,6 +275,12 @@ int runGame(RunOptions opt) {
     DebugSettings debug = DebugSettings::load(world.resources(), world.log());
     if (const auto labels = DebugSettings::onOff(opt.developerLabels)) debug.developerLabels = *labels;
     pictures.showDeveloperLabels(debug.developerLabels);
+    const auto backend = [&](host::render::Backend fallback) {
+        if (opt.renderer == "gl") return host::render::Backend::Gl;
+        if (opt.renderer == "cairo") return host::render::Backend::Cairo;
+        return fallback;
+    };
+    pictures.useRenderer(backend(host::render::Backend::Cairo), opt.glSamples);
 
     if (!world.loadScene(opt.scene)) return fail(kExitFailure, world.lastSceneError());
 
@@ -289,7 +295,7 @@ int runGame(RunOptions opt) {
 #ifdef GAME_HAVE_WINDOW
     std::unique_ptr<WindowPlay> window;
     if (opt.window) {
-        window = std::make_unique<WindowPlay>(world);
+        window = std::make_unique<WindowPlay>(world, backend(host::render::Backend::Gl), opt.glSamples);
         if (std::string error; !window->open(error)) return fail(kExitFailure, error);
         window->renderer().showDeveloperLabels(debug.developerLabels);
         pictures.takeFrom(&window->renderer());

@@ -28,6 +28,8 @@ struct RunOptions {
     bool window = false;
     bool timed = false;           // --seconds or --frames given
     std::string developerLabels;  // "on" or "off": overrides the debug settings for this run
+    std::string renderer;         // "cairo" or "gl"; empty: gl in a window, cairo for pictures
+    int glSamples = 0;            // samples per pixel of the gl renderer (0: none)
 };
 
 /// Exit statuses of the command besides 0.

@@ -59,7 +59,8 @@ PictureWriter::~PictureWriter() = default;
 bool PictureWriter::write(host::World& world, const std::string& path, bool& drawn, std::string& error) {
     if (shown_ != nullptr) return shown_->writePng(path, error);
     if (!renderer_) {
-        renderer_ = std::make_unique<host::render::FrameRenderer>(world);
+        renderer_ = std::make_unique<host::render::FrameRenderer>(world, backend_);
+        renderer_->setGlSamples(glSamples_);
         renderer_->showDeveloperLabels(developerLabels_);
     }
     if (!drawn && !renderer_->render(error)) return false;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/RenderBackend.h"
+
 namespace host {
 class World;
 namespace render {
@@ -42,6 +44,11 @@ public:
     void takeFrom(host::render::FrameRenderer* shown) { shown_ = shown; }
     /// Whether the pictures drawn here show the developer labels.
     void showDeveloperLabels(bool show) { developerLabels_ = show; }
+    /// The backend that draws pictures taken here (not those taken from a window).
+    void useRenderer(host::render::Backend backend, int glSamples) {
+        backend_ = backend;
+        glSamples_ = glSamples;
+    }
     /// Timed pictures whose time the run never reached.
     std::vector<Timed> missed() const;
 
@@ -54,6 +61,8 @@ private:
     std::unique_ptr<host::render::FrameRenderer> renderer_;
     host::render::FrameRenderer* shown_ = nullptr;
     bool developerLabels_ = false;
+    host::render::Backend backend_ = host::render::Backend::Cairo;
+    int glSamples_ = 0;
 };
 
 class ScriptedInput;

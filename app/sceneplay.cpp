@@ -116,6 +116,15 @@ int main(int argc, char** argv) {
                    "settings/debug.json in the resources")
         ->check(CLI::IsMember({"on", "off"}))
         ->type_name("on|off");
+    app.add_option("--renderer", opt.renderer,
+                   "What draws the pictures and the window: cairo (the reference) or gl (OpenGL ES 3, no display "
+                   "needed); default: gl in a window, cairo for pictures")
+        ->check(CLI::IsMember({"cairo", "gl"}))
+        ->type_name("cairo|gl");
+    app.add_option("--gl-samples", opt.glSamples,
+                   "Samples per pixel for smooth edges with the gl renderer (0: none; 4 on a real GPU)")
+        ->check(CLI::Range(0, 16))
+        ->default_str("0");
     app.add_option("--input", opt.input, "Scripted input file (- for standard input)")
         ->check(nonEmpty())
         ->type_name("FILE");

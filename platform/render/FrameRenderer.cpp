@@ -1,6 +1,7 @@
 #include "platform/render/FrameRenderer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "platform/ads/AdLayout.h"
@@ -16,6 +17,7 @@
 #include "platform/render/PngWriter.h"
 #include "platform/render/RetainedUiPainter.h"
 #include "platform/render/Shapes.h"
+#include "platform/resources/Resources.h"
 
 namespace host::render {
 
@@ -34,7 +36,8 @@ bool FrameRenderer::makeBackend(std::string& error) {
         backend_ = std::make_unique<CairoBackend>();
         return true;
     }
-    return makeGlBackend(backend_, error);
+    const std::filesystem::path atlas = world_.resources().root() / "fonts" / "glyphs.sdf";
+    return makeGlBackend(backend_, atlas.string(), glSamples_, error);
 }
 
 bool FrameRenderer::render(std::string& error) {

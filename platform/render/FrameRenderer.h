@@ -48,6 +48,9 @@ public:
     /// The draw data of the last picture.
     const FrameDrawData& drawData() const { return frame_; }
 
+    /// Samples per pixel of the gl backend (0 or 1: none); takes effect before the first picture.
+    void setGlSamples(int samples) { glSamples_ = samples; }
+
     /// Whether texts marked as developer labels are drawn; off by default.
     void showDeveloperLabels(bool show);
 
@@ -69,6 +72,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;
+    int glSamples_ = 0;
     /// Kept between pictures, so a frame with banners allocates nothing.
     std::vector<ads::MobileAdsSdk::ShownBanner> banners_;
 };

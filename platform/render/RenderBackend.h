@@ -29,6 +29,6 @@ public:
 
 /// Makes the OpenGL ES 3 backend (headless: EGL without a display); false with the reason
 /// when the machine or the build has none.
-bool makeGlBackend(std::unique_ptr<RenderBackend>& out, std::string& error);
+bool makeGlBackend(std::unique_ptr<RenderBackend>& out, const std::string& atlasFile, int samples, std::string& error);
 
 }  // namespace host::render

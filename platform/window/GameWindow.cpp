@@ -21,7 +21,7 @@ GameWindow::~GameWindow() {
     // loaded, with what they keep for the process, and nothing else would use it again.
 }
 
-bool GameWindow::open(World& world, const char* title, std::string& error) {
+bool GameWindow::open(World& world, const char* title, bool software, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -44,7 +44,7 @@ bool GameWindow::open(World& world, const char* title, std::string& error) {
         return false;
     }
     // The frame driver paces the frames; waiting for the display as well would halve the rate.
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = software ? nullptr : SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();

@@ -175,12 +175,21 @@ def menu():
         button(s, oid, name, "levels", [set_pref("LEVEL", level_no), set_pref("BANDERA", 0), load("AdBreak")], caption)
     # Back to the consent panel, as easy as giving consent was.
     button(s, "privacyChoices", "PrivacyChoices", "policy", [load("PrivacyChoices")], "Privacy choices")
+    # The keys move the focus ring down the levels, the other games and the policy row (Tab or
+    # Down; from the last back to the first) and Return or Space presses the button it is on.
+    order = [oid for oid, _, _ in PLAY_BUTTONS] + ["tovelWorld", "brunda", "morven", "tovelHouse",
+                                                    "privacy", "quit", "privacyChoices"]
+    for oid, below in zip(order, order[1:]):
+        set_fields(s, oid, "Button", selectOnDown=ref(below, "Button"))
+    set_fields(s, "events", "EventSystem", submitKeys=["Return", "Space"])
+    add_components(s, "events", comp("InputNavigator", NavigationKeys=["Tab", "Down"]))
     return s
 
 
 def privacy_choices(startup_scene):
     """The consent panel of the start-up scene on its own, shown at once: the toggles start from
-    the stored choices, and its accept leads to the menu as on the first start."""
+    the stored choices, and its accept leads to the menu as on the first start. Its Close goes
+    back to the menu the player came from instead of quitting the game."""
     s = Scene("PrivacyChoices")
     actions(s)
     s.add("events", "EventSystem", components=[comp("EventSystem")])
@@ -191,6 +200,7 @@ def privacy_choices(startup_scene):
             copy = json.loads(json.dumps(obj))
             copy.pop("active", None)
             s.objects.append(copy)
+    set_fields(s, "close", "Button", onClick=[call("actions", "LoadPreviousScene", "SceneActions", "Menu")])
     return s
 
 
@@ -297,6 +307,8 @@ def level(name, start, signs, lists_levels):
         for level_no, (oid, bname, caption) in enumerate(PLAY_BUTTONS, start=1):
             button(s, oid, bname, "ui", [set_pref("LEVEL", level_no), set_pref("BANDERA", 0), load("AdBreak")], caption)
         button(s, "animations", "Animations", "ui", [load("AnimationDemo")], "Animations")
+        # The privacy choices stay within reach once a level was played.
+        button(s, "privacyChoices", "PrivacyChoices", "ui", [load("PrivacyChoices")], "Privacy choices")
     button(s, "back", "BackToMenu", "ui", [set_pref("BANDERA", 1), load("AdBreak")], "Menu")
     return s
 
@@ -557,9 +569,13 @@ def dress_level(s, start):
           components=[rect([290, 30], [20, -14], anchor=(0, 1), pivot=(0, 1)), text("Birth date", 19, bold=True)])
     for oid, label, x, width in [("yearField", "Year", 20, 150), ("monthField", "Month", 186, 124)]:
         add_components(s, oid, rect([width, 40], [x, 60], anchor=(0, 0), pivot=(0, 0)))
-        s.add(oid + "Label", "Label", parent="form",
+        # Named for their field: one path each for scripts.
+        s.add(oid + "Label", label + "Label", parent="form",
               components=[rect([width, 20], [x, 104], anchor=(0, 0), pivot=(0, 0)), text(label, 14, MUTED)])
     place_button(s, "okButton", rect([290, 36], [20, 14], anchor=(0, 0), pivot=(0, 0)), ACCENT, 17, bold=True)
+    if any(o["id"] == "privacyChoices" for o in s.objects):
+        # Above the birth-date form, clear of the level row along the bottom.
+        place_button(s, "privacyChoices", rect([200, 40], [24, 258], anchor=(0, 0), pivot=(0, 0)), NEUTRAL, 15)
     if any(o["id"] == "playHouse" for o in s.objects):
         row = [oid for oid, _, _ in PLAY_BUTTONS] + [oid for oid in ["animations"] if any(o["id"] == oid for o in s.objects)]
         for i, oid in enumerate(reversed(row)):

@@ -1,5 +1,5 @@
 // A window run's steady state allocates nothing per frame: the events, the axes, the picture's
-// upload and the title, with the state panel hidden.
+// upload and the title, with the state panel hidden, whichever backend draws.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "app/WindowPlay.h"
 #include "platform/core/FrameDriver.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/render/RenderBackend.h"
 #include "platform/resources/Resources.h"
 #include "tests/platform/window/XServer.h"
 #include "tests/support/CountingAllocator.h"
@@ -18,7 +19,9 @@
 
 namespace {
 
-TEST(WindowAllocation, AFrameShownInTheWindowAllocatesNothing) {
+class WindowAllocation : public testing::TestWithParam<host::render::Backend> {};
+
+TEST_P(WindowAllocation, AFrameShownInTheWindowAllocatesNothing) {
     if (window_test::XServer::program().empty()) GTEST_SKIP() << "no Xvfb: the window is not tried";
     window_test::XServer server;
     std::string error;
@@ -36,7 +39,7 @@ TEST(WindowAllocation, AFrameShownInTheWindowAllocatesNothing) {
     t.world.prefs().setString("CountryCode", "DE");
     ASSERT_TRUE(t.world.loadScene("Startup")) << t.world.lastSceneError();
 
-    WindowPlay window(t.world);
+    WindowPlay window(t.world, GetParam(), 0);
     ASSERT_TRUE(window.open(error)) << error;
     host::FrameDriver driver(t.world, host::FrameDriver::Pacing::Deterministic);
     const auto frame = [&] {
@@ -53,5 +56,11 @@ TEST(WindowAllocation, AFrameShownInTheWindowAllocatesNothing) {
               0u);
     EXPECT_EQ(error, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, WindowAllocation,
+                         testing::Values(host::render::Backend::Cairo, host::render::Backend::Gl),
+                         [](const testing::TestParamInfo<host::render::Backend>& param) {
+                             return param.param == host::render::Backend::Gl ? std::string("Gl") : std::string("Cairo");
+                         });
 
 }  // namespace

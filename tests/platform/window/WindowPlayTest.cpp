@@ -141,7 +141,7 @@ TEST(WindowWithoutDisplay, IsRefusedWithStatus1) {
 TEST_F(WindowPlay, AScriptedRunShowsItsFramesAndThePicturesAreThoseOfTheHeadlessRun) {
     std::ofstream(path("script.txt")) << "at " << 1.5 << " tap " << kPanelX << " " << kAge16Y << "\n"
                                       << "at 2.5 tap " << kPanelX << " " << kAcceptY << "\n";
-    const auto run = [&](const std::string& tag, bool window) {
+    const auto run = [&](const std::string& tag, bool window, const char* renderer = nullptr) {
         fs::remove(path("prefs.db"));
         std::vector<std::string> args = {"--prefs",
                                          path("prefs.db"),
@@ -161,6 +161,7 @@ TEST_F(WindowPlay, AScriptedRunShowsItsFramesAndThePicturesAreThoseOfTheHeadless
                                          "2.9",
                                          path(tag + "-menu.png")};
         if (window) args.insert(args.begin(), "--window");
+        if (renderer != nullptr) args.insert(args.begin(), {"--renderer", renderer});
         return app_test::runProcess(SCENEPLAY_PATH, args, env());
     };
     const auto shown = run("window", true);
@@ -178,8 +179,9 @@ TEST_F(WindowPlay, AScriptedRunShowsItsFramesAndThePicturesAreThoseOfTheHeadless
     EXPECT_GT(accentIn(ticked, 364, 317, 22, 22), 0.5f);
     EXPECT_NE(readFile(path("window-menu.png")), readFile(path("window-ticked.png")));
 
-    // Real-time pacing and a window change no frame: the same run headless draws the same.
-    const auto headless = run("headless", false);
+    // Real-time pacing and a window change no frame: the same run headless with the same
+    // renderer (the window's default, gl) draws the same bytes.
+    const auto headless = run("headless", false, "gl");
     ASSERT_EQ(headless.status, 0) << headless.err;
     for (const char* name : {"consent", "ticked", "menu"}) {
         EXPECT_EQ(readFile(path(std::string("window-") + name + ".png")),
