@@ -4,9 +4,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/KeyCode.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/input/KeyCode.h"
 #include "platform/ui/BaseEventData.h"
 
 namespace host {
