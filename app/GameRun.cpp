@@ -24,6 +24,7 @@
 #include "app/RunSummary.h"
 #include "app/SceneListing.h"
 #include "app/ScriptedInput.h"
+#include "app/SettingOption.h"
 #include "app/StateFileWriter.h"
 #ifdef GAME_HAVE_WINDOW
 #include "app/WindowPlay.h"
@@ -168,6 +169,13 @@ int runGame(RunOptions opt) {
     if (!std::filesystem::is_directory(opt.scenes, ec)) return fail(kExitFailure, "no scene folder " + opt.scenes);
     if (!std::filesystem::is_directory(opt.resources, ec))
         return fail(kExitFailure, "no resource folder " + opt.resources);
+    std::vector<SettingOption> settings;
+    for (const std::string& given : opt.settings) {
+        SettingOption setting;
+        if (std::string error; !SettingOption::parse(given, opt.resources, setting, error))
+            return fail(kExitUsage, error);
+        settings.push_back(std::move(setting));
+    }
 
     // Declared before the world: both must outlive it (the trace sink, answers to its requests).
     EventLog events;
@@ -182,7 +190,9 @@ int runGame(RunOptions opt) {
     installGameBackends(world, ads);
     registerAllComponents(world.types());
     world.scenes().setDirectory(opt.scenes);
-    world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
+    auto resources = std::make_unique<host::Resources>(opt.resources, world.log());
+    for (SettingOption& s : settings) resources->overrideSetting(s.file, s.keyPath, s.json);
+    world.setResources(std::move(resources));
 
     StateFileWriter states;
     for (const auto& [when, file] : opt.stateAt) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/KeyboardLayout.h"
 #include "platform/resources/PngCodec.h"
 #include "tests/app/RunProcess.h"
 #include "tests/platform/window/ChildProcess.h"
@@ -235,7 +236,15 @@ TEST_F(WindowPlay, RealKeysTypeOnTheOnScreenKeyboardThatATapOnTheFlagOpened) {
     // The keyboard opens in the frame that takes the tap: two titles later it is surely open.
     ASSERT_TRUE(waitFor([&] { return gameTimeIn(x.title(window)) > before + 0.6; }, 10s)) << x.title(window);
     x.key("n");
-    x.key("o");
+    x.key("x");
+    x.key("BackSpace");
+    // The drawn O key of the keyboard (see KeyboardLayout) on the 1280x720 game, clicked.
+    const host::KeyboardLayout keys(1280, 720);
+    for (const host::KeyboardKey& key : keys.keys()) {
+        if (key.label == "O")
+            x.click(at.x + static_cast<int>(key.rect.x + key.rect.width / 2),
+                    at.y + static_cast<int>(key.rect.y + key.rect.height / 2));
+    }
     x.key("Return");
     ASSERT_TRUE(waitFor([&] { return log().find("Located! - NO, Norway") != std::string::npos; }, 10s)) << log();
     x.close(window);
