@@ -13,6 +13,7 @@
 #include "platform/ads/SdkCall.h"
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/log/Log.h"
+#include "tests/support/SimulatedAds.h"
 #include "tests/support/TestWorld.h"
 
 namespace ads_testing {
@@ -35,19 +36,10 @@ struct AdsWorld : testing_support::TestWorld {
     host::ads::SimulatedAdsSdk& sdk;
     std::shared_ptr<Timeline> timeline = std::make_shared<Timeline>();
 
-    AdsWorld() : sdk(install(world)) {
+    AdsWorld() : sdk(testing_support::installSimulatedAds(world)) {
         registerAdsComponents(world.types());
         world.log().addSink(timeline);
         sdk.setCallObserver([tl = timeline.get()](const host::ads::SdkCall& c) { tl->call(c); });
-    }
-
-    /// The simulated SDK as the program wires it: it reads consent from the world's store.
-    static host::ads::SimulatedAdsSdk& install(host::World& world) {
-        auto owned = std::make_unique<host::ads::SimulatedAdsSdk>();
-        host::ads::SimulatedAdsSdk& sdk = *owned;
-        sdk.setPreferences([&world]() -> const host::PreferencesStore* { return &world.prefs(); });
-        world.setAds(std::move(owned));
-        return sdk;
     }
 
     MyGoogleAdmobManager& addManager(std::string name = "AdManager") {
