@@ -187,6 +187,7 @@ int runGame(RunOptions opt) {
     world.setResources(std::move(resources));
 
     StateFileWriter states;
+    states.setStopCheck([] { return stopSignal != 0; });
     for (const auto& [when, file] : opt.stateAt) {
         double at = 0.0;
         if (!host::parseWhole(when, at) || at < 0.0 || at > kMaxSeconds)
@@ -368,7 +369,7 @@ int runGame(RunOptions opt) {
     std::cout.flush();
     const bool storeSaved = reportStoreSaves(world.prefs(), prefsPath, std::cerr);
     const bool eventsOk = events.close();
-    std::cerr << runSummary(world, driver.framesRun(), prefsPath, opt.events) << '\n';
+    std::cerr << host::escapeControlCharacters(runSummary(world, driver.framesRun(), prefsPath, opt.events)) << '\n';
     if (!eventsOk) return fail(kExitFailure, "writing the events file " + opt.events + " failed");
     for (const auto& missed : pictures.missed())
         return fail(kExitFailure, "the run ended before " + host::formatPlain(static_cast<float>(missed.at)) +
@@ -392,7 +393,7 @@ int runListing(RunOptions opt, bool classes, const std::string& listed) {
     }
     const std::vector<std::string> scenes = listed.empty() ? world.scenes().names() : std::vector<std::string>{listed};
     for (const std::string& scene : scenes) {
-        if (listed.empty()) std::cout << scene << ":\n";
+        if (listed.empty()) std::cout << host::escapeControlCharacters(scene) << ":\n";
         if (!printSceneTree(world, scene, std::cout, error)) return fail(kExitFailure, error);
     }
     return 0;
