@@ -10,9 +10,8 @@
 
 void ConsentAgeQuestion::start() {
     age_ = ConsentAges::load(resources(), log()).ageFor(prefs().getString(region_keys::kCountryCode));
-    std::string text = caption;
-    if (const auto at = text.find("{age}"); at != std::string::npos) text.replace(at, 5, std::to_string(age_));
-    if (host::Text* label = m_Text.get()) label->setText(text);
+    // The English pattern stays the message, so the player reads it in their language.
+    if (host::Text* label = m_Text.get()) label->setMessage(caption, {{"age", age_}});
     m_Toggle = gameObject().getComponent<host::Toggle>();
     if (!m_Toggle) {
         log().warning("ConsentAgeQuestion on '" + gameObject().name() + "' finds no Toggle on its object");

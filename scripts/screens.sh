@@ -13,6 +13,6 @@ build/release/app/sceneplay --prefs "$store_dir/prefs.db" --offline-geo DE --dat
   --screen 1280x720 --dpi 96 --input examples/screens.txt --seconds 9.5 "$@" Startup >/dev/null
 rm -f "$store_dir/prefs.db"
 build/release/app/sceneplay --prefs "$store_dir/prefs.db" --offline-geo FR --date 2024-06-01 \
-  --screen 1280x720 --dpi 96 --setting consent.style=by-the-book --input examples/screens-by-the-book.txt \
+  --screen 1280x720 --dpi 96 --language en --setting consent.style=by-the-book --input examples/screens-by-the-book.txt \
   --seconds 2 "$@" Startup >/dev/null
 ls docs/screens/*.png

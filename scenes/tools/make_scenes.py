@@ -161,9 +161,8 @@ def startup():
 # Every text the by-the-book consent panel shows a player, in one place.
 BY_THE_BOOK_TEXTS = {
     "title": "Your privacy",
-    "explanation": "This game is free thanks to ads. With your consent, we and our ad partner store and read "
-                   "information on your device to choose ads and to measure them. You can change your "
-                   "choices at any time under Privacy choices.",
+    "explanation": "Ads keep this game free. Tell us your age and whether ads may be personalised for you. "
+                   "You can change this at any time.",
     "ageQuestion": "I am {age} or older",
     "personalisedAds": "Personalised ads",
     "accept": "Accept",
@@ -173,8 +172,7 @@ BY_THE_BOOK_TEXTS = {
     "adNetworkPrivacy": "Ad network privacy",
     "close": "Close",
     "optionsTitle": "Manage options",
-    "optionsIntro": "Each purpose stays off until you turn it on.",
-    "vendor": "Our ad partner for these purposes: Google Advertising Products (vendor 755)",
+    "vendor": "Vendor: Google Advertising Products",
     "save": "Save choices",
     "back": "Back",
 }
@@ -226,7 +224,7 @@ def by_the_book_panel(s):
     s.add("bookCard", "Dialog", parent="bookFirst",
           components=[comp("Image", sizeDelta=[620, 520], anchoredPosition=[0, 20], color=DIALOG, cornerRadius=18)])
     label("bookTitle", "Title", "bookFirst", t["title"], rect([560, 44], [0, 250]), 30, bold=True, alignment="MiddleLeft")
-    label("bookText", "Explanation", "bookFirst", t["explanation"], rect([560, 80], [0, 186]), 15, MUTED)
+    label("bookText", "Explanation", "bookFirst", t["explanation"], rect([560, 80], [0, 186]), 16, MUTED)
     toggle("bookAge", "AgeQuestion", "bookFirst", rect([560, 40], [0, 120]), "ConsentAgeQuestion", t["ageQuestion"],
            m_Text=ref("bookAgeCaption", "Text"), caption=t["ageQuestion"])
     toggle("bookNpa", "PersonalisedAds", "bookFirst", rect([560, 40], [0, 74]), "ChangeSettings",
@@ -257,7 +255,6 @@ def by_the_book_panel(s):
           components=[comp("Image", sizeDelta=[620, 620], anchoredPosition=[0, 0], color=DIALOG, cornerRadius=18)])
     label("bookOptionsTitle", "Title", "bookOptions", t["optionsTitle"], rect([580, 40], [0, 280]), 26, bold=True,
           alignment="MiddleLeft")
-    label("bookOptionsIntro", "Intro", "bookOptions", t["optionsIntro"], rect([580, 22], [0, 246]), 14, MUTED)
     for i, (purpose, name, description) in enumerate(BY_THE_BOOK_PURPOSES):
         y = 200 - i * 56
         toggle(f"bookPurpose{purpose}", f"Purpose{purpose}", "bookOptions", rect([580, 34], [0, y]), "PurposeToggle",
