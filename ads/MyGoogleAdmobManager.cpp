@@ -1,8 +1,12 @@
 #include "ads/MyGoogleAdmobManager.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 
+#include "consent/ConsentKeys.h"
+#include "consent/tcf/TcfKeys.h"
 #include "platform/ads/AdEvent.h"
 #include "platform/ads/AdRequestBuilder.h"
 #include "platform/ads/AdTypes.h"
@@ -49,6 +53,7 @@ void MyGoogleAdmobManager::start() {
 
 void MyGoogleAdmobManager::RequestBanner() {
     DestroyMMBanner();
+    if (!mayRequestAds()) return;
     bannerView = world().ads().createBanner(bannerAdUnitId, host::ads::AdSize::SmartBanner, host::ads::AdPosition::Top);
     if (!bannerView) return;
     bannerSubscriptions_ = {
@@ -75,6 +80,7 @@ void MyGoogleAdmobManager::RequestInterstitial() {
         interstitial.reset();
         for (auto& s : interstitialSubscriptions_) s.reset();
     }
+    if (!mayRequestAds()) return;
     interstitial = world().ads().createInterstitial(interstitialAdUnitId);
     if (!interstitial) return;
     interstitialSubscriptions_ = {
@@ -95,9 +101,22 @@ void MyGoogleAdmobManager::ShowInterstitial() {
     log().info("Interstitial is not ready yet");
 }
 
+bool MyGoogleAdmobManager::mayRequestAds() {
+    // In the consent region no request goes out before the player has decided: the framework's
+    // string is the decision, and the routing marks the region with gdprApplies 1.
+    const bool undecided = prefs().hasKey(tcf::TcfKeys::kGdprApplies) &&
+                           prefs().getInt(tcf::TcfKeys::kGdprApplies) == 1 &&
+                           prefs().getString(tcf::TcfKeys::kTcString).empty();
+    if (undecided) log().info("No ad requested: the player has not decided on consent yet");
+    return !undecided;
+}
+
 host::ads::AdRequest MyGoogleAdmobManager::CreateAdRequest() {
-    const std::int32_t npa = prefs().getInt("NPA");
-    const std::int32_t ageGroup = prefs().getInt("AGEGROUP");
+    const std::int32_t npa = prefs().getInt(consent_keys::kNpa);
+    const std::int32_t ageGroup = prefs().getInt(consent_keys::kAgeGroup);
+    // A player who cannot consent for themselves gets what a refusal gets, and the network's
+    // under-age treatment on top of the age group's.
+    const bool belowConsentAge = prefs().getInt(consent_keys::kBelowConsentAge) == 1;
 
     // Installed SDK-wide; an unknown group leaves whatever an earlier request installed.
     host::ads::RequestConfigurationBuilder configuration;
@@ -111,14 +130,33 @@ host::ads::AdRequest MyGoogleAdmobManager::CreateAdRequest() {
         case 4: configuration.setMaxAdContentRating(host::ads::MaxAdContentRating::MA); break;
         default: configure = false; break;
     }
+    if (belowConsentAge) {
+        configuration.setTagForUnderAgeOfConsent(true);
+        configure = true;
+    }
     if (configure) world().ads().setRequestConfiguration(configuration.build());
 
     host::ads::AdRequestBuilder request;
     if (npa == 1) {
         log().info("NPA 1");
         request.addKeyword("game").addExtra("npa", "1");
+    } else if (belowConsentAge) {
+        log().info("NPA 1: below the age of digital consent");
+        request.addKeyword("game").addExtra("npa", "1");
     } else {
         request.addKeyword("game");
+    }
+    // The consent signals go with every request once a decision wrote them.
+    constexpr std::array<const char*, 4> kSignalNames{"ad_storage", "ad_user_data", "ad_personalization",
+                                                      "analytics_storage"};
+    std::array<std::string, 4> signals;
+    bool complete = true;
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        signals[i] = prefs().getString(consent_keys::kConsentMode[i]);
+        complete = complete && (signals[i] == "granted" || signals[i] == "denied");
+    }
+    if (complete) {
+        for (std::size_t i = 0; i < signals.size(); ++i) request.setConsentSignal(kSignalNames[i], signals[i]);
     }
     return request.build();
 }

@@ -63,6 +63,8 @@ private:
     using Subscriptions = std::array<host::ads::Subscription, 5>;
 
     host::ads::AdRequest CreateAdRequest();
+    /// False (logged) in the consent region before the player has decided.
+    bool mayRequestAds();
 
     static host::Ref<MyGoogleAdmobManager> _instance;
 

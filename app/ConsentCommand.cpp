@@ -9,6 +9,7 @@
 
 #include "consent/ConsentRecord.h"
 #include "consent/tcf/TcString.h"
+#include "consent/tcf/TcfKeys.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
@@ -143,11 +144,12 @@ int ConsentCommand::run(const std::string& path, std::ostream& out, std::ostream
         for (const std::string& record : store.records(ConsentRecord::kStream)) out << record << '\n';
         return 0;
     }
-    if (store.hasKey("IABTCF_gdprApplies")) {
-        out << "The consent framework " << (store.getInt("IABTCF_gdprApplies") == 1 ? "applies" : "does not apply")
-            << " (IABTCF_gdprApplies " << store.getInt("IABTCF_gdprApplies") << ")\n";
+    if (store.hasKey(tcf::TcfKeys::kGdprApplies)) {
+        out << "The consent framework "
+            << (store.getInt(tcf::TcfKeys::kGdprApplies) == 1 ? "applies" : "does not apply") << " (IABTCF_gdprApplies "
+            << store.getInt(tcf::TcfKeys::kGdprApplies) << ")\n";
     }
-    const std::string text = store.getString("IABTCF_TCString");
+    const std::string text = store.getString(tcf::TcfKeys::kTcString);
     if (text.empty()) {
         err << "sceneplay: no consent string (IABTCF_TCString) in " << path << '\n';
         return 1;

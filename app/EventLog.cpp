@@ -6,14 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/StateSnapshot.h"
+#include "app/StateDocument.h"
 #include "platform/ads/SdkCall.h"
 #include "platform/ads/SdkEvent.h"
 #include "platform/ads/SimulatedAdsSdk.h"
-#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/text/Numbers.h"
 
 namespace {
 

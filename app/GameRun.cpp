@@ -14,15 +14,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app/DataPaths.h"
+#include "app/DebugSettings.h"
 #include "app/EventLog.h"
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
+#include "app/PictureWriter.h"
 #include "app/PrefsCommand.h"
 #include "app/RunSummary.h"
 #include "app/SceneListing.h"
 #include "app/ScriptedInput.h"
-#include "app/Snapshots.h"
-#include "app/StateWriter.h"
+#include "app/StateFileWriter.h"
 #ifdef GAME_HAVE_WINDOW
 #include "app/WindowPlay.h"
 #endif
@@ -31,12 +32,13 @@
 #include "platform/core/FrameDriver.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
-#include "platform/log/Format.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Numbers.h"
 
 namespace {
 
@@ -73,13 +75,6 @@ bool parseDate(const std::string& text, host::LocalDate& out) {
     if (d > days) return false;
     out = host::LocalDate{y, m, d};
     return true;
-}
-
-std::string upperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
 }
 
 // Set by SIGINT or SIGTERM: the run ends at the next frame as a quit does, and the store is saved.
@@ -153,7 +148,7 @@ int runGame(RunOptions opt) {
     host::LocalDate date;
     if (!opt.date.empty() && !parseDate(opt.date, date))
         return fail(kExitUsage, "--date: expected a date YYYY-MM-DD, got '" + opt.date + "'");
-    const std::string offlineGeo = upperCase(opt.offlineGeo);
+    const std::string offlineGeo = host::toAsciiUpper(opt.offlineGeo);
     if (!offlineGeo.empty() && !isCountryCode(offlineGeo))
         return fail(kExitUsage,
                     "--offline-geo: expected a two-letter upper-case country code, got '" + opt.offlineGeo + "'");
@@ -163,8 +158,9 @@ int runGame(RunOptions opt) {
     if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
         return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
     std::string prefsError;
-    const auto resolvedPrefs = resolvePrefsPath(opt.prefs, prefsError);
-    if (!resolvedPrefs) return fail(kExitUsage, prefsError);
+    int prefsStatus = 0;
+    const auto resolvedPrefs = resolvePrefsPath(opt.prefs, StoreUse::Write, prefsError, prefsStatus);
+    if (!resolvedPrefs) return fail(prefsStatus, prefsError);
     const std::string& prefsPath = *resolvedPrefs;
     if (std::vector<std::string> error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
     std::error_code ec;
@@ -180,21 +176,21 @@ int runGame(RunOptions opt) {
     world.scenes().setDirectory(opt.scenes);
     world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
 
-    StateWriter states;
-    for (std::size_t i = 0; i + 1 < opt.stateAt.size(); i += 2) {
+    StateFileWriter states;
+    for (const auto& [when, file] : opt.stateAt) {
         double at = 0.0;
-        if (!host::parseWhole(opt.stateAt[i], at) || at < 0.0 || at > kMaxSeconds)
-            return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + opt.stateAt[i] + "' for SECONDS");
-        if (std::string error; !StateWriter::checkPath(opt.stateAt[i + 1], error)) return fail(kExitFailure, error);
-        states.at(at, opt.stateAt[i + 1]);
+        if (!host::parseWhole(when, at) || at < 0.0 || at > kMaxSeconds)
+            return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + when + "' for SECONDS");
+        if (std::string error; !StateFileWriter::checkPath(file, error)) return fail(kExitFailure, error);
+        states.at(at, file);
     }
-    std::vector<Snapshots::Timed> timedPictures;
+    std::vector<PictureWriter::Timed> timedPictures;
     {
         std::string error;
-        if (!Snapshots::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
+        if (!PictureWriter::parse(opt.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
     }
     const bool timedDrawing = !timedPictures.empty();
-    Snapshots pictures(std::move(timedPictures));
+    PictureWriter pictures(std::move(timedPictures));
 
     std::optional<ScriptedInput> script;
     if (!opt.input.empty()) {
@@ -210,7 +206,7 @@ int runGame(RunOptions opt) {
         script.emplace(std::move(actions));
         if (!checkScriptPictures(*script, error)) return fail(kExitFailure, opt.input + ": " + error);
         for (const auto& a : script->actions()) {
-            if (a.kind == ScriptedInput::Action::Kind::State && !StateWriter::checkPath(a.path, error))
+            if (a.kind == ScriptedInput::Action::Kind::State && !StateFileWriter::checkPath(a.path, error))
                 return fail(kExitFailure, opt.input + ": line " + std::to_string(a.line) + ": " + error);
         }
         script->setStateHandler([&states](const std::string& path) { states.atEndOfFrame(path); });
@@ -275,6 +271,16 @@ int runGame(RunOptions opt) {
     // The window's state panel lists the events, with or without a file for them.
     if (!opt.events.empty() || opt.window) events.attach(world);
 
+    DebugSettings debug = DebugSettings::load(world.resources(), world.log());
+    if (const auto labels = DebugSettings::onOff(opt.developerLabels)) debug.developerLabels = *labels;
+    pictures.showDeveloperLabels(debug.developerLabels);
+    const auto backend = [&](host::render::Backend fallback) {
+        if (opt.renderer == "gl") return host::render::Backend::Gl;
+        if (opt.renderer == "cairo") return host::render::Backend::Cairo;
+        return fallback;
+    };
+    pictures.useRenderer(backend(host::render::Backend::Cairo), opt.glSamples);
+
     if (!world.loadScene(opt.scene)) return fail(kExitFailure, world.lastSceneError());
 
     using host::FrameDriver;
@@ -288,8 +294,9 @@ int runGame(RunOptions opt) {
 #ifdef GAME_HAVE_WINDOW
     std::unique_ptr<WindowPlay> window;
     if (opt.window) {
-        window = std::make_unique<WindowPlay>(world);
+        window = std::make_unique<WindowPlay>(world, backend(host::render::Backend::Gl), opt.glSamples);
         if (std::string error; !window->open(error)) return fail(kExitFailure, error);
+        window->renderer().showDeveloperLabels(debug.developerLabels);
         pictures.takeFrom(&window->renderer());
         world.trace().setSink([&events, &window](const nlohmann::json& line) {
             events.write(line);

@@ -22,11 +22,14 @@ struct RunOptions {
     std::string events;
     std::string resources;  // empty: found by findDataPaths
     std::string scenes;
-    std::vector<std::string> stateAt;  // SECONDS FILE pairs
+    std::vector<std::pair<std::string, std::string>> stateAt;  // SECONDS FILE
     bool strict = false;
     std::vector<std::pair<std::string, std::string>> snapshotAt;
     bool window = false;
-    bool timed = false;  // --seconds or --frames given
+    bool timed = false;           // --seconds or --frames given
+    std::string developerLabels;  // "on" or "off": overrides the debug settings for this run
+    std::string renderer;         // "cairo" or "gl"; empty: gl in a window, cairo for pictures
+    int glSamples = 0;            // samples per pixel of the gl renderer (0: none)
 };
 
 /// Exit statuses of the command besides 0.

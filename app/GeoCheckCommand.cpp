@@ -10,7 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/http/HttpClient.h"
-#include "platform/log/Format.h"
+#include "platform/text/Numbers.h"
 #include "region/CountryDetection.h"
 #include "region/CountryTable.h"
 

@@ -4,7 +4,7 @@
 
 #include <httplib.h>
 
-#include "platform/log/Format.h"
+#include "platform/text/Numbers.h"
 #include "region/CountryTable.h"
 
 OfflineGeoResponder::OfflineGeoResponder() = default;

@@ -2,20 +2,23 @@
 
 #include <utf8cpp/utf8.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string_view>
+#include <variant>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "platform/log/Format.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
+#include "platform/text/Numbers.h"
 
 namespace {
 
@@ -89,30 +92,52 @@ std::string valueText(const host::PreferencesBackend::Value& v) {
 
 }  // namespace
 
-std::optional<std::string> resolvePrefsPath(const std::string& explicitPath, std::string& error) {
+std::optional<std::string> resolvePrefsPath(const std::string& explicitPath, StoreUse use, std::string& error,
+                                            int& status) {
+    auto refuse = [&](int code, std::string why) -> std::optional<std::string> {
+        status = code;
+        error = std::move(why);
+        return std::nullopt;
+    };
     std::string path = explicitPath;
     if (path.empty()) {
         auto found = defaultPrefsPath();
-        if (!found) {
-            error = "no data folder (neither XDG_DATA_HOME nor HOME is set): give --prefs FILE";
-            return std::nullopt;
-        }
+        if (!found)
+            return refuse(kExitUsage, "no data folder (neither XDG_DATA_HOME nor HOME is set): give --prefs FILE");
         path = *found;
     }
     std::error_code ec;
-    // The store is one file: a folder at its path would be taken for a damaged store and moved aside.
-    if (fs::is_directory(path, ec)) {
-        error = "the preferences store " + path + " is a folder, not a file (give --prefs FILE)";
-        return std::nullopt;
-    }
     if (!explicitPath.empty()) {
         // A mistyped folder would otherwise be created and the store saved where no one looks.
         const fs::path parent = fs::path(path).parent_path();
-        if (!parent.empty() && !fs::is_directory(parent, ec)) {
-            error = "the folder of the preferences store " + path + " does not exist";
-            return std::nullopt;
-        }
+        if (!parent.empty() && !fs::is_directory(parent, ec))
+            return refuse(kExitUsage, "the folder of the preferences store " + path + " does not exist");
     }
+    // Only looked at, never opened: opening a FIFO would wait for a writer.
+    const fs::file_status kind = fs::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return refuse(kExitFailure, "cannot look at the preferences store " + path + " (" + ec.message() + ")");
+    if (fs::is_directory(kind))
+        return refuse(kExitFailure, "the preferences store " + path + " is a folder, not a file (give --prefs FILE)");
+    if (fs::exists(kind) && !fs::is_regular_file(kind))
+        return refuse(kExitFailure, "the preferences store " + path +
+                                        " is not a regular file (a device, a FIFO or a socket); it is left as it is");
+    const bool present = fs::exists(kind);
+    if (use == StoreUse::Read) {
+        if (!present) return refuse(kExitFailure, "no store at " + path);
+        return path;
+    }
+    // A save writes the file and, beside it, its log files: the file and its folder must be
+    // writable, or the folder nearest to it that exists when they are to be made.
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    while (!fs::exists(folder, ec) && folder.has_parent_path() && folder.parent_path() != folder)
+        folder = folder.parent_path();
+    if (present && ::access(path.c_str(), W_OK) != 0)
+        return refuse(kExitFailure, "the preferences store " + path + " is read-only: nothing could be saved");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return refuse(kExitFailure, "the preferences store " + path + " cannot be saved: the folder " +
+                                        folder.string() + " is not writable");
     return path;
 }
 
@@ -143,21 +168,27 @@ PrefsCommand::PrefsCommand(CLI::App& app, std::string& prefsOption) {
     };
     action("list", "Every key with its value (reads only)", Action::List);
     action("get", "The value of KEY (reads only)", Action::Get)->add_option("KEY", key_)->required();
-    auto* set = action("set", "Store VALUE under KEY: an integer, else a string", Action::Set);
+    auto* set =
+        action("set", "Store VALUE under KEY as the type the key holds; a new key takes an integer, else a string",
+               Action::Set);
     set->add_option("KEY", key_)->required();
     set->add_option("VALUE", value_)->required();
+    set->add_option("--type", type_, "Store as this type, whatever the key held")
+        ->check(CLI::IsMember({"int", "string"}));
     action("delete", "Remove KEY", Action::Delete)->add_option("KEY", key_)->required();
     action("clear", "Remove every key", Action::Clear);
 }
 
 bool PrefsCommand::chosen() const { return command_->parsed(); }
 
+bool PrefsCommand::readsOnly() const { return action_ == Action::List || action_ == Action::Get; }
+
 int PrefsCommand::run(const std::string& path) const {
     if (action_ == Action::Set && (!host::PreferencesStore::isUtf8(key_) || !host::PreferencesStore::isUtf8(value_)))
         return fail(kExitUsage, std::string("prefs set: the ") +
                                     (host::PreferencesStore::isUtf8(key_) ? "value" : "key") +
                                     " is not valid UTF-8 text");
-    const bool readOnly = action_ == Action::List || action_ == Action::Get;
+    const bool readOnly = readsOnly();
     host::Log log;
     log.addSink(std::make_shared<StderrLogSink>());
     using Backend = host::SqlitePreferencesBackend;
@@ -177,13 +208,28 @@ int PrefsCommand::run(const std::string& path) const {
             return 0;
         }
         case Action::Set: {
-            // An integer is stored as one; "..." or anything else as a string.
             int number = 0;
             const std::string& v = value_;
-            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
-                store.setString(key_, v.substr(1, v.size() - 2));
-            } else if (host::parseWhole(v, number)) {
+            const bool isNumber = host::parseWhole(v, number);
+            const auto held = store.values().find(key_);
+            const bool heldInt = held != store.values().end() && std::holds_alternative<std::int32_t>(held->second);
+            const bool heldString = held != store.values().end() && !heldInt;
+            if (type_ == "string") {
+                store.setString(key_, v);
+            } else if (type_ == "int") {
+                if (!isNumber) return fail(kExitUsage, "prefs set: --type int: '" + v + "' is not a 32-bit integer");
                 store.setInt(key_, number);
+            } else if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+                // "..." asks for a string.
+                store.setString(key_, v.substr(1, v.size() - 2));
+            } else if (heldString) {
+                store.setString(key_, v);
+            } else if (isNumber) {
+                store.setInt(key_, number);
+            } else if (heldInt) {
+                // As text it would read as 0 wherever the game reads the integer ("1x" as NPA 0).
+                return fail(kExitUsage, "prefs set: " + keyText(key_) + " holds an integer and '" + v +
+                                            "' is not one; give --type string to store text instead");
             } else if (looksWhole(v)) {
                 // Stored as text it would read back as no number at all.
                 return fail(

@@ -11,9 +11,18 @@ namespace host {
 class PreferencesStore;
 }
 
+/// What a command does with the store.
+enum class StoreUse {
+    Read,   // reads only: the store must be there
+    Write,  // a run or an edit: the store (or the folder it goes in) must be writable
+};
+
 /// Where the store lives: the explicit --prefs FILE, whose folder must exist, or the default in
-/// the user's data folder (created at the first save). Empty with `error` set when refused.
-std::optional<std::string> resolvePrefsPath(const std::string& explicitPath, std::string& error);
+/// the user's data folder (created at the first save). Checked before anything runs: anything at
+/// the path that is not a regular file is refused untouched, and so is a store that `use` cannot
+/// work with. Empty with `error` and the exit `status` set when refused.
+std::optional<std::string> resolvePrefsPath(const std::string& explicitPath, StoreUse use, std::string& error,
+                                            int& status);
 
 /// False, with a message on `err` naming the file and the reason, when the store could not be
 /// read at start; nothing may run then, or its saves would overwrite what the file holds.
@@ -29,6 +38,8 @@ public:
     PrefsCommand(CLI::App& app, std::string& prefsOption);
 
     bool chosen() const;
+    /// The chosen action only reads the store (list, get).
+    bool readsOnly() const;
     /// Runs the chosen action on the store at `path`; returns the exit status.
     int run(const std::string& path) const;
 
@@ -38,4 +49,5 @@ private:
     Action action_ = Action::None;
     std::string key_;
     std::string value_;
+    std::string type_;  // --type of set: "int", "string" or "" (the key's own)
 };

@@ -6,8 +6,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/NearestNames.h"
 #include "platform/core/World.h"
-#include "platform/log/Format.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/text/Numbers.h"
 #include "platform/ui/InputField.h"
 
 void SceneActions::describe(host::TypeBuilder<SceneActions>& t) {
@@ -18,6 +18,7 @@ void SceneActions::describe(host::TypeBuilder<SceneActions>& t) {
         .operation("SetGlobalIntFromField", &SceneActions::SetGlobalIntFromField)
         .operation("SetActive", &SceneActions::SetActive)
         .operation("LoadScene", &SceneActions::LoadScene)
+        .operation("LoadPreviousScene", &SceneActions::LoadPreviousScene)
         .operation("Invoke", &SceneActions::Invoke);
 }
 
@@ -105,6 +106,11 @@ void SceneActions::SetActive(const std::string& pathValue) {
 }
 
 void SceneActions::LoadScene(const std::string& scene) { world().requestSceneLoad(scene); }
+
+void SceneActions::LoadPreviousScene(const std::string& fallback) {
+    const std::string& previous = world().previousSceneName();
+    world().requestSceneLoad(previous.empty() ? fallback : previous);
+}
 
 namespace {
 

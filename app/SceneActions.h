@@ -26,6 +26,9 @@ public:
     void SetActive(const std::string& pathValue);
     /// Loads the scene when the frame ends.
     void LoadScene(const std::string& scene);
+    /// Loads the scene the player came from when the frame ends; `fallback` when this scene was
+    /// the first.
+    void LoadPreviousScene(const std::string& fallback);
     /// "PATH CLASS OPERATION [ARG]": the operation of the first CLASS component of the object at
     /// PATH (names joined by "/" from a root object).
     void Invoke(const std::string& call);

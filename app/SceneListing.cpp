@@ -65,7 +65,7 @@ bool stageScene(host::World& world, const std::string& scene, std::vector<std::u
         // A scene that is there but does not read needs no list of the others.
         const auto names = world.scenes().names();
         if (std::find(names.begin(), names.end(), scene) == names.end())
-            error += "; the scenes are " + host::joinAlternatives(names, " and ");
+            error += host::didYouMean(scene, names) + "; the scenes are " + host::joinAlternatives(names, " and ");
         return false;
     }
     return host::SceneBuilder::build(world, description, source, staged, error);

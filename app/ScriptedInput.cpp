@@ -7,15 +7,13 @@
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
-#include "platform/log/Format.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/Utf8.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/InputField.h"
 #include "platform/ui/KeyboardInput.h"
 #include "platform/ui/PointerInput.h"
-#include "platform/ui/Toggle.h"
+#include "platform/ui/Selectable.h"
 
 namespace {
 
@@ -322,17 +320,12 @@ bool ScriptedInput::apply(host::World& world, const Action& a, std::ostream& dia
                 diag << where << "'" << shown(a.path) << "' is inactive\n";
                 return false;
             }
-            if (auto* button = object->getComponent<host::Button>()) {
-                button->click();
-            } else if (auto* toggle = object->getComponent<host::Toggle>()) {
-                toggle->click();
-            } else if (auto* field = object->getComponent<host::InputField>()) {
-                field->activateInputField();
-            } else {
-                diag << where << "'" << shown(a.path) << "' has no button, toggle or input field\n";
-                return false;
+            for (const auto& c : object->components()) {
+                auto* control = dynamic_cast<host::Selectable*>(c.get());
+                if (control != nullptr && control->isAlive() && control->activate()) return true;
             }
-            return true;
+            diag << where << "'" << shown(a.path) << "' has no button, toggle or input field\n";
+            return false;
         }
         case Kind::Tap: host::pointerTap(world, a.point); return true;
         case Kind::Key: host::keyDown(world, a.key, host::characterOf(a.key)); return true;

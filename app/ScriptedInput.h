@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/KeyCode.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/input/KeyCode.h"
 #include "platform/math/Math.h"
 
 namespace host {

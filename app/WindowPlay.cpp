@@ -16,11 +16,14 @@ double millisecondsBetween(std::chrono::steady_clock::time_point a, std::chrono:
 }
 }  // namespace
 
-WindowPlay::WindowPlay(host::World& world)
+WindowPlay::WindowPlay(host::World& world, host::render::Backend backend, int glSamples)
     : world_(world),
+      gl_(backend == host::render::Backend::Gl),
       window_(std::make_unique<host::window::GameWindow>()),
       panel_(std::make_unique<host::statepanel::StatePanel>(world)),
-      renderer_(std::make_unique<host::render::FrameRenderer>(world)) {}
+      renderer_(std::make_unique<host::render::FrameRenderer>(world, backend)) {
+    renderer_->setGlSamples(glSamples);
+}
 
 WindowPlay::~WindowPlay() {
     // The state panel draws with the window's renderer: it goes first.
@@ -29,7 +32,9 @@ WindowPlay::~WindowPlay() {
 }
 
 bool WindowPlay::open(std::string& error) {
-    if (!window_->open(world_, "sceneplay", error)) return false;
+    // The gl renderer draws offscreen in a context of its own; the window then only shows its
+    // pictures, without a GL context of SDL's beside it on the same thread.
+    if (!window_->open(world_, "sceneplay", gl_, error)) return false;
     if (!panel_->open(window_->sdlWindow(), window_->sdlRenderer(), error)) return false;
     rateSince_ = Clock::now();
     return true;

@@ -11,7 +11,8 @@ class FrameDriver;
 class World;
 namespace render {
 class FrameRenderer;
-}
+enum class Backend;
+}  // namespace render
 namespace window {
 class GameWindow;
 }
@@ -25,7 +26,7 @@ class StatePanel;
 /// time, the frame rate and the screen size.
 class WindowPlay {
 public:
-    explicit WindowPlay(host::World& world);
+    WindowPlay(host::World& world, host::render::Backend backend, int glSamples);
     ~WindowPlay();
     WindowPlay(const WindowPlay&) = delete;
     WindowPlay& operator=(const WindowPlay&) = delete;
@@ -46,6 +47,7 @@ private:
     void updateTitle(Clock::time_point now);
 
     host::World& world_;
+    bool gl_ = false;
     std::unique_ptr<host::window::GameWindow> window_;
     std::unique_ptr<host::statepanel::StatePanel> panel_;
     std::unique_ptr<host::render::FrameRenderer> renderer_;

@@ -11,8 +11,10 @@
 #include "app/GameRun.h"
 #include "app/GeoCheckCommand.h"
 #include "app/PrefsCommand.h"
+#include "app/UsageHint.h"
 #include "platform/core/Device.h"
-#include "platform/log/Format.h"
+#include "platform/log/Log.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/Utf8.h"
 
 namespace {
@@ -56,6 +58,20 @@ int main(int argc, char** argv) {
         "Plays the game headless (or in a window, --window) from SCENE (default \"Startup\") at 60 frames per "
         "second of game time; the debug log goes to standard output, one line each."};
     RunOptions opt;
+    // The library's own messages read as the program's others do, with the nearest known name for
+    // an unknown one. Set first: subcommands take it over when they are added.
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    app.failure_message([&args](const CLI::App* self, const CLI::Error& e) {
+        const CLI::App* top = self;
+        while (top->get_parent() != nullptr) top = top->get_parent();
+        // Some errors carry the command's name as theirs: told apart by type.
+        const bool unknown = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr ||
+                             dynamic_cast<const CLI::RequiredError*>(&e) != nullptr;
+        std::string text = unknown ? unknownWord(*top, args) : "";
+        if (text.empty()) text = e.what();
+        return "sceneplay: " + host::escapeControlCharacters(text) +
+               "\nsceneplay: run with --help for more information\n";
+    });
     app.set_version_flag("--version", std::string("sceneplay ") + GAME_VERSION);
     const host::Screen defaultScreen;
     app.add_option("SCENE", opt.scene, "Scene to start from")->capture_default_str();
@@ -95,6 +111,20 @@ int main(int argc, char** argv) {
     app.add_option("--ads", opt.ads, "The simulated ad network's fill")
         ->check(CLI::IsMember({"served", "failed", "silent"}))
         ->default_str("served");
+    app.add_option("--developer-labels", opt.developerLabels,
+                   "Draw the developer labels (the consent panel's stored values) for this run; default: "
+                   "settings/debug.json in the resources")
+        ->check(CLI::IsMember({"on", "off"}))
+        ->type_name("on|off");
+    app.add_option("--renderer", opt.renderer,
+                   "What draws the pictures and the window: cairo (the reference) or gl (OpenGL ES 3, no display "
+                   "needed); default: gl in a window, cairo for pictures")
+        ->check(CLI::IsMember({"cairo", "gl"}))
+        ->type_name("cairo|gl");
+    app.add_option("--gl-samples", opt.glSamples,
+                   "Samples per pixel for smooth edges with the gl renderer (0: none; 4 on a real GPU)")
+        ->check(CLI::Range(0, 16))
+        ->default_str("0");
     app.add_option("--input", opt.input, "Scripted input file (- for standard input)")
         ->check(nonEmpty())
         ->type_name("FILE");
@@ -102,10 +132,10 @@ int main(int argc, char** argv) {
                    "Write every effect outside the log and every log line here, one JSON object a line")
         ->check(nonEmpty())
         ->type_name("FILE");
+    // Exactly two values each time, so that neither a scene after them nor a third value is taken.
     app.add_option("--state-at", opt.stateAt, "Write a state snapshot at the end of the frame at SECONDS (repeatable)")
         ->type_name("SECONDS FILE")
-        ->type_size(2)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        ->allow_extra_args(false);
     app.add_flag(
         "--strict", opt.strict,
         "A script action that cannot be applied, or a scene that cannot be loaded, ends the run with status 1");
@@ -153,14 +183,17 @@ int main(int argc, char** argv) {
         if (geoCheckCmd->parsed()) return geoCheck.run(std::cout, std::cerr);
         if (prefsCmd.chosen()) {
             std::string error;
-            const auto path = resolvePrefsPath(opt.prefs, error);
-            if (!path) return fail(kExitUsage, error);
+            int status = 0;
+            const auto path =
+                resolvePrefsPath(opt.prefs, prefsCmd.readsOnly() ? StoreUse::Read : StoreUse::Write, error, status);
+            if (!path) return fail(status, error);
             return prefsCmd.run(*path);
         }
         if (consent.parsed()) {
             std::string error;
-            const auto path = resolvePrefsPath(opt.prefs, error);
-            if (!path) return fail(kExitUsage, error);
+            int status = 0;
+            const auto path = resolvePrefsPath(opt.prefs, StoreUse::Read, error, status);
+            if (!path) return fail(status, error);
             return consent.run(*path, std::cout, std::cerr);
         }
         if (tree->parsed() || classes->parsed()) return runListing(opt, classes->parsed(), listed);

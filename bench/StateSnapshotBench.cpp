@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/GameComponents.h"
-#include "app/StateSnapshot.h"
+#include "app/StateDocument.h"
 #include "platform/core/World.h"
 #include "platform/resources/Resources.h"
 
@@ -31,13 +31,13 @@ BENCHMARK(StateSnapshot_Frame);
 
 void StateSnapshot_Document(benchmark::State& state) {
     Level level;
-    for (auto _ : state) benchmark::DoNotOptimize(stateSnapshot(level.world));
+    for (auto _ : state) benchmark::DoNotOptimize(stateDocument(level.world));
 }
 BENCHMARK(StateSnapshot_Document);
 
 void StateSnapshot_Text(benchmark::State& state) {
     Level level;
-    for (auto _ : state) benchmark::DoNotOptimize(stateSnapshot(level.world).dump(2));
+    for (auto _ : state) benchmark::DoNotOptimize(stateDocument(level.world).dump(2));
 }
 BENCHMARK(StateSnapshot_Text);
 

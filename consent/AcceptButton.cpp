@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "consent/ConsentKeys.h"
 #include "consent/ConsentRecord.h"
 #include "consent/ConsentString.h"
 #include "consent/GameLinks.h"
@@ -13,33 +14,25 @@
 #include "platform/prefs/PreferencesStore.h"
 
 void AcceptButton::CallAcceptButton() {
-    const std::int32_t age13 = prefs().getInt("13AGEENABLED");
-    const std::int32_t age16 = prefs().getInt("16AGEENABLED");
+    const std::int32_t age13 = prefs().getInt(consent_keys::kAge13);
+    const std::int32_t age16 = prefs().getInt(consent_keys::kAge16);
     // A flag counts only when it is exactly 1.
     if (age16 == 1) {
-        prefs().setInt("AGEGROUP", 4);
+        prefs().setInt(consent_keys::kAgeGroup, 4);
         log().info("AGEGROUP4");
     } else if (age13 == 1) {
-        prefs().setInt("AGEGROUP", 3);
+        prefs().setInt(consent_keys::kAgeGroup, 3);
         log().info("AGEGROUP3");
     } else {
-        prefs().setInt("AGEGROUP", 2);
+        prefs().setInt(consent_keys::kAgeGroup, 2);
         log().info("AGEGROUP2");
     }
-    log().info(prefs().getInt("NPA") == 1 ? "NAP1" : "NAP0");
+    log().info(prefs().getInt(consent_keys::kNpa) == 1 ? "NAP1" : "NAP0");
     // Written before the save, so the string and the keys are permanent with the accept.
-    const std::string tcString = ConsentString::writeAtAccept(world());
-    lastRecord_ =
-        ConsentRecord::build(prefs(), world().clock().epochMilliseconds(), privacyPolicyInForce(), tcString).dump();
+    const ConsentString::Choices choices = ConsentString::panelChoices(world());
+    const std::string tcString = ConsentString::write(world(), choices);
     // The record of this consent joins the same save, so keys, string and history agree.
-    prefs().appendRecord(ConsentRecord::kStream, lastRecord_);
+    lastRecord_ = ConsentRecord::append(world(), tcString, choices);
     // The one explicit save of the game: it makes the toggles' flips permanent too.
     prefs().save();
-}
-
-std::string AcceptButton::privacyPolicyInForce() const {
-    // The game's one privacy-policy setting, as the link buttons open it; a missing file is the
-    // link buttons' to report, not the accept's.
-    host::Log quiet;
-    return GameLinks::load(resources(), quiet).privacyPolicy;
 }

@@ -21,8 +21,5 @@ public:
     }
 
 private:
-    /// The privacy policy the panel links to: its NewOpenURL, or the default address.
-    std::string privacyPolicyInForce() const;
-
     std::string lastRecord_;
 };

@@ -3,8 +3,8 @@
 #include "platform/core/Device.h"
 #include "platform/core/GlobalVariables.h"
 #include "platform/core/World.h"
-#include "platform/log/Format.h"
 #include "platform/log/Log.h"
+#include "platform/text/Numbers.h"
 
 std::string BirthDateForm::check(const std::string& yearText, const std::string& monthText, int currentYear,
                                  int currentMonth, std::int32_t& year, std::int32_t& month) {

@@ -2,6 +2,11 @@
 
 #include <string>
 
+#include "consent/ConsentKeys.h"
+#include "consent/ConsentRecord.h"
+#include "consent/ConsentString.h"
+#include "consent/tcf/TcString.h"
+#include "consent/tcf/TcfKeys.h"
 #include "platform/core/Device.h"
 #include "platform/core/GlobalVariables.h"
 #include "platform/core/World.h"
@@ -43,6 +48,26 @@ void CalcularEdad::CalcularEdadHoy() {
     } else if (age <= 16) {
         group = 3;
     }
-    prefs().setInt("AGEGROUP", group);
+    const std::int32_t groupBefore = prefs().getInt(consent_keys::kAgeGroup);
+    prefs().setInt(consent_keys::kAgeGroup, group);
     log().info("Age group " + std::to_string(group));
+    // Within the birth month the day is unknown: the birthday may be still to come.
+    const std::int32_t proven = thismonth == birthMonth ? wrappingSub(age, 1) : age;
+    followInConsentString(proven < 0 ? 0 : (proven > 200 ? 200 : proven), groupBefore != group);
+}
+
+void CalcularEdad::followInConsentString(int provenAge, bool groupChanged) {
+    // Only a decision on record has grants to follow the new age.
+    const std::string stored = prefs().getString(tcf::TcfKeys::kTcString);
+    if (stored.empty()) return;
+    ConsentString::Choices choices = ConsentString::recordedChoices(world(), provenAge);
+    choices.reason = "birth date";
+    const auto previous = tcf::TcString::decode(stored);
+    const tcf::TcModel next = ConsentString::modelFor(ConsentString::loadSettings(resources(), log()), choices, 0, 0);
+    const bool grantsChange = !previous.error.empty() || previous.model.purposeConsents != next.purposeConsents ||
+                              previous.model.vendorConsents != next.vendorConsents;
+    const bool belowChanges = (prefs().getInt(consent_keys::kBelowConsentAge) == 1) != choices.belowConsentAge();
+    if (!groupChanged && !grantsChange && !belowChanges) return;
+    // Written now, so the next save takes string, keys, age group and history together.
+    lastRecord_ = ConsentRecord::append(world(), ConsentString::write(world(), choices), choices);
 }

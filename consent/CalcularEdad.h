@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
@@ -24,7 +25,15 @@ public:
             .operation("CalcularEdadHoy", &CalcularEdad::CalcularEdadHoy);
     }
 
+    /// The consent history's record of the last change this calculation made to the decision on
+    /// record ("" when it made none).
+    const std::string& lastRecord() const { return lastRecord_; }
+
 private:
-    /// Reached by name only: stores the age group for today's date, without saving the store.
+    /// Reached by name only: stores the age group for today's date, without saving the store. A
+    /// consent decision on record follows the new age in its string, keys and history.
     void CalcularEdadHoy();
+    void followInConsentString(int provenAge, bool groupChanged);
+
+    std::string lastRecord_;
 };

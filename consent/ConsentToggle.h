@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -20,7 +21,7 @@ public:
 
     /// What tells the consent toggles apart: their key and their label texts.
     struct Texts {
-        const char* key;
+        std::string_view key;
         /// The stored value that turns the toggle on at start (exactly this value).
         std::int32_t onWhen;
         const char* startPrefix;

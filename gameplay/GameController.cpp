@@ -67,7 +67,8 @@ void GameController::onGui() {
 
     const auto& bones = bones_;
 
-    gui.label(host::Rect{50, 100, 200, 20}, "Choose secondary motion bone:");
+    // Wide enough for the caption on one line: in 200 units it wrapped and lost its second line.
+    gui.label(host::Rect{50, 100, 250, 20}, "Choose secondary motion bone:");
 
     // Shows B0 and writes B1 then B0 on every pass, so the two stay in step.
     const bool breasts =

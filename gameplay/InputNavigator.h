@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/KeyCode.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/input/KeyCode.h"
 #include "platform/ui/EventSystem.h"
 
 /// Moves the UI focus to the control below the selected one when a navigation key goes down,

@@ -3,13 +3,17 @@
 #include <array>
 #include <string_view>
 
+#include "consent/ConsentKeys.h"
+#include "consent/tcf/TcfKeys.h"
 #include "platform/core/World.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/Ascii.h"
 #include "region/GeoAnswer.h"
+#include "region/RegionKeys.h"
 #include "region/ScreenCtrl.h"
 
 namespace {
@@ -17,7 +21,6 @@ namespace {
 constexpr float kPollSeconds = 0.2f;
 constexpr float kGiveUpSeconds = 8.0f;
 constexpr std::string_view kUndetermined = "XX";
-constexpr std::string_view kCountryCodeKey = "CountryCode";
 
 /// Countries whose players see the consent panel: the 70 codes the game was designed with, plus
 /// the EEA members and EU territories it left out (Norway, Iceland, Liechtenstein, Aland and
@@ -30,8 +33,7 @@ constexpr std::array<std::string_view, 75> kConsentRegion{
 
 /// Codes end up in resource paths; anything but two letters could name another file.
 bool isFlagCode(std::string_view cc) {
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    return cc.size() == 2 && letter(cc[0]) && letter(cc[1]);
+    return cc.size() == 2 && host::isAsciiLetter(cc[0]) && host::isAsciiLetter(cc[1]);
 }
 
 const std::string kUnknown = "Unknown";
@@ -130,13 +132,13 @@ host::Task CountryDetection::Locate(std::string useCountryCode, bool loadSavedDa
     done = true;
     log().info("CountryDetection.Locate: " + std::string(success ? "Located!" : "Could not locate.") + " - " +
                countryCode + ", " + countryName + ", " + continentName);
-    if (success && saveCountryCode && !fromDevice) prefs().setString(kCountryCodeKey, countryCode);
+    if (success && saveCountryCode && !fromDevice) prefs().setString(region_keys::kCountryCode, countryCode);
     CheckGDPRCountryCode();
 }
 
 bool CountryDetection::LoadSavedCountryCode() {
-    if (!saveCountryCode || !prefs().hasKey(kCountryCodeKey)) return false;
-    countryCode = prefs().getString(kCountryCodeKey);
+    if (!saveCountryCode || !prefs().hasKey(region_keys::kCountryCode)) return false;
+    countryCode = prefs().getString(region_keys::kCountryCode);
     warnIfNotInTable(countryCode, "stored code");
     return true;
 }
@@ -249,9 +251,9 @@ void CountryDetection::CheckGDPRCountryCode() {
     // key's absence (0 would claim the rules do not apply); a consent string on record keeps the
     // key it was written under.
     if (countryCode != kUndetermined) {
-        prefs().setInt("IABTCF_gdprApplies", consent ? 1 : 0);
-    } else if (!prefs().hasKey("IABTCF_TCString")) {
-        prefs().deleteKey("IABTCF_gdprApplies");
+        prefs().setInt(tcf::TcfKeys::kGdprApplies, consent ? 1 : 0);
+    } else if (!prefs().hasKey(tcf::TcfKeys::kTcString)) {
+        prefs().deleteKey(tcf::TcfKeys::kGdprApplies);
     }
     if (consent) {
         if (GDPRPanel) {
@@ -263,7 +265,7 @@ void CountryDetection::CheckGDPRCountryCode() {
     }
     // A refusal on record is the player's own (given on the panel, or later through the privacy
     // choices): neither a failed lookup nor the outside-region default turns it into consent.
-    if (prefs().getInt("NPA") != 1) prefs().setInt("NPA", 0);
+    if (prefs().getInt(consent_keys::kNpa) != 1) prefs().setInt(consent_keys::kNpa, 0);
     world().requestSceneLoad("Menu");
 }
 

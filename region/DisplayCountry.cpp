@@ -1,11 +1,12 @@
 #include "region/DisplayCountry.h"
 
 #include "platform/core/GameObject.h"
-#include "platform/core/KeyCode.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
+#include "platform/input/KeyCode.h"
 #include "platform/log/Log.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/Utf8.h"
 #include "region/CountryDetection.h"
 #include "region/LoadingIndicator.h"
@@ -19,13 +20,6 @@ const host::Vec2 kDefaultFlagDimensions{56.0f, 42.0f};
 std::size_t prefixBytes(const std::string& s, std::size_t n) { return host::utf8::prefixBytes(s, n); }
 
 std::size_t characterCount(const std::string& s) { return host::utf8::length(s); }
-
-std::string upperCased(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -146,7 +140,7 @@ void DisplayCountry::ProcessManualInput() {
     }
     if (LoadingIndicator* indicator = loadingIndicator.get()) indicator->Show(indicatorPosition());
     const std::string code =
-        characterCount(inputCC) >= 2 ? upperCased(inputCC.substr(0, prefixBytes(inputCC, 2))) : "XX";
+        characterCount(inputCC) >= 2 ? host::toAsciiUpper(inputCC.substr(0, prefixBytes(inputCC, 2))) : "XX";
     if (CountryDetection* detector = countryDetection.get()) startTask(detector->Locate(code));
     inputManually = false;
 }

@@ -5,17 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "region/InvariantFloat.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/InvariantFloat.h"
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 /// Two ASCII letters in upper case, or nothing.
 std::optional<std::string> letterCode(std::string_view two) {
-    if (two.size() != 2 || !isAsciiLetter(two[0]) || !isAsciiLetter(two[1])) return std::nullopt;
-    return std::string{upper(two[0]), upper(two[1])};
+    if (two.size() != 2 || !host::isAsciiLetter(two[0]) || !host::isAsciiLetter(two[1])) return std::nullopt;
+    return std::string{host::toAsciiUpper(two[0]), host::toAsciiUpper(two[1])};
 }
 
 /// The value after `key` + quote, colon, quote, up to the character before the next comma.

@@ -6,11 +6,10 @@
 
 #include "platform/core/Device.h"
 #include "platform/core/Input.h"
-#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
-#include "platform/log/Format.h"
 #include "platform/log/Log.h"
+#include "platform/text/Numbers.h"
 
 host::Ref<ScreenCtrl> ScreenCtrl::s_Instance;
 

@@ -6,10 +6,11 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libglm-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libpng-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  famfamfam-flag-png
+  librsvg2-dev
   libutfcpp-dev clang libclang-rt-14-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
   libsdl2-dev libimgui-dev xvfb xauth libx11-dev libxtst-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev glslang-tools
   python3 ccache clang-format clang-tidy
 )
 
@@ -18,7 +19,8 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-# The consent-string test runs the framework's reference decoder under node.
+# npm installs the vector flags the build renders and the reference decoder the consent-string
+# test runs under node.
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 
@@ -32,8 +34,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The reference decoder, at the version the lock file pins.
-reference="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/tcf-reference"
-if [ ! -d "$reference/node_modules/@iabtechlabtcf/core" ]; then
-  (cd "$reference" && npm ci --no-audit --no-fund)
-fi
+# The npm packages, at the versions their lock files pin; after this the build needs no network.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+for pinned in "resources/flags:flag-icons" "tests/consent/tcf-reference:@iabtechlabtcf/core"; do
+  folder="$root/${pinned%%:*}"
+  if [ ! -d "$folder/node_modules/${pinned#*:}" ]; then
+    (cd "$folder" && npm ci --no-audit --no-fund)
+  fi
+done

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 what="${1:-all}"
 
-sources() { git ls-files '*.cpp' '*.h' | grep -v '^tests/tcf/node_modules/'; }
+sources() { git ls-files '*.cpp' '*.h' | grep -v '/node_modules/'; }
 
 check_format() {
   if [ "${1:-}" = "--fix" ]; then

@@ -2,7 +2,7 @@
 # Installs what is missing, builds the game and plays its first start headless: a fresh store,
 # the country answered as DE by the built-in geolocation responder, and a script that ticks
 # "16 or older" and accepts. With --window the player plays it in a window until closing it
-# (no script, no time limit, unless given). Arguments go to sceneplay and replace these
+# (no script, no time limit, unless given), with the game's own store, which stays. Arguments go to sceneplay and replace these
 # defaults where they say the same thing (e.g. `./scripts/play.sh --seconds 3 Menu`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,7 +64,9 @@ fi
 # Build output goes to stderr, so standard output carries the game's log alone.
 cmake --preset release >&2
 cmake --build --preset release -j "$(nproc)" --target sceneplay >&2
-if ((${#prefs[@]} == 0)); then
+# The scripted first start needs a fresh store each time; a player's window keeps the game's own
+# store (sceneplay's default in the XDG data home), so that a restart remembers the choices.
+if ((${#prefs[@]} == 0)) && [[ $window == false ]]; then
   store_dir="$(mktemp -d)"
   trap 'rm -rf "$store_dir"' EXIT
   prefs=(--prefs "$store_dir/prefs.db")

@@ -89,6 +89,8 @@ std::optional<TcfSettings> TcfSettings::parse(std::string_view text, std::string
                 s.useNonStandardTexts = boolean(v, key);
             } else if (key == "disclosedVendors") {
                 s.disclosedVendors = ids(v, key, 65535);
+            } else if (key == "adNetworkVendor") {
+                s.adNetworkVendor = integerIn(v, key, 1, 65535);
             } else if (key == "personalisedAdsAllowed") {
                 s.personalisedAdsAllowed = grant(v, key);
             } else if (key == "personalisedAdsRefused") {
@@ -99,6 +101,8 @@ std::optional<TcfSettings> TcfSettings::parse(std::string_view text, std::string
                 throw Invalid{"unknown member " + key};
             }
         }
+        if (s.disclosedVendors.count(s.adNetworkVendor) == 0)
+            throw Invalid{"adNetworkVendor " + std::to_string(s.adNetworkVendor) + " is not in disclosedVendors"};
         checkDisclosed(s, s.personalisedAdsAllowed, "personalisedAdsAllowed");
         checkDisclosed(s, s.personalisedAdsRefused, "personalisedAdsRefused");
     } catch (const Invalid& e) {

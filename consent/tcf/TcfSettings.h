@@ -7,7 +7,7 @@
 
 namespace tcf {
 
-/// The game's consent-string settings, read from the resource file tcf-settings.json. The
+/// The game's consent-string settings, read from the resource file settings/tcf.json. The
 /// defaults here equal the shipped file, so a missing or broken file changes nothing.
 struct TcfSettings {
     /// What one choice of the personalised-ads toggle grants.
@@ -28,6 +28,8 @@ struct TcfSettings {
     bool purposeOneTreatment = false;
     bool useNonStandardTexts = false;
     std::set<int> disclosedVendors{755};
+    /// The ad network's vendor id: its consent decides the consent-mode signals.
+    int adNetworkVendor = 755;
     Grant personalisedAdsAllowed{{1, 2, 3, 4, 7, 9, 10}, {755}};
     Grant personalisedAdsRefused{{1, 2, 7, 9, 10}, {755}};
     /// Purposes never granted to a player who has not given the answer 16 or older.

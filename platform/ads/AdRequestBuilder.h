@@ -18,6 +18,10 @@ public:
         request_.extras.emplace_back(std::move(key), std::move(value));
         return *this;
     }
+    AdRequestBuilder& setConsentSignal(std::string name, std::string value) {
+        request_.consentSignals.emplace_back(std::move(name), std::move(value));
+        return *this;
+    }
     AdRequest build() const { return request_; }
 
 private:

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host::ads {
 
@@ -26,6 +27,21 @@ public:
 
     /// Called by the frame loop once per frame with the current game time; raises due events.
     virtual void update(float gameTime) = 0;
+
+    // What the player sees of the ads, for a host that draws them itself. An SDK that draws
+    // its own ads shows nothing here.
+    struct ShownBanner {
+        AdId id = 0;
+        AdSize size = AdSize::SmartBanner;
+        AdPosition position = AdPosition::Top;
+    };
+    /// The interstitial on show (opened, not yet closed, not destroyed), or 0.
+    virtual AdId shownInterstitial() const { return 0; }
+    /// The player taps the close button of the interstitial on show: it closes as on a phone,
+    /// its closed event raised from the next update. False when none is on show.
+    virtual bool closeInterstitial() { return false; }
+    /// Replaces `out` with the banners on show (loaded, not destroyed), in creation order.
+    virtual void shownBanners(std::vector<ShownBanner>& out) const { out.clear(); }
 
 protected:
     MobileAdsSdk() = default;

@@ -11,6 +11,8 @@ namespace host::ads {
 struct RequestConfiguration {
     std::optional<MaxAdContentRating> maxAdContentRating;
     std::optional<bool> tagForChildDirectedTreatment;
+    /// The user is below the age of consent of their country (the network's under-age treatment).
+    std::optional<bool> tagForUnderAgeOfConsent;
 
     bool operator==(const RequestConfiguration&) const = default;
 };

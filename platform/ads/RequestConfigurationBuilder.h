@@ -14,6 +14,10 @@ public:
         configuration_.tagForChildDirectedTreatment = tag;
         return *this;
     }
+    RequestConfigurationBuilder& setTagForUnderAgeOfConsent(bool tag) {
+        configuration_.tagForUnderAgeOfConsent = tag;
+        return *this;
+    }
     RequestConfiguration build() const { return configuration_; }
 
 private:

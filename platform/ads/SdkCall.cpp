@@ -1,6 +1,6 @@
 #include "platform/ads/SdkCall.h"
 
-#include "platform/log/Format.h"
+#include "platform/text/Numbers.h"
 
 #include <cstdlib>
 
@@ -39,6 +39,9 @@ nlohmann::ordered_json toJson(const RequestConfiguration& configuration) {
     if (configuration.tagForChildDirectedTreatment) {
         out["tagForChildDirectedTreatment"] = *configuration.tagForChildDirectedTreatment;
     }
+    if (configuration.tagForUnderAgeOfConsent) {
+        out["tagForUnderAgeOfConsent"] = *configuration.tagForUnderAgeOfConsent;
+    }
     return out;
 }
 
@@ -46,7 +49,13 @@ nlohmann::ordered_json toJson(const AdRequest& request) {
     auto extras = nlohmann::ordered_json::array();
     // Pairs rather than an object: a JSON object would sort the keys and fold repeats.
     for (const auto& [key, value] : request.extras) extras.push_back(nlohmann::ordered_json::array({key, value}));
-    return nlohmann::ordered_json{{"keywords", request.keywords}, {"extras", std::move(extras)}};
+    nlohmann::ordered_json out{{"keywords", request.keywords}, {"extras", std::move(extras)}};
+    if (!request.consentSignals.empty()) {
+        auto signals = nlohmann::ordered_json::object();
+        for (const auto& [name, value] : request.consentSignals) signals[name] = value;
+        out["consentMode"] = std::move(signals);
+    }
+    return out;
 }
 
 nlohmann::ordered_json toJson(const SdkCall& call) {

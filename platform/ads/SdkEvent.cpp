@@ -1,6 +1,6 @@
 #include "platform/ads/SdkEvent.h"
 
-#include "platform/log/Format.h"
+#include "platform/text/Numbers.h"
 
 #include <cstdlib>
 

@@ -19,6 +19,10 @@ public:
         State state = State::Created;
         std::weak_ptr<AdEvents> events;
         const void* sender = nullptr;
+        /// Between its opening and closed events.
+        bool open = false;
+        AdSize size = AdSize::SmartBanner;
+        AdPosition position = AdPosition::Top;
     };
 
     /// An answer or show event waiting for its time.
@@ -35,7 +39,8 @@ public:
     explicit SimulatedAdsCore(SimulatedAdsConfig cfg) : config(std::move(cfg)) {}
 
     AdId addAd(AdFormat format, std::weak_ptr<AdEvents> raiser, const void* sender) {
-        ads.push_back(Ad{format, State::Created, std::move(raiser), sender});
+        ads.push_back(
+            Ad{format, State::Created, std::move(raiser), sender, false, AdSize::SmartBanner, AdPosition::Top});
         return static_cast<AdId>(ads.size());
     }
 
@@ -138,6 +143,24 @@ public:
         return false;
     }
 
+    AdId shownInterstitial() const {
+        // The last one opened: a second show over a first covers it.
+        for (std::size_t i = ads.size(); i > 0; --i) {
+            const Ad& ad = ads[i - 1];
+            if (ad.format == AdFormat::Interstitial && ad.open && ad.state != State::Destroyed)
+                return static_cast<AdId>(i);
+        }
+        return 0;
+    }
+
+    bool closeShown() {
+        const AdId id = shownInterstitial();
+        if (id == 0) return false;
+        cancel(id, [](SdkEventKind k) { return k == SdkEventKind::Closed; });
+        schedule(now, id, SdkEventKind::Closed);
+        return true;
+    }
+
     void update(float gameTime) {
         now = gameTime;
         ++frame;
@@ -171,8 +194,9 @@ public:
             case SdkEventKind::FailedToLoad: ad->state = State::Failed; break;
             case SdkEventKind::Closed:
                 if (ad->state == State::Showing) ad->state = State::Shown;
+                ad->open = false;
                 break;
-            case SdkEventKind::Opening:
+            case SdkEventKind::Opening: ad->open = true; break;
             case SdkEventKind::LeavingApplication: break;
         }
         // Copied out before any handler runs: a handler that creates an ad moves `ads`.
@@ -296,6 +320,8 @@ std::shared_ptr<BannerView> SimulatedAdsSdk::createBanner(const std::string& adU
     const BannerView* view = banner.get();
     const AdId id = core_->addAd(AdFormat::Banner, banner, view);
     banner->setId(id);
+    core_->find(id)->size = size;
+    core_->find(id)->position = position;
     SdkCall call = core_->makeCall(SdkCallKind::CreateBanner, id);
     call.adUnitId = adUnitId;
     call.size = size;
@@ -319,6 +345,19 @@ void SimulatedAdsSdk::update(float gameTime) {
     // Held: should a handler destroy this SDK, the core still finishes the update safely.
     const auto core = core_;
     core->update(gameTime);
+}
+
+AdId SimulatedAdsSdk::shownInterstitial() const { return core_->shownInterstitial(); }
+
+bool SimulatedAdsSdk::closeInterstitial() { return core_->closeShown(); }
+
+void SimulatedAdsSdk::shownBanners(std::vector<ShownBanner>& out) const {
+    out.clear();
+    for (std::size_t i = 0; i < core_->ads.size(); ++i) {
+        const SimulatedAdsCore::Ad& ad = core_->ads[i];
+        if (ad.format == AdFormat::Banner && ad.state == SimulatedAdsCore::State::Loaded)
+            out.push_back(ShownBanner{static_cast<AdId>(i + 1), ad.size, ad.position});
+    }
 }
 
 void SimulatedAdsSdk::setConfig(const SimulatedAdsConfig& config) { core_->config = config; }

@@ -46,6 +46,9 @@ public:
     std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size, AdPosition position) override;
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) override;
     void update(float gameTime) override;
+    AdId shownInterstitial() const override;
+    bool closeInterstitial() override;
+    void shownBanners(std::vector<ShownBanner>& out) const override;
 
     /// Applies to loads started from now on.
     void setConfig(const SimulatedAdsConfig& config);

@@ -5,10 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/PlainNumber.h"
 #include "platform/core/Time.h"
-#include "platform/log/Format.h"
 #include "platform/log/Log.h"
+#include "platform/text/Numbers.h"
 
 namespace host {
 

@@ -1,13 +1,10 @@
 #include "platform/core/DeviceRegion.h"
 
+#include "platform/text/Ascii.h"
+
 #include <cstdlib>
 
 namespace host {
-
-namespace {
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-}  // namespace
 
 LocaleDeviceRegion::LocaleDeviceRegion(Lookup lookup) : lookup_(std::move(lookup)) {
     if (!lookup_) lookup_ = [](const char* name) { return std::getenv(name); };
@@ -30,7 +27,7 @@ std::string LocaleDeviceRegion::territoryOf(std::string_view locale) {
     if (underscore == std::string_view::npos) return {};
     const std::string_view territory = base.substr(underscore + 1);
     if (territory.size() != 2 || !isAsciiLetter(territory[0]) || !isAsciiLetter(territory[1])) return {};
-    return {upper(territory[0]), upper(territory[1])};
+    return {toAsciiUpper(territory[0]), toAsciiUpper(territory[1])};
 }
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #include "platform/core/Input.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace host {
 
@@ -23,28 +22,6 @@ bool Input::getKeyDown(KeyCode key) const { return std::find(down_.begin(), down
 
 void Input::pressKey(KeyCode key) {
     if (!getKeyDown(key)) down_.push_back(key);
-}
-
-std::optional<KeyCode> keyCodeFromName(std::string_view name) {
-    struct Named {
-        std::string_view name;
-        KeyCode code;
-    };
-    static constexpr Named kNamed[] = {
-        {"Tab", KeyCode::Tab},        {"Return", KeyCode::Return},    {"Enter", KeyCode::Return},
-        {"Escape", KeyCode::Escape},  {"Space", KeyCode::Space},      {"Backspace", KeyCode::Backspace},
-        {"Delete", KeyCode::Delete},  {"Up", KeyCode::UpArrow},       {"Down", KeyCode::DownArrow},
-        {"Left", KeyCode::LeftArrow}, {"Right", KeyCode::RightArrow},
-    };
-    for (const auto& n : kNamed) {
-        if (n.name == name) return n.code;
-    }
-    if (name.size() == 1) {
-        const unsigned char c = static_cast<unsigned char>(name[0]);
-        if (std::isalpha(c)) return static_cast<KeyCode>(std::tolower(c));
-        if (std::isdigit(c)) return static_cast<KeyCode>(c);
-    }
-    return std::nullopt;
 }
 
 }  // namespace host

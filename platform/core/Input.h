@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/KeyCode.h"
+#include "platform/input/KeyCode.h"
 
 namespace host {
 

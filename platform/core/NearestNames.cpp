@@ -1,74 +1,111 @@
 #include "platform/core/NearestNames.h"
 
 #include <algorithm>
-#include <cctype>
+#include <unordered_map>
 
 #include "platform/core/World.h"
+#include "platform/text/Ascii.h"
 
 namespace host {
 
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// A hint is a courtesy: its work stays bounded whatever a script or a scene holds. Names longer
+// than this are neither hinted at nor suggested, and one hint compares at most kWorkBudget
+// characters in all.
+constexpr std::size_t kMaxHintBytes = 256;
+constexpr std::size_t kWorkBudget = 4'000'000;
 
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return toAsciiLower(x) == toAsciiLower(y); });
+}
+
+/// The edit distance when it is at most `bound`, else bound + 1; only the diagonal band of width
+/// 2 * bound + 1 is computed.
+std::size_t editDistance(std::string_view a, std::string_view b, std::size_t bound, std::vector<std::size_t>& row) {
+    const std::size_t far = bound + 1;
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > bound) return far;
+    row.assign(b.size() + 1, far);
+    for (std::size_t j = 0; j <= std::min(b.size(), bound); ++j) row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
+        const std::size_t from = i > bound ? i - bound : 1;
+        const std::size_t to = std::min(b.size(), i + bound);
+        std::size_t diagonal = row[from - 1];
+        row[from - 1] = from == 1 && i <= bound ? i : far;
+        std::size_t best = row[from - 1];
+        for (std::size_t j = from; j <= to; ++j) {
             const std::size_t above = row[j];
-            const std::size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + cost});
+            const std::size_t cost = toAsciiLower(a[i - 1]) == toAsciiLower(b[j - 1]) ? 0 : 1;
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + cost, far});
+            best = std::min(best, row[j]);
             diagonal = above;
         }
+        if (to < b.size()) row[to + 1] = far;
+        if (best >= far) return far;
     }
-    return row[b.size()];
+    return std::min(row[b.size()], far);
 }
 
 bool endsWithComponent(std::string_view path, std::string_view tail) {
     if (tail.empty() || path.size() <= tail.size()) return false;
-    const std::string_view end = path.substr(path.size() - tail.size());
     if (path[path.size() - tail.size() - 1] != '/') return false;
-    return std::equal(end.begin(), end.end(), tail.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return sameIgnoringCase(path.substr(path.size() - tail.size()), tail);
 }
 
 }  // namespace
 
 std::vector<std::string> nearestNames(std::string_view wanted, const std::vector<std::string>& candidates,
                                       std::size_t limit) {
+    if (wanted.empty() || wanted.size() > kMaxHintBytes) return {};
     struct Scored {
         std::size_t score;
         const std::string* name;
     };
     // Near enough: a third of the name's letters wrong, at least two.
     const std::size_t allowed = std::max<std::size_t>(2, wanted.size() / 3);
+    const std::size_t slash = wanted.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? wanted : wanted.substr(slash + 1);
     std::vector<Scored> scored;
+    std::vector<std::size_t> row;
+    std::size_t work = 0;
     for (const std::string& c : candidates) {
-        if (c == wanted) continue;
-        // A path that ends in the name (or in the name's last part) is what a user most likely meant.
-        const std::size_t slash = wanted.rfind('/');
-        const std::string_view last = slash == std::string_view::npos ? wanted : wanted.substr(slash + 1);
-        if (endsWithComponent(c, wanted) || endsWithComponent(c, last)) {
+        if (c == wanted || c.size() > kMaxHintBytes) continue;
+        work += c.size() + wanted.size();
+        if (work > kWorkBudget) break;
+        // The same name in other letter case, then a path that ends in the name (or in its last
+        // part): what a user most likely meant.
+        if (sameIgnoringCase(c, wanted)) {
             scored.push_back({0, &c});
             continue;
         }
-        // A name the user typed only part of.
-        if (wanted.size() >= 3 && std::search(c.begin(), c.end(), wanted.begin(), wanted.end(),
-                                              [](char x, char y) { return lower(x) == lower(y); }) != c.end()) {
+        if (endsWithComponent(c, wanted) || endsWithComponent(c, last)) {
             scored.push_back({1, &c});
             continue;
         }
+        // A name the user typed only part of.
+        if (wanted.size() >= 3 && c.size() > wanted.size()) {
+            work += c.size() * std::min<std::size_t>(wanted.size(), 16);
+            if (std::search(c.begin(), c.end(), wanted.begin(), wanted.end(),
+                            [](char x, char y) { return toAsciiLower(x) == toAsciiLower(y); }) != c.end()) {
+                scored.push_back({2, &c});
+                continue;
+            }
+        }
         // Not when the whole last name would have to change ("Panel/Lid" is no "Panel/Box").
-        const std::size_t d = editDistance(wanted, c);
-        if (d <= allowed && d < last.size()) scored.push_back({d, &c});
+        work += wanted.size() * (2 * allowed + 1);
+        const std::size_t d = editDistance(wanted, c, allowed, row);
+        if (d <= allowed && d < last.size()) scored.push_back({2 + d, &c});
     }
-    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.score < b.score; });
+    if (scored.empty()) return {};
+    // Only the best kind of match: "lst" means "list", not also "get" and "set".
+    const std::size_t best = std::min_element(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+                                 return a.score < b.score;
+                             })->score;
     std::vector<std::string> out;
     for (const Scored& s : scored) {
         if (out.size() >= limit) break;
-        if (std::find(out.begin(), out.end(), *s.name) == out.end()) out.push_back(*s.name);
+        if (s.score == best && std::find(out.begin(), out.end(), *s.name) == out.end()) out.push_back(*s.name);
     }
     return out;
 }
@@ -83,13 +120,40 @@ std::string joinAlternatives(const std::vector<std::string>& names, std::string_
 }
 
 std::string objectPathHint(const World& world, std::string_view path) {
+    if (path.empty() || path.size() > kMaxHintBytes) return {};
+    // Each path is built once from its parent's; one longer than a hint can show is not built.
+    std::unordered_map<const GameObject*, std::string> known;
+    known.reserve(world.objects().size());
+    std::vector<const GameObject*> chain;
     std::vector<std::string> paths;
     paths.reserve(world.objects().size());
     for (const GameObject* o : world.objects()) {
-        std::string p = o->name();
-        for (const Transform* t = o->transform().parent(); t != nullptr; t = t->parent())
-            p = t->gameObject().name() + "/" + p;
-        paths.push_back(std::move(p));
+        chain.clear();
+        const std::string* base = nullptr;
+        bool tooLong = false;
+        for (const GameObject* g = o; g != nullptr;) {
+            if (const auto it = known.find(g); it != known.end()) {
+                base = &it->second;
+                break;
+            }
+            // Every level adds at least a name's letter and a slash.
+            if (chain.size() > kMaxHintBytes / 2) {
+                tooLong = true;
+                break;
+            }
+            chain.push_back(g);
+            const Transform* parent = g->transform().parent();
+            g = parent != nullptr ? &parent->gameObject() : nullptr;
+        }
+        if (tooLong || (base != nullptr && base->size() > kMaxHintBytes)) continue;
+        std::string p = base != nullptr ? *base : std::string();
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            if (!p.empty() || it != chain.rbegin() || base != nullptr) p += '/';
+            p += (*it)->name();
+            if (p.size() > kMaxHintBytes) break;
+            known.emplace(*it, p);
+        }
+        if (p.size() <= kMaxHintBytes) paths.push_back(std::move(p));
     }
     return didYouMean(path, paths);
 }

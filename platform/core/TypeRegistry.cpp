@@ -7,10 +7,9 @@
 #include <limits>
 
 #include "platform/core/NearestNames.h"
-#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
-#include "platform/log/Format.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/Numbers.h"
 
 namespace host {
 

@@ -15,8 +15,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/KeyCode.h"
 #include "platform/core/Ref.h"
+#include "platform/input/KeyCode.h"
 #include "platform/math/Math.h"
 
 namespace host {
@@ -187,7 +187,7 @@ using FieldSetter = std::function<bool(Component&, const nlohmann::json&, LoadCo
 using FieldGetter = std::function<void(const Component&, const SaveContext&, nlohmann::json& out)>;
 using OperationCall = std::function<void(Component&, const OpArg&)>;
 /// Writes what the host keeps for a component beyond its fields (a label's text, a toggle's state).
-using StateWriter = std::function<void(const Component&, nlohmann::json&)>;
+using KeptStateWriter = std::function<void(const Component&, nlohmann::json&)>;
 
 /// The name of a field's kind of value, for listings: "number", "list of string", ...
 template <class M>
@@ -228,7 +228,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     /// Empty when the class keeps nothing beyond its fields.
-    StateWriter state;
+    KeptStateWriter state;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const OperationInfo* operation(std::string_view opName) const;

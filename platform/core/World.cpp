@@ -356,6 +356,7 @@ bool World::loadScene(std::string_view name, const nlohmann::json& description, 
     for (auto& o : staged) {
         if (o->transform().parent() == nullptr) refreshActivity(*o, true);
     }
+    if (sceneName_ != name) previousSceneName_ = sceneName_;
     sceneName_ = std::string(name);
     if (trace_.enabled()) trace_.emit("scene_loaded", {{"scene", sceneName_}});
 

@@ -72,6 +72,7 @@ public:
     /// Null while no request has needed one.
     const HttpClient* httpIfCreated() const { return http_.get(); }
     ads::MobileAdsSdk& ads() { return *ads_; }
+    const ads::MobileAdsSdk& ads() const { return *ads_; }
     Gui& gui() { return *gui_; }
     const Gui& gui() const { return *gui_; }
     TypeRegistry& types() { return types_; }
@@ -151,6 +152,9 @@ public:
     /// Loads the scene when the current frame ends; the last request of a frame wins.
     void requestSceneLoad(std::string_view name);
     const std::string& activeSceneName() const { return sceneName_; }
+    /// The scene loaded before the active one (another name; "" at the first), e.g. for a
+    /// screen that returns to where the player came from.
+    const std::string& previousSceneName() const { return previousSceneName_; }
     /// The error of the last failed scene load, "" after a good one.
     const std::string& lastSceneError() const { return lastSceneError_; }
     /// How many scene loads have been refused so far (missing or malformed scenes).
@@ -240,6 +244,7 @@ private:
     int hookDepth_ = 0;
 
     std::string sceneName_;
+    std::string previousSceneName_;
     std::string requestedScene_;
     bool sceneRequested_ = false;
     std::string lastSceneError_;

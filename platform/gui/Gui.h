@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/KeyCode.h"
 #include "platform/gui/DrawCommand.h"
 #include "platform/gui/GuiLayout.h"
 #include "platform/gui/GuiSkin.h"
 #include "platform/gui/GuiStyle.h"
+#include "platform/input/KeyCode.h"
 #include "platform/math/Math.h"
 
 namespace host {

@@ -5,8 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/PlainNumber.h"
-#include "platform/log/Format.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/Utf8.h"
 
 namespace host {

@@ -15,24 +15,15 @@ std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::open(Gui& gui, std::st
 }
 
 bool TouchScreenKeyboard::type(std::string_view text) {
-    if (!active() || !utf8::isValid(text)) return false;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((c == '\n' && options_.multiline) || (byte >= 0x20u && byte != 0x7Fu)) text_.push_back(c);
-    }
-    return true;
+    if (!active()) return false;
+    return line_.insert(text, options_.multiline);
 }
 
-void TouchScreenKeyboard::backspace() {
-    if (active()) utf8::popBack(text_);
-}
+bool TouchScreenKeyboard::edit(KeyCode key) { return active() && line_.edit(key); }
 
 void TouchScreenKeyboard::setText(std::string_view text) {
-    text_.clear();
-    const Status was = status_;
-    status_ = Status::Visible;
-    type(utf8::sanitized(text));
-    status_ = was;
+    line_.setText("");
+    line_.insert(utf8::sanitized(text), options_.multiline);
 }
 
 }  // namespace host

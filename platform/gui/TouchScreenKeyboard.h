@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gui/EditableText.h"
+#include "platform/input/KeyCode.h"
+
 namespace host {
 
 class Gui;
@@ -18,8 +21,9 @@ enum class TouchScreenKeyboardType {
     EmailAddress
 };
 
-/// The device's on-screen keyboard. On this host the player's typing is scripted: tests and
-/// input scripts call `type` and `finish`.
+/// The device's on-screen keyboard: a panel of keys across the bottom of the screen (see
+/// KeyboardLayout), tapped by the player, or typed on from a script or a real keyboard. Its line
+/// has a caret that the editing keys move.
 class TouchScreenKeyboard {
 public:
     struct Options {
@@ -39,7 +43,9 @@ public:
         return open(gui, text, Options{});
     }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return line_.text(); }
+    /// Byte offset of the caret in the text.
+    std::size_t caret() const { return line_.caret(); }
     /// True once the player has finished entering.
     bool done() const { return status_ == Status::Done; }
     /// Shown and taking input.
@@ -49,11 +55,14 @@ public:
     const Options& options() const { return options_; }
 
     // Scripted player input; ignored unless active.
-    /// Appends the text; line breaks are dropped unless the keyboard is multi-line, other control
-    /// characters always. Text that is not valid UTF-8 is refused whole: false, nothing typed.
+    /// Inserts the text at the caret; line breaks are dropped unless the keyboard is multi-line,
+    /// other control characters always. Text that is not valid UTF-8 is refused whole: false,
+    /// nothing typed.
     bool type(std::string_view text);
-    /// Removes the last character.
-    void backspace();
+    /// Removes the character before the caret.
+    void backspace() { edit(KeyCode::Backspace); }
+    /// Backspace, Delete, Left, Right, Home and End; false for the other keys.
+    bool edit(KeyCode key);
     /// Malformed UTF-8 in the text becomes U+FFFD.
     void setText(std::string_view text);
     /// The player presses the keyboard's done key.
@@ -65,10 +74,30 @@ public:
         if (active()) status_ = Status::Closed;
     }
 
+    // The player's pointer on the keyboard's panel (see KeyboardLayout).
+    /// A press on the panel, over the key of that index (-1: between keys).
+    void hold(int key) {
+        holding_ = true;
+        heldKey_ = key;
+    }
+    /// Whether the pointer went down on the panel and has not come up yet.
+    bool holding() const { return holding_; }
+    /// The key the press holds, or -1.
+    int heldKey() const { return holding_ ? heldKey_ : -1; }
+    /// Ends the press; returns the key it held, or -1.
+    int release() {
+        const int key = heldKey();
+        holding_ = false;
+        heldKey_ = -1;
+        return key;
+    }
+
 private:
     enum class Status { Visible, Done, Closed };
 
-    std::string text_;
+    EditableText line_;
+    bool holding_ = false;
+    int heldKey_ = -1;
     Options options_;
     Status status_ = Status::Visible;
 };

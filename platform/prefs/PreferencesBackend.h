@@ -52,6 +52,8 @@ public:
     virtual bool readRecords(std::string_view stream, std::vector<std::string>& out, std::string& error) = 0;
     /// Names the store in messages.
     virtual std::string name() const = 0;
+    /// Opened for reading only: it never saves, so its messages say nothing about saving.
+    virtual bool readOnly() const { return false; }
 
     /// Writes every key of `values` (other stored keys stay); warns on `log` on failure.
     bool save(const Map& values, Log& log);

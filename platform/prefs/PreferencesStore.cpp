@@ -50,7 +50,7 @@ PreferencesStore::PreferencesStore(std::unique_ptr<PreferencesBackend> backend, 
     } else {
         loadError_ = loaded.error.empty() ? "unknown error" : std::move(loaded.error);
         log_.warning("Could not read preferences from " + backend_->name() + ": " + loadError_ +
-                     "; nothing will be saved");
+                     (backend_->readOnly() ? "" : "; nothing will be saved"));
     }
 }
 

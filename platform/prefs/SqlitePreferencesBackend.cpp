@@ -497,9 +497,9 @@ PreferencesBackend::Loaded SqlitePreferencesBackend::load(Log& log) {
 
     Map values;
     ReadOutcome outcome;
-    if (!fs::is_regular_file(status)) {
-        outcome = unusable("it is not a regular file");
-    } else if (!hasReplayableCompanion(path_)) {
+    // A device or a FIFO is no damaged store: moved aside, it would be replaced by a file.
+    if (!fs::is_regular_file(status)) return {false, {}, "it is not a regular file; left as it is"};
+    if (!hasReplayableCompanion(path_)) {
         // With a replayable journal the main file may be half-written; the rollback repairs it.
         outcome = checkHeader(path_);
     }

@@ -12,6 +12,8 @@ namespace host {
 /// synchronous=FULL: one flush per save): after a crash or power loss the file holds the last
 /// completed save or the one before. An unusable file is moved aside to
 /// "<path>.corrupt-<UTC timestamp>" and the store starts empty; read-only, it is only reported.
+/// Anything at the path that is not a regular file (a device, a FIFO, a socket) is never
+/// opened, moved or replaced: the load fails.
 class SqlitePreferencesBackend final : public PreferencesBackend {
 public:
     enum class Access {
@@ -34,6 +36,7 @@ public:
     bool save(const Batch& batch, std::string& error) override;
     bool readRecords(std::string_view stream, std::vector<std::string>& out, std::string& error) override;
     std::string name() const override { return "\"" + path_ + "\""; }
+    bool readOnly() const override { return access_ == Access::ReadOnly; }
 
     const std::string& path() const { return path_; }
 

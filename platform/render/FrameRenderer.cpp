@@ -1,44 +1,43 @@
 #include "platform/render/FrameRenderer.h"
 
-#include <cairo.h>
-
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
-#include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/ads/AdLayout.h"
+#include "platform/ads/MobileAdsSdk.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
+#include "platform/render/CairoBackend.h"
 #include "platform/render/GuiPainter.h"
-#include "platform/render/Paint.h"
+#include "platform/render/PngWriter.h"
 #include "platform/render/RetainedUiPainter.h"
-#include "platform/render/SceneView.h"
-#include "platform/render/TextPainter.h"
-#include "platform/render/TextureCache.h"
+#include "platform/render/Shapes.h"
+#include "platform/resources/Resources.h"
 
 namespace host::render {
 
-struct FrameRenderer::Surface {
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-    ~Surface() {
-        if (cr != nullptr) cairo_destroy(cr);
-        if (surface != nullptr) cairo_surface_destroy(surface);
-    }
-};
-
-FrameRenderer::FrameRenderer(host::World& world)
-    : world_(world),
-      text_(std::make_unique<TextPainter>()),
-      textures_(std::make_unique<TextureCache>()),
-      scene_(std::make_unique<SceneView>()),
-      ui_(std::make_unique<RetainedUiPainter>(*text_, *textures_)),
-      gui_(std::make_unique<GuiPainter>(*text_, *textures_)) {}
+FrameRenderer::FrameRenderer(host::World& world, Backend backend)
+    : world_(world), kind_(backend), ui_(std::make_unique<RetainedUiPainter>()), gui_(std::make_unique<GuiPainter>()) {}
 
 FrameRenderer::~FrameRenderer() = default;
 
-const unsigned char* FrameRenderer::pixels() const {
-    return surface_ ? cairo_image_surface_get_data(surface_->surface) : nullptr;
+void FrameRenderer::showDeveloperLabels(bool show) { ui_->showDeveloperLabels(show); }
+
+const unsigned char* FrameRenderer::pixels() const { return backend_ ? backend_->pixels() : nullptr; }
+
+bool FrameRenderer::makeBackend(std::string& error) {
+    if (backend_) return true;
+    if (kind_ == Backend::Cairo) {
+        backend_ = std::make_unique<CairoBackend>();
+        return true;
+    }
+    const std::filesystem::path atlas = world_.resources().root() / "fonts" / "glyphs.sdf";
+    return makeGlBackend(backend_, atlas.string(), glSamples_, error);
 }
 
 bool FrameRenderer::render(std::string& error) {
@@ -49,110 +48,119 @@ bool FrameRenderer::render(std::string& error) {
                 std::to_string(kMaxSide) + " pixels)";
         return false;
     }
-    if (!surface_ || w != width_ || h != height_) {
-        auto s = std::make_unique<Surface>();
-        s->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(s->surface) != CAIRO_STATUS_SUCCESS) {
-            error = std::string("cannot make the picture: ") + cairo_status_to_string(cairo_surface_status(s->surface));
-            return false;
-        }
-        s->cr = cairo_create(s->surface);
-        surface_ = std::move(s);
-        width_ = w;
-        height_ = h;
-        stride_ = cairo_image_surface_get_stride(surface_->surface);
-    }
-    cairo_t* cr = surface_->cr;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_reset_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 1.0);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-
-    scene_->draw(cr, world_, w, h);
-    ui_->draw(cr, world_);
-    gui_->draw(cr, world_.gui().drawList());
-    if (const TouchScreenKeyboard* keyboard = world_.gui().keyboard(); keyboard != nullptr && keyboard->active())
-        gui_->drawKeyboard(cr, *keyboard, w, h);
-    if (interstitialShowing(world_)) drawInterstitial();
-
-    cairo_restore(cr);
-    cairo_surface_flush(surface_->surface);
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        error = std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr));
-        // A context in error stays so: start afresh next time.
-        surface_.reset();
+    if (!makeBackend(error)) return false;
+    frame_.width = w;
+    frame_.height = h;
+    build();
+    if (!backend_->draw(frame_, error)) {
         width_ = height_ = stride_ = 0;
         return false;
     }
+    width_ = w;
+    height_ = h;
+    stride_ = backend_->stride();
     return true;
 }
 
-void FrameRenderer::drawInterstitial() {
-    cairo_t* cr = surface_->cr;
-    const auto w = static_cast<float>(width_);
-    const auto h = static_cast<float>(height_);
-    cairo_set_source_rgb(cr, 0.05, 0.05, 0.07);
-    cairo_paint(cr);
+void FrameRenderer::build() {
+    FrameDrawData& frame = frame_;
+    frame.clear();
+    frame.hasCamera =
+        CameraView::fromWorld(world_, static_cast<float>(frame.width), static_cast<float>(frame.height), frame.camera);
+    if (frame.hasCamera) {
+        for (GameObject* o : world_.objects()) {
+            if (!o->activeInHierarchy()) continue;
+            for (const auto& c : o->components()) {
+                const auto* shape = dynamic_cast<const Shape*>(c.get());
+                if (shape == nullptr || !shape->isAlive() || !shape->enabled()) continue;
+                ShapeDraw& s = frame.shapes.emplace_back();
+                s.kind = shape->kind();
+                s.model = shape->transform().localToWorldMatrix();
+                s.color = shape->color.rgba;
+                switch (s.kind) {
+                    case ShapeKind::Box: s.size = static_cast<const BoxShape*>(shape)->size; break;
+                    case ShapeKind::Quad: s.size = Vec3(static_cast<const QuadShape*>(shape)->size, 0.0f); break;
+                    case ShapeKind::Sphere: s.radius = static_cast<const SphereShape*>(shape)->radius; break;
+                    case ShapeKind::Capsule: {
+                        const auto* capsule = static_cast<const CapsuleShape*>(shape);
+                        s.radius = capsule->radius;
+                        s.halfCylinder = std::max(0.0f, capsule->height * 0.5f - capsule->radius);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    TextMeasure& measure = backend_->measure();
+    ui_->paint(frame, world_, measure);
+    gui_->paint(frame, world_.gui().drawList(), measure);
+    ui_->paintOverGui(frame, measure);
+    paintBanners();
+    if (const TouchScreenKeyboard* keyboard = world_.gui().keyboard(); keyboard != nullptr && keyboard->active())
+        gui_->paintKeyboard(frame, *keyboard, measure);
+    if (world_.ads().shownInterstitial() != 0) paintInterstitial();
+}
+
+void FrameRenderer::paintBanners() {
+    world_.ads().shownBanners(banners_);
+    FrameDrawData& frame = frame_;
+    const Affine2D screen{};
+    const auto w = static_cast<float>(frame.width);
+    const auto h = static_cast<float>(frame.height);
+    TextLook caption;
+    caption.color = Vec4(0.25f, 0.27f, 0.32f, 1.0f);
+    caption.alignment = TextAnchor::MiddleCenter;
+    caption.clip = true;
+    for (const auto& banner : banners_) {
+        const Rect r = ads::bannerRect(banner.size, banner.position, w, h, world_.input().dpi());
+        frame.fillRect(screen, r, Vec4(0.96f, 0.96f, 0.93f, 1.0f));
+        frame.strokeRounded(screen, r, 0.0f, 1.0f, Vec4(0.0f, 0.0f, 0.0f, 0.25f));
+        caption.size = r.height * 0.4f;
+        frame.addText(screen, r, "Banner ad", caption);
+    }
+}
+
+void FrameRenderer::paintInterstitial() {
+    FrameDrawData& frame = frame_;
+    const Affine2D screen{};
+    const auto w = static_cast<float>(frame.width);
+    const auto h = static_cast<float>(frame.height);
+    frame.add(Draw2D::Kind::Paint, screen, Rect{0.0f, 0.0f, w, h}, Vec4(0.05f, 0.05f, 0.07f, 1.0f));
     const float u = std::min(w, h) / 720.0f;
     const Rect card{w * 0.5f - 360.0f * u, h * 0.5f - 200.0f * u, 720.0f * u, 400.0f * u};
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(card.x, card.y, card.x + card.width, card.y + card.height);
-    cairo_pattern_add_color_stop_rgb(gradient, 0.0, 0.36, 0.22, 0.72);
-    cairo_pattern_add_color_stop_rgb(gradient, 1.0, 0.10, 0.46, 0.78);
-    roundedRect(cr, card, 24.0f * u);
-    cairo_set_source(cr, gradient);
-    cairo_fill(cr);
-    cairo_pattern_destroy(gradient);
+    Draw2D& gradient = frame.add(Draw2D::Kind::GradientRounded, screen, card, Vec4(0.36f, 0.22f, 0.72f, 1.0f));
+    gradient.color2 = Vec4(0.10f, 0.46f, 0.78f, 1.0f);
+    gradient.radius = 24.0f * u;
     TextLook title;
     title.size = 44.0f * u;
     title.bold = true;
     title.alignment = TextAnchor::MiddleCenter;
-    text_->draw(cr, Rect{card.x, card.y + 90.0f * u, card.width, 80.0f * u}, "Interstitial ad", title);
+    frame.addText(screen, Rect{card.x, card.y + 90.0f * u, card.width, 80.0f * u}, "Interstitial ad", title);
     TextLook note;
     note.size = 22.0f * u;
     note.color = Vec4(1.0f, 1.0f, 1.0f, 0.8f);
     note.alignment = TextAnchor::MiddleCenter;
-    text_->draw(cr, Rect{card.x, card.y + 180.0f * u, card.width, 40.0f * u}, "A full-screen ad is shown here", note);
+    frame.addText(screen, Rect{card.x, card.y + 180.0f * u, card.width, 40.0f * u}, "A full-screen ad is shown here",
+                  note);
     // The close mark in the corner.
-    const float cx = w - 40.0f * u;
-    const float cy = 40.0f * u;
+    const Rect close = ads::interstitialCloseButton(w, h);
+    const float cx = close.x + close.width * 0.5f;
+    const float cy = close.y + close.height * 0.5f;
     const float arm = 12.0f * u;
-    cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.85);
-    cairo_set_line_width(cr, 3.0 * u);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_move_to(cr, cx - arm, cy - arm);
-    cairo_line_to(cr, cx + arm, cy + arm);
-    cairo_move_to(cr, cx + arm, cy - arm);
-    cairo_line_to(cr, cx - arm, cy + arm);
-    cairo_stroke(cr);
+    Draw2D& mark = frame.add(Draw2D::Kind::Lines, screen, Rect{cx - arm, cy - arm, 2.0f * arm, 2.0f * arm},
+                             Vec4(1.0f, 1.0f, 1.0f, 0.85f));
+    mark.lineWidth = 3.0f * u;
+    mark.count = 4;
+    mark.points = {Vec2(cx - arm, cy - arm), Vec2(cx + arm, cy + arm), Vec2(cx + arm, cy - arm),
+                   Vec2(cx - arm, cy + arm)};
 }
 
 bool FrameRenderer::writePng(const std::string& path, std::string& error) const {
-    if (!surface_) {
+    if (pixels() == nullptr || width_ == 0) {
         error = "no picture has been drawn yet";
         return false;
     }
-    const cairo_status_t status = cairo_surface_write_to_png(surface_->surface, path.c_str());
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write " + path + ": " + cairo_status_to_string(status);
-        return false;
-    }
-    return true;
-}
-
-bool interstitialShowing(host::World& world) {
-    const auto* sdk = dynamic_cast<const host::ads::SimulatedAdsSdk*>(&world.ads());
-    if (sdk == nullptr) return false;
-    // Opened and not yet closed, and still held by the game.
-    std::vector<host::ads::AdId> open;
-    for (const auto& e : sdk->events()) {
-        if (e.format != host::ads::AdFormat::Interstitial) continue;
-        if (e.kind == host::ads::SdkEventKind::Opening) open.push_back(e.adId);
-        if (e.kind == host::ads::SdkEventKind::Closed) std::erase(open, e.adId);
-    }
-    return std::any_of(open.begin(), open.end(), [&](host::ads::AdId id) { return !sdk->isDestroyed(id); });
+    return PngWriter::write(path, pixels(), width_, height_, stride_, error);
 }
 
 }  // namespace host::render

@@ -56,26 +56,4 @@ void drawSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& r, float alp
     cairo_restore(cr);
 }
 
-void drawCheckBox(cairo_t* cr, const Rect& box, bool on, Vec4 accent) {
-    const float radius = box.width * 0.2f;
-    if (on) {
-        fillRounded(cr, box, radius, accent);
-        cairo_save(cr);
-        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-        cairo_set_line_width(cr, std::max(1.5, box.width * 0.14));
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_move_to(cr, box.x + box.width * 0.24, box.y + box.height * 0.52);
-        cairo_line_to(cr, box.x + box.width * 0.43, box.y + box.height * 0.72);
-        cairo_line_to(cr, box.x + box.width * 0.77, box.y + box.height * 0.3);
-        cairo_stroke(cr);
-        cairo_restore(cr);
-    } else {
-        fillRounded(cr, box, radius, Vec4(0.10f, 0.11f, 0.14f, 0.9f));
-        strokeRounded(cr, box, radius, std::max(1.0f, box.width * 0.08f), Vec4(0.75f, 0.78f, 0.84f, 1.0f));
-    }
-}
-
-Vec4 scaled(Vec4 c, float f) { return Vec4(c.r * f, c.g * f, c.b * f, c.a); }
-
 }  // namespace host::render

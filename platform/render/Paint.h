@@ -13,8 +13,5 @@ void fillRounded(cairo_t* cr, const Rect& r, float radius, Vec4 color);
 void strokeRounded(cairo_t* cr, const Rect& r, float radius, float lineWidth, Vec4 color);
 /// The surface stretched into the rectangle, edges clamped so they do not fade.
 void drawSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& r, float alpha = 1.0f);
-/// A check box with its tick when `on`.
-void drawCheckBox(cairo_t* cr, const Rect& box, bool on, Vec4 accent);
-Vec4 scaled(Vec4 color, float factor);
 
 }  // namespace host::render

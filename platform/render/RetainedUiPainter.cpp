@@ -1,14 +1,12 @@
 #include "platform/render/RetainedUiPainter.h"
 
-#include <cairo.h>
-
 #include <algorithm>
+#include <string_view>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/render/Paint.h"
-#include "platform/render/TextPainter.h"
-#include "platform/render/TextureCache.h"
+#include "platform/render/FrameDrawData.h"
+#include "platform/resources/Texture2D.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -22,22 +20,37 @@ const Vec4 kAccent{0.20f, 0.52f, 0.95f, 1.0f};
 const Vec4 kFocusRing{1.0f, 0.82f, 0.30f, 1.0f};
 const Vec4 kFieldFace{0.96f, 0.97f, 0.99f, 1.0f};
 const Vec4 kFieldText{0.10f, 0.11f, 0.14f, 1.0f};
+const Affine2D kScreen{};
+
+Vec4 scaled(Vec4 c, float f) { return Vec4(c.r * f, c.g * f, c.b * f, c.a); }
+
+/// A texture the backends can draw: pixels of the size it says.
+bool drawable(const std::shared_ptr<const Texture2D>& t) {
+    return t && t->width() > 0 && t->height() > 0 &&
+           t->pixels().size() == static_cast<std::size_t>(t->width()) * t->height() * 4;
+}
 }  // namespace
 
-void RetainedUiPainter::draw(cairo_t* cr, World& world) {
-    for (const UiNode& node : layout_.build(world)) drawNode(cr, node);
+void RetainedUiPainter::paint(FrameDrawData& frame, World& world, TextMeasure& measure) {
+    for (const UiNode& node : layout_.build(world))
+        if (!node.overGui) paintNode(frame, node, measure);
 }
 
-void RetainedUiPainter::drawNode(cairo_t* cr, const UiNode& node) {
+void RetainedUiPainter::paintOverGui(FrameDrawData& frame, TextMeasure& measure) {
+    for (const UiNode& node : layout_.nodes())
+        if (node.overGui) paintNode(frame, node, measure);
+}
+
+void RetainedUiPainter::paintNode(FrameDrawData& frame, const UiNode& node, TextMeasure& measure) {
     const GameObject& o = *node.object;
     const Rect& r = node.rect;
     const float s = node.scale;
 
     if (const auto* image = o.getComponent<Image>(); image != nullptr && image->enabled()) {
-        if (cairo_surface_t* sprite = textures_.surface(image->sprite)) {
-            drawSurface(cr, sprite, r, image->color.rgba.a);
+        if (drawable(image->sprite)) {
+            frame.image(kScreen, image->sprite, r, image->color.rgba.a);
         } else {
-            fillRounded(cr, r, image->cornerRadius * s, image->color.rgba);
+            frame.fillRounded(kScreen, r, image->cornerRadius * s, image->color.rgba);
         }
     }
     const auto* selectable = o.getComponent<Selectable>();
@@ -47,17 +60,17 @@ void RetainedUiPainter::drawNode(cairo_t* cr, const UiNode& node) {
         const Vec4 face = button->isPressed() ? scaled(button->color.rgba, 0.72f)
                           : live              ? button->color.rgba
                                               : scaled(button->color.rgba, 0.5f);
-        fillRounded(cr, Rect{r.x, r.y + 2.0f * s, r.width, r.height}, radius, Vec4(0.0f, 0.0f, 0.0f, 0.25f));
-        fillRounded(cr, r, radius, face);
+        frame.fillRounded(kScreen, Rect{r.x, r.y + 2.0f * s, r.width, r.height}, radius, Vec4(0.0f, 0.0f, 0.0f, 0.25f));
+        frame.fillRounded(kScreen, r, radius, face);
     } else if (const auto* toggle = dynamic_cast<const Toggle*>(selectable)) {
         const float side = std::min(r.height, 26.0f * s);
         const Rect box{r.x + 2.0f * s, r.y + (r.height - side) * 0.5f, side, side};
-        if (toggle->isPressed()) fillRounded(cr, r, radius, Vec4(1.0f, 1.0f, 1.0f, 0.08f));
-        drawCheckBox(cr, box, toggle->isOn(), kAccent);
+        if (toggle->isPressed()) frame.fillRounded(kScreen, r, radius, Vec4(1.0f, 1.0f, 1.0f, 0.08f));
+        frame.checkBox(kScreen, box, toggle->isOn(), kAccent);
     } else if (const auto* field = dynamic_cast<const InputField*>(selectable)) {
-        fillRounded(cr, r, 6.0f * s, kFieldFace);
-        strokeRounded(cr, r, 6.0f * s, std::max(1.0f, 2.0f * s),
-                      field->isFocused() ? kAccent : Vec4(0.55f, 0.58f, 0.64f, 1.0f));
+        frame.fillRounded(kScreen, r, 6.0f * s, kFieldFace);
+        frame.strokeRounded(kScreen, r, 6.0f * s, std::max(1.0f, 2.0f * s),
+                            field->isFocused() ? kAccent : Vec4(0.55f, 0.58f, 0.64f, 1.0f));
         const float size = std::max(6.0f, r.height * 0.5f);
         const float pad = 10.0f * s;
         const Rect inner{r.x + pad, r.y, std::max(0.0f, r.width - 2.0f * pad), r.height};
@@ -66,28 +79,29 @@ void RetainedUiPainter::drawNode(cairo_t* cr, const UiNode& node) {
         look.color = kFieldText;
         look.alignment = TextAnchor::MiddleLeft;
         look.clip = true;
-        text_.draw(cr, inner, field->text(), look);
+        frame.addText(kScreen, inner, field->text(), look);
         if (field->isFocused()) {
-            const float x = inner.x + std::min(inner.width, text_.width(cr, field->text(), size)) + 1.0f;
-            cairo_set_source_rgba(cr, kAccent.r, kAccent.g, kAccent.b, 1.0);
-            cairo_rectangle(cr, x, r.y + r.height * 0.22, std::max(1.0f, 2.0f * s), r.height * 0.56);
-            cairo_fill(cr);
+            const std::string_view beforeCaret = std::string_view(field->text()).substr(0, field->caret());
+            const float x = inner.x + std::min(inner.width, measure.width(beforeCaret, size)) + 1.0f;
+            frame.fillRect(kScreen, Rect{x, r.y + r.height * 0.22f, std::max(1.0f, 2.0f * s), r.height * 0.56f},
+                           kAccent);
         }
     }
     if (selectable != nullptr && live && selectable->isSelected() &&
         dynamic_cast<const Toggle*>(selectable) == nullptr) {
         const float grow = 3.0f * s;
-        strokeRounded(cr, Rect{r.x - grow, r.y - grow, r.width + 2.0f * grow, r.height + 2.0f * grow}, radius + grow,
-                      std::max(1.0f, 2.0f * s), kFocusRing);
+        frame.strokeRounded(kScreen, Rect{r.x - grow, r.y - grow, r.width + 2.0f * grow, r.height + 2.0f * grow},
+                            radius + grow, std::max(1.0f, 2.0f * s), kFocusRing);
     }
-    if (const auto* label = o.getComponent<Text>(); label != nullptr && label->enabled()) {
+    if (const auto* label = o.getComponent<Text>();
+        label != nullptr && label->enabled() && (developerLabels_ || !label->developerLabel)) {
         TextLook look;
         look.size = static_cast<float>(label->fontSize) * s;
         look.color = label->color.rgba;
         look.alignment = label->alignment;
         look.bold = label->bold;
         look.wrap = true;
-        text_.draw(cr, r, label->text(), look);
+        frame.addText(kScreen, r, label->text(), look);
     }
 }
 

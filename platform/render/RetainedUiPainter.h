@@ -2,32 +2,33 @@
 
 #include "platform/ui/UiLayout.h"
 
-using cairo_t = struct _cairo;
-
 namespace host {
 class World;
 }
 
 namespace host::render {
 
-class TextPainter;
-class TextureCache;
+class FrameDrawData;
+class TextMeasure;
 
-/// Draws the retained UI of every canvas: images, buttons (darker while pressed), toggles as a
-/// check box, input fields with their text and a caret while active, texts; a ring marks the
-/// selected control.
+/// Lays out the retained UI of every canvas and adds its look to a frame: images, buttons
+/// (darker while pressed), toggles as a check box, input fields with their text and a caret
+/// while active, texts; a ring marks the selected control.
 class RetainedUiPainter {
 public:
-    RetainedUiPainter(TextPainter& text, TextureCache& textures) : text_(text), textures_(textures) {}
-    void draw(cairo_t* cr, World& world);
+    /// Lays out the UI and paints the canvases that go below the immediate-mode GUI.
+    void paint(FrameDrawData& frame, World& world, TextMeasure& measure);
+    /// Paints the canvases of the last layout that go over the immediate-mode GUI.
+    void paintOverGui(FrameDrawData& frame, TextMeasure& measure);
     const UiLayout& layout() const { return layout_; }
+    /// Whether texts marked as developer labels are drawn (off: players never see them).
+    void showDeveloperLabels(bool show) { developerLabels_ = show; }
 
 private:
-    void drawNode(cairo_t* cr, const UiNode& node);
+    void paintNode(FrameDrawData& frame, const UiNode& node, TextMeasure& measure);
 
-    TextPainter& text_;
-    TextureCache& textures_;
     UiLayout layout_;
+    bool developerLabels_ = false;
 };
 
 }  // namespace host::render

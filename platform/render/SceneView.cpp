@@ -5,62 +5,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/GameObject.h"
-#include "platform/core/Transform.h"
-#include "platform/core/World.h"
-#include "platform/render/Shapes.h"
+#include "platform/render/CameraView.h"
+#include "platform/render/FrameDrawData.h"
+#include "platform/render/SceneLighting.h"
 
 namespace host::render {
 
 namespace {
 
+using L = SceneLighting;
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 24;  // around a sphere or capsule
-constexpr int kRings = 12;     // pole to pole
-constexpr float kGridStep = 2.0f;
-constexpr float kGridReach = 60.0f;
-
-/// Toward the key light (from above, left and in front of a camera looking along +z) and a
-/// weaker fill from the other side, so no face seen from any side is left black.
-const Vec3 kKeyLight = glm::normalize(Vec3(-0.4f, 0.85f, -0.35f));
-const Vec3 kFillLight = glm::normalize(Vec3(0.5f, 0.3f, 0.8f));
-constexpr float kAmbient = 0.32f;
-constexpr float kKey = 0.58f;
-constexpr float kFill = 0.4f;
-
-const Vec4 kSkyTop{0.20f, 0.33f, 0.52f, 1.0f};
-const Vec4 kSkyHorizon{0.62f, 0.74f, 0.86f, 1.0f};
-const Vec4 kFloor{0.30f, 0.34f, 0.33f, 1.0f};
-const Vec4 kEmpty{0.07f, 0.08f, 0.11f, 1.0f};
+constexpr int kSegments = L::kSegments;
+constexpr int kRings = L::kRings;
 
 }  // namespace
-
-Vec3 CameraView::toCamera(Vec3 world) const { return host::rotate(inverseRotation, world - position); }
-
-Vec2 CameraView::project(Vec3 c) const {
-    const float f = 1.0f / std::tan(verticalFov * 0.5f * kPi / 180.0f);
-    const float aspect = width / height;
-    const float nx = f / aspect * c.x / c.z;
-    const float ny = f * c.y / c.z;
-    return {(nx + 1.0f) * 0.5f * width, (1.0f - ny) * 0.5f * height};
-}
-
-bool CameraView::worldToScreen(Vec3 world, Vec2& out) const {
-    const Vec3 c = toCamera(world);
-    if (c.z < nearPlane) return false;
-    out = project(c);
-    return true;
-}
-
-bool CameraView::fromWorld(const World& world, float width, float height, CameraView& out) {
-    GameObject* camera = world.mainCamera();
-    if (camera == nullptr || width <= 0.0f || height <= 0.0f) return false;
-    out.position = camera->transform().position();
-    out.inverseRotation = glm::conjugate(camera->transform().rotation());
-    out.width = width;
-    out.height = height;
-    return true;
-}
 
 SceneView::SceneView() { faces_.reserve(4096); }
 
@@ -105,8 +63,7 @@ void SceneView::addPolygon(const CameraView& view, const Mat4& model, const Vec3
     if (face.count < 3) return;
     const Vec3 centreCam = view.toCamera(centre);
     if (centreCam.z > view.farPlane) return;
-    const float light = std::min(1.0f, kAmbient + kKey * std::max(0.0f, glm::dot(normal, kKeyLight)) +
-                                           kFill * std::max(0.0f, glm::dot(normal, kFillLight)));
+    const float light = L::light(normal);
     face.color = Vec4(Vec3(color) * light, color.a);
     face.depth = glm::length(centreCam);
     float top = world[0].y;
@@ -145,12 +102,12 @@ void SceneView::addLatLong(const CameraView& view, const Mat4& model, float radi
     }
 }
 
-void SceneView::addShape(const CameraView& view, const Shape& shape) {
-    const Mat4 model = shape.transform().localToWorldMatrix();
-    const Vec4 color = shape.color.rgba;
-    switch (shape.kind()) {
+void SceneView::addShape(const CameraView& view, const ShapeDraw& shape) {
+    const Mat4& model = shape.model;
+    const Vec4 color = shape.color;
+    switch (shape.kind) {
         case ShapeKind::Box: {
-            const Vec3 h = static_cast<const BoxShape&>(shape).size * 0.5f;
+            const Vec3 h = shape.size * 0.5f;
             static const Vec3 kAxes[3] = {kRight, kUp, kForward};
             for (int axis = 0; axis < 3; ++axis) {
                 for (float sign : {-1.0f, 1.0f}) {
@@ -167,15 +124,9 @@ void SceneView::addShape(const CameraView& view, const Shape& shape) {
             return;
         }
         case ShapeKind::Sphere:
-            addLatLong(view, model, static_cast<const SphereShape&>(shape).radius, 0.0f, color);
-            return;
-        case ShapeKind::Capsule: {
-            const auto& c = static_cast<const CapsuleShape&>(shape);
-            addLatLong(view, model, c.radius, std::max(0.0f, c.height * 0.5f - c.radius), color);
-            return;
-        }
+        case ShapeKind::Capsule: addLatLong(view, model, shape.radius, shape.halfCylinder, color); return;
         case ShapeKind::Quad: {
-            const Vec2 h = static_cast<const QuadShape&>(shape).size * 0.5f;
+            const Vec2 h = Vec2(shape.size) * 0.5f;
             const Vec3 quad[4] = {{-h.x, -h.y, 0.0f}, {h.x, -h.y, 0.0f}, {h.x, h.y, 0.0f}, {-h.x, h.y, 0.0f}};
             addPolygon(view, model, quad, 4, kForward, color);
             return;
@@ -184,6 +135,8 @@ void SceneView::addShape(const CameraView& view, const Shape& shape) {
 }
 
 void SceneView::drawGrid(cairo_t* cr, const CameraView& view) {
+    constexpr float kGridStep = L::kGridStep;
+    constexpr float kGridReach = L::kGridReach;
     const float cx = std::round(view.position.x / kGridStep) * kGridStep;
     const float cz = std::round(view.position.z / kGridStep) * kGridStep;
     cairo_set_line_width(cr, 1.0);
@@ -207,66 +160,61 @@ void SceneView::drawGrid(cairo_t* cr, const CameraView& view) {
 }
 
 void SceneView::fillFaces(cairo_t* cr, bool underGround) {
+    // Each face grows by a hair from its centre: that closes the seams antialiasing opens
+    // between neighbouring faces, for a fraction of what a stroke around each face costs.
+    constexpr float kGrow = 0.45f;
     for (const Face& f : faces_) {
         if (f.underGround != underGround) continue;
-        cairo_move_to(cr, f.points[0].x, f.points[0].y);
-        for (int i = 1; i < f.count; ++i) cairo_line_to(cr, f.points[i].x, f.points[i].y);
+        Vec2 centre(0.0f);
+        for (int i = 0; i < f.count; ++i) centre += f.points[i];
+        centre /= static_cast<float>(f.count);
+        for (int i = 0; i < f.count; ++i) {
+            const Vec2 out = f.points[i] - centre;
+            const float length = glm::length(out);
+            const Vec2 p = length > 1e-3f ? f.points[i] + out * (kGrow / length) : f.points[i];
+            if (i == 0)
+                cairo_move_to(cr, p.x, p.y);
+            else
+                cairo_line_to(cr, p.x, p.y);
+        }
         cairo_close_path(cr);
         cairo_set_source_rgba(cr, f.color.r, f.color.g, f.color.b, f.color.a);
-        // A hairline of the same colour closes the seams that antialiasing opens between faces.
-        cairo_fill_preserve(cr);
-        cairo_stroke(cr);
+        cairo_fill(cr);
     }
 }
 
-void SceneView::draw(cairo_t* cr, World& world, int width, int height) {
-    const auto w = static_cast<float>(width);
-    const auto h = static_cast<float>(height);
-    CameraView view;
-    if (!CameraView::fromWorld(world, w, h, view)) {
-        cairo_set_source_rgba(cr, kEmpty.r, kEmpty.g, kEmpty.b, 1.0);
+void SceneView::draw(cairo_t* cr, const FrameDrawData& frame) {
+    const auto w = static_cast<float>(frame.width);
+    const auto h = static_cast<float>(frame.height);
+    if (!frame.hasCamera) {
+        cairo_set_source_rgba(cr, L::kEmpty.r, L::kEmpty.g, L::kEmpty.b, 1.0);
         cairo_paint(cr);
         return;
     }
+    const CameraView& view = frame.camera;
 
     // Sky down to the horizon, the floor colour below it.
-    Vec3 ahead = host::rotate(glm::conjugate(view.inverseRotation), kForward);
-    ahead.y = 0.0f;
-    float horizon = h;
-    if (glm::dot(ahead, ahead) > 1e-6f) {
-        Vec2 p;
-        if (view.worldToScreen(view.position + glm::normalize(ahead) * view.farPlane * 0.9f, p))
-            horizon = std::clamp(p.y, 0.0f, h);
-    }
+    const float horizon = view.horizon();
     cairo_pattern_t* sky = cairo_pattern_create_linear(0.0, 0.0, 0.0, std::max(1.0f, horizon));
-    cairo_pattern_add_color_stop_rgb(sky, 0.0, kSkyTop.r, kSkyTop.g, kSkyTop.b);
-    cairo_pattern_add_color_stop_rgb(sky, 1.0, kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b);
+    cairo_pattern_add_color_stop_rgb(sky, 0.0, L::kSkyTop.r, L::kSkyTop.g, L::kSkyTop.b);
+    cairo_pattern_add_color_stop_rgb(sky, 1.0, L::kSkyHorizon.r, L::kSkyHorizon.g, L::kSkyHorizon.b);
     cairo_set_source(cr, sky);
     cairo_rectangle(cr, 0.0, 0.0, w, horizon);
     cairo_fill(cr);
     cairo_pattern_destroy(sky);
-    cairo_set_source_rgb(cr, kFloor.r, kFloor.g, kFloor.b);
+    cairo_set_source_rgb(cr, L::kFloor.r, L::kFloor.g, L::kFloor.b);
     cairo_rectangle(cr, 0.0, horizon, w, h - horizon);
     cairo_fill(cr);
 
     faces_.clear();
-    for (GameObject* o : world.objects()) {
-        if (!o->activeInHierarchy()) continue;
-        for (const auto& c : o->components()) {
-            const auto* shape = dynamic_cast<const Shape*>(c.get());
-            if (shape != nullptr && shape->isAlive() && shape->enabled()) addShape(view, *shape);
-        }
-    }
+    for (const ShapeDraw& shape : frame.shapes) addShape(view, shape);
     std::sort(faces_.begin(), faces_.end(), [](const Face& a, const Face& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.order < b.order;
     });
     cairo_save(cr);
-    cairo_set_line_width(cr, 0.6);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     fillFaces(cr, true);
     drawGrid(cr, view);
-    cairo_set_line_width(cr, 0.6);
     fillFaces(cr, false);
     cairo_restore(cr);
 }

@@ -11,19 +11,6 @@ namespace host::render {
 namespace {
 constexpr const char* kFontFamily = "DejaVu Sans";
 
-bool alignedLeft(TextAnchor a) {
-    return a == TextAnchor::UpperLeft || a == TextAnchor::MiddleLeft || a == TextAnchor::LowerLeft;
-}
-bool alignedRight(TextAnchor a) {
-    return a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight;
-}
-bool alignedTop(TextAnchor a) {
-    return a == TextAnchor::UpperLeft || a == TextAnchor::UpperCenter || a == TextAnchor::UpperRight;
-}
-bool alignedBottom(TextAnchor a) {
-    return a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight;
-}
-
 int pangoUnits(float pixels) {
     const double v = std::round(static_cast<double>(pixels) * PANGO_SCALE);
     if (!(v > 0.0)) return 0;
@@ -47,9 +34,13 @@ TextPainter::TextPainter() {
     layout_ = pango_layout_new(context_);
     font_ = pango_font_description_new();
     pango_font_description_set_family(font_, kFontFamily);
+    measureSurface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    measureCr_ = cairo_create(measureSurface_);
 }
 
 TextPainter::~TextPainter() {
+    cairo_destroy(measureCr_);
+    cairo_surface_destroy(measureSurface_);
     pango_font_description_free(font_);
     g_object_unref(layout_);
     g_object_unref(context_);
@@ -65,13 +56,23 @@ void TextPainter::prepare(cairo_t* cr, std::string_view text, float size, bool b
     pango_layout_context_changed(layout_);
 }
 
-float TextPainter::width(cairo_t* cr, std::string_view text, float size, bool bold) {
+float TextPainter::width(std::string_view text, float size, bool bold) {
     if (text.empty()) return 0.0f;
-    prepare(cr, text, size, bold);
+    prepare(measureCr_, text, size, bold);
     pango_layout_set_width(layout_, -1);
     PangoRectangle logical;
     pango_layout_get_extents(layout_, nullptr, &logical);
     return static_cast<float>(logical.width) / PANGO_SCALE;
+}
+
+float TextPainter::wrappedHeight(std::string_view text, float size, float wrapWidth, bool bold) {
+    if (text.empty()) return 0.0f;
+    prepare(measureCr_, text, size, bold);
+    pango_layout_set_width(layout_, wrapWidth > 0.0f ? pangoUnits(wrapWidth) : -1);
+    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    return static_cast<float>(logical.height) / PANGO_SCALE;
 }
 
 void TextPainter::draw(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look) {

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/NearestNames.h"
-#include "platform/core/PlainNumber.h"
 #include "platform/core/World.h"
+#include "platform/text/Numbers.h"
 
 namespace host {
 

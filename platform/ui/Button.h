@@ -36,6 +36,10 @@ public:
     /// Runs the calls, skipping targets destroyed meanwhile, then the listeners. Ignored while
     /// the button is not active and enabled; stops when a call destroys the button.
     void click();
+    bool activate() override {
+        click();
+        return true;
+    }
 
     /// The face of the button; drawn darker while pressed.
     Color color{0.18f, 0.45f, 0.85f, 1.0f};

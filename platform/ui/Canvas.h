@@ -16,7 +16,13 @@ public:
     /// and half (a geometric mean), so the layout keeps its look at any aspect ratio.
     float scaleFactor(Vec2 screenPixels) const;
 
-    static void describe(TypeBuilder<Canvas>& t) { t.field("referenceResolution", &Canvas::referenceResolution); }
+    /// Drawn after the immediate-mode GUI instead of below it, so its controls stay readable
+    /// under a panel that spans the screen.
+    bool overGui = false;
+
+    static void describe(TypeBuilder<Canvas>& t) {
+        t.field("referenceResolution", &Canvas::referenceResolution).field("overGui", &Canvas::overGui);
+    }
 };
 
 }  // namespace host

@@ -1,5 +1,9 @@
 #include "platform/ui/EventSystem.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "platform/core/Input.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Selectable.h"
@@ -28,6 +32,21 @@ void EventSystem::setSelectedGameObject(GameObject* object, const BaseEventData&
     }
     scratch_.clear();
     selecting_ = false;
+}
+
+void EventSystem::update() {
+    if (submitKeys.empty() || !input().anyKeyDown()) return;
+    const bool submit =
+        std::any_of(submitKeys.begin(), submitKeys.end(), [&](KeyCode key) { return input().getKeyDown(key); });
+    GameObject* selected = selected_.get();
+    if (!submit || selected == nullptr || !selected->activeInHierarchy()) return;
+    // A copy: the activation may select (which reuses scratch_) or destroy the control. Only
+    // a control that takes no activation lets the loop go on, and it changed nothing.
+    selected->getComponents(scratch_);
+    const std::vector<Selectable*> controls = std::exchange(scratch_, {});
+    for (Selectable* s : controls) {
+        if (s->isActiveAndEnabled() && s->activate()) break;
+    }
 }
 
 void EventSystem::start() {

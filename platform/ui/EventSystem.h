@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/input/KeyCode.h"
 #include "platform/ui/BaseEventData.h"
 
 namespace host {
@@ -13,7 +14,8 @@ namespace host {
 class Selectable;
 
 /// Keeps the retained UI's selection. The start hook selects the first-selected object when
-/// nothing is selected yet.
+/// nothing is selected yet. A submit key (none unless the scene sets them) activates the selected
+/// control as a tap would.
 class EventSystem : public Component {
 public:
     /// The event system in charge: the first enabled one on an active object, or nullptr.
@@ -30,9 +32,13 @@ public:
     void setSelectedGameObject(GameObject* object, const BaseEventData& data);
 
     void start() override;
+    void update() override;
+
+    /// The keys that activate the selected control (scene field "submitKeys").
+    std::vector<KeyCode> submitKeys;
 
     static void describe(TypeBuilder<EventSystem>& t) {
-        t.field("firstSelectedGameObject", &EventSystem::firstSelected_);
+        t.field("firstSelectedGameObject", &EventSystem::firstSelected_).field("submitKeys", &EventSystem::submitKeys);
     }
 
 private:

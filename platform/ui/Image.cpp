@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/PlainNumber.h"
 #include "platform/resources/Texture2D.h"
+#include "platform/text/Numbers.h"
 
 namespace host {
 

@@ -1,12 +1,13 @@
 #include "platform/ui/PointerInput.h"
 
+#include "platform/ads/AdLayout.h"
+#include "platform/ads/MobileAdsSdk.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
-#include "platform/ui/Button.h"
+#include "platform/gui/KeyboardLayout.h"
+#include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/ui/EventSystem.h"
-#include "platform/ui/InputField.h"
-#include "platform/ui/PointerEventData.h"
-#include "platform/ui/Toggle.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/UiLayout.h"
 
 namespace host {
@@ -35,25 +36,40 @@ void release(World& world, Vec2 point) {
     if (pressed == nullptr) return;
     pressed->setPressed(false);
     if (controlAt(world, point) != pressed) return;
-    if (auto* button = dynamic_cast<Button*>(pressed)) {
-        button->click();
-    } else if (auto* toggle = dynamic_cast<Toggle*>(pressed)) {
-        toggle->click();
-    } else if (auto* field = dynamic_cast<InputField*>(pressed)) {
-        if (EventSystem* system = EventSystem::current(world)) {
-            PointerEventData data(*system);
-            data.position = point;
-            data.clickCount = 1;
-            field->onPointerClick(data);
-        } else {
-            field->activateInputField();
-        }
+    pressed->activate();
+}
+
+KeyboardLayout keyboardLayout(const World& world) {
+    return KeyboardLayout(static_cast<float>(world.screen().width), static_cast<float>(world.screen().height));
+}
+
+TouchScreenKeyboard* openKeyboard(World& world) {
+    TouchScreenKeyboard* keyboard = world.gui().keyboard();
+    return keyboard != nullptr && keyboard->active() ? keyboard : nullptr;
+}
+
+void pressKey(TouchScreenKeyboard& keyboard, const KeyboardKey& key) {
+    switch (key.action) {
+        case KeyboardKey::Action::Character: keyboard.type(key.character); return;
+        case KeyboardKey::Action::Backspace: keyboard.backspace(); return;
+        case KeyboardKey::Action::Done: keyboard.finish(); return;
     }
 }
+
+bool interstitialShown(World& world) { return world.ads().shownInterstitial() != 0; }
 
 }  // namespace
 
 void pointerDown(World& world, Vec2 point) {
+    // A full-screen ad covers the game: only its close button answers, at the release.
+    if (interstitialShown(world)) return;
+    if (TouchScreenKeyboard* keyboard = openKeyboard(world)) {
+        const KeyboardLayout layout = keyboardLayout(world);
+        if (layout.panel().contains(point)) {
+            keyboard->hold(layout.keyAt(point));
+            return;
+        }
+    }
     world.gui().queueMouseDown(point);
     if (Selectable* old = pressedControl(world)) old->setPressed(false);
     Selectable* hit = controlAt(world, point);
@@ -65,6 +81,19 @@ void pointerDown(World& world, Vec2 point) {
 }
 
 void pointerUp(World& world, Vec2 point) {
+    if (interstitialShown(world)) {
+        const auto w = static_cast<float>(world.screen().width);
+        const auto h = static_cast<float>(world.screen().height);
+        if (ads::interstitialCloseButton(w, h).contains(point)) world.ads().closeInterstitial();
+        return;
+    }
+    if (TouchScreenKeyboard* keyboard = openKeyboard(world); keyboard != nullptr && keyboard->holding()) {
+        const int held = keyboard->release();
+        const KeyboardLayout layout = keyboardLayout(world);
+        if (held >= 0 && layout.keyAt(point) == held)
+            pressKey(*keyboard, layout.keys()[static_cast<std::size_t>(held)]);
+        return;
+    }
     world.gui().queueMouseUp(point);
     release(world, point);
 }

@@ -10,7 +10,9 @@ class World;
 /// Each call reaches both the immediate-mode GUI (queued for the next frame's passes) and the
 /// retained UI (at once, on the layout of the current state): a press takes the topmost
 /// interactive control under the point, which shows pressed until the release; a release over
-/// the same control clicks it (a button's calls, a toggle's flip, an input field's activation).
+/// the same control activates it (Selectable::activate). What covers the game takes the pointer
+/// first: an interstitial on show (its close button closes it), then the open on-screen
+/// keyboard's panel (a release over the key pressed types it).
 void pointerDown(World& world, Vec2 point);
 void pointerUp(World& world, Vec2 point);
 /// A press and a release at the same point, as a quick tap.

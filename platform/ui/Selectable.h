@@ -18,6 +18,10 @@ public:
     virtual void onSelect(const BaseEventData& data);
     virtual void onDeselect(const BaseEventData& data);
 
+    /// What a tap (pointer down and up on it) and a scripted click do: a button's calls, a
+    /// toggle's flip, an input field's activation. False for a control that takes no activation.
+    virtual bool activate() { return false; }
+
     /// Between its select and deselect.
     bool isSelected() const { return selected_; }
 

@@ -9,7 +9,8 @@ void Text::describe(TypeBuilder<Text>& t) {
         .field("fontSize", &Text::fontSize)
         .field("color", &Text::color)
         .field("alignment", &Text::alignment)
-        .field("bold", &Text::bold);
+        .field("bold", &Text::bold)
+        .field("developerLabel", &Text::developerLabel);
     t.state([](const Text& c, nlohmann::json& out) { out["text"] = c.text(); });
 }
 

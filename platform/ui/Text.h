@@ -21,8 +21,11 @@ public:
     Color color{0.92f, 0.94f, 0.97f, 1.0f};
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool bold = false;
+    /// A label for the game's developer (a stored value, say): written as any text, so state
+    /// snapshots and scripts read it, but drawn only when the run asks for developer labels.
+    bool developerLabel = false;
 
-    /// Scene fields "text", "fontSize", "color", "alignment", "bold".
+    /// Scene fields "text", "fontSize", "color", "alignment", "bold", "developerLabel".
     static void describe(TypeBuilder<Text>& t);
 
 private:

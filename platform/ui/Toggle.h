@@ -19,6 +19,10 @@ public:
 
     /// What a tap does: flips the state. Ignored while the toggle is not active and enabled.
     void click();
+    bool activate() override {
+        click();
+        return true;
+    }
 
     /// Scene field "isOn" (no event at load), operation "Toggle" (a tap).
     static void describe(TypeBuilder<Toggle>& t);

@@ -72,7 +72,7 @@ const std::vector<UiNode>& UiLayout::build(World& world) {
                 nodes_.push_back(UiNode{
                     &object,
                     Rect{own.x * scale, screen.y - (own.y + own.height) * scale, own.width * scale, own.height * scale},
-                    scale});
+                    scale, canvas->overGui});
             }
             const auto& children = object.transform().children();
             for (auto it = children.rbegin(); it != children.rend(); ++it)

@@ -18,6 +18,8 @@ struct UiNode {
     Rect rect;
     /// Pixels per canvas unit of the object's canvas.
     float scale = 1.0f;
+    /// Its canvas is drawn over the immediate-mode GUI.
+    bool overGui = false;
 };
 
 /// Places the retained UI of every active canvas on the screen, in drawing order: canvases in

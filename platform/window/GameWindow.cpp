@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/World.h"
+#include "platform/gui/EditableText.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/render/FrameRenderer.h"
@@ -20,7 +21,7 @@ GameWindow::~GameWindow() {
     // loaded, with what they keep for the process, and nothing else would use it again.
 }
 
-bool GameWindow::open(World& world, const char* title, std::string& error) {
+bool GameWindow::open(World& world, const char* title, bool software, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -43,7 +44,7 @@ bool GameWindow::open(World& world, const char* title, std::string& error) {
         return false;
     }
     // The frame driver paces the frames; waiting for the display as well would halve the rate.
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = software ? nullptr : SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -103,17 +104,13 @@ GameWindow::Request GameWindow::handle(const SDL_Event& event, World& world, boo
             if (event.key.keysym.sym == SDLK_F1 && event.key.repeat == 0) return Request::ToggleSidePanel;
             if (keyboardTaken) return Request::None;
             const auto key = WindowInputMap::keyOf(event.key.keysym.sym);
-            if (!key || (event.key.repeat != 0 && *key != KeyCode::Backspace)) return Request::None;
-            // An open on-screen keyboard takes the editing keys of the real one.
-            if (TouchScreenKeyboard* keyboard = world.gui().keyboard(); keyboard != nullptr && keyboard->active()) {
-                if (*key == KeyCode::Backspace) {
-                    keyboard->backspace();
-                    return Request::None;
-                }
-                if (*key == KeyCode::Return) {
-                    keyboard->finish();
-                    return Request::None;
-                }
+            // Held editing keys repeat, as in any text field.
+            if (!key || (event.key.repeat != 0 && !EditableText::isEditingKey(*key))) return Request::None;
+            // Return on an open on-screen keyboard is its done key.
+            if (TouchScreenKeyboard* keyboard = world.gui().keyboard();
+                keyboard != nullptr && keyboard->active() && *key == KeyCode::Return) {
+                keyboard->finish();
+                return Request::None;
             }
             // The character comes as text input, which goes where typing goes.
             keyDown(world, *key, 0);

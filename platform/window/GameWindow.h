@@ -30,7 +30,8 @@ public:
     GameWindow& operator=(const GameWindow&) = delete;
 
     /// Opens the window at the world's screen size; false with SDL's reason.
-    bool open(World& world, const char* title, std::string& error);
+    /// `software`: show pictures without a GL context of SDL's own.
+    bool open(World& world, const char* title, bool software, std::string& error);
     SDL_Window* sdlWindow() const { return window_; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
 

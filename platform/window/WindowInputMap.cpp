@@ -31,6 +31,8 @@ std::optional<KeyCode> WindowInputMap::keyOf(SDL_Keycode key) {
         case SDLK_BACKSPACE: return KeyCode::Backspace;
         case SDLK_SPACE: return KeyCode::Space;
         case SDLK_DELETE: return KeyCode::Delete;
+        case SDLK_HOME: return KeyCode::Home;
+        case SDLK_END: return KeyCode::End;
         case SDLK_UP: return KeyCode::UpArrow;
         case SDLK_DOWN: return KeyCode::DownArrow;
         case SDLK_LEFT: return KeyCode::LeftArrow;

@@ -5,7 +5,7 @@
 #include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
-#include "platform/core/KeyCode.h"
+#include "platform/input/KeyCode.h"
 #include "platform/math/Math.h"
 
 namespace host::window {

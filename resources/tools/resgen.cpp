@@ -1,6 +1,8 @@
-// Writes the game's generated artwork for every density folder: country flags scaled from small
-// source flags (placeholders where a source is missing), the loading ring and the vignette.
+// Writes the game's generated artwork for every density folder: country flags rendered from vector
+// sources at each density's size, the loading ring and the vignette.
 
+#include <cairo.h>
+#include <librsvg/rsvg.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -9,10 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,87 +104,6 @@ void render(Canvas& canvas, Shade shade) {
     }
 }
 
-Canvas fromImage(const RgbaImage& image) {
-    Canvas canvas(image.width, image.height);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint8_t* p = &image.rgba[(std::size_t(y) * image.width + x) * 4];
-            const double a = p[3] / 255.0;
-            canvas.at(x, y) = {p[0] / 255.0 * a, p[1] / 255.0 * a, p[2] / 255.0 * a, a};
-        }
-    }
-    return canvas;
-}
-
-/// Area resampling: each target pixel averages the source pixels it covers, weighted by overlap.
-/// Upscaled pixel art stays crisp with one soft pixel at each edge, unlike bilinear blur.
-Canvas resample(const Canvas& source, int width, int height) {
-    Canvas out(width, height);
-    const double sx = double(source.width()) / width;
-    const double sy = double(source.height()) / height;
-    for (int y = 0; y < height; ++y) {
-        const double y0 = y * sy;
-        const double y1 = (y + 1) * sy;
-        for (int x = 0; x < width; ++x) {
-            const double x0 = x * sx;
-            const double x1 = (x + 1) * sx;
-            Colour sum;
-            double total = 0;
-            for (int iy = int(std::floor(y0)); iy < int(std::ceil(y1)) && iy < source.height(); ++iy) {
-                const double wy = std::min(y1, iy + 1.0) - std::max(y0, double(iy));
-                for (int ix = int(std::floor(x0)); ix < int(std::ceil(x1)) && ix < source.width(); ++ix) {
-                    const double w = wy * (std::min(x1, ix + 1.0) - std::max(x0, double(ix)));
-                    const Colour& c = source.at(ix, iy);
-                    sum.r += c.r * w;
-                    sum.g += c.g * w;
-                    sum.b += c.b * w;
-                    sum.a += c.a * w;
-                    total += w;
-                }
-            }
-            out.at(x, y) = {sum.r / total, sum.g / total, sum.b / total, sum.a / total};
-        }
-    }
-    return out;
-}
-
-Colour fromHue(double hue, double saturation, double value) {
-    const double h = std::fmod(hue, 1.0) * 6.0;
-    const double c = value * saturation;
-    const double x = c * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0));
-    const double m = value - c;
-    const std::array<std::array<double, 3>, 6> sectors{
-        {{c, x, 0}, {x, c, 0}, {0, c, x}, {0, x, c}, {x, 0, c}, {c, 0, x}}};
-    const auto& s = sectors[std::min(5, int(h))];
-    return opaque(s[0] + m, s[1] + m, s[2] + m);
-}
-
-std::uint32_t fnv1a(const std::string& text) {
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
-    return hash;
-}
-
-/// Two bands in colours taken from the code, crossed by a pale diagonal so nobody mistakes it for
-/// a real flag.
-Canvas placeholderFlag(const std::string& code, int width, int height) {
-    const std::uint32_t hash = fnv1a(code);
-    const double hue = (hash & 0xffff) / 65536.0;
-    const Colour top = fromHue(hue, 0.55, 0.80);
-    const Colour bottom = fromHue(hue + 0.33 + ((hash >> 16) & 0xff) / 256.0 * 0.33, 0.55, 0.60);
-    const Colour stripe = opaque(0.92, 0.92, 0.92);
-    // Distance from the corner-to-corner diagonal, in flag heights.
-    const double w = width;
-    const double h = height;
-    const double perHeight = w / std::sqrt(w * w + h * h);
-    Canvas canvas(width, height);
-    render(canvas, [&](double u, double v) {
-        if (std::fabs(u - v) * perHeight < 0.08) return stripe;
-        return v < 0.5 ? top : bottom;
-    });
-    return canvas;
-}
-
 /// Grey with a question mark: the flag of an undetermined country.
 Canvas unknownFlag(int width, int height) {
     static constexpr std::array<const char*, 7> glyph{".###.", "#...#", "....#", "...#.", "..#..", ".....", "..#.."};
@@ -237,14 +159,41 @@ Canvas vignette(int size) {
     return canvas;
 }
 
-std::optional<RgbaImage> readPng(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    auto image = PngCodec::decode(bytes, error);
-    if (!image) std::cerr << "resgen: warning: cannot decode " << file.string() << ": " << error << "\n";
-    return image;
+/// Renders a vector flag to exactly width x height pixels; the sources are drawn for 4:3, as the
+/// flag artwork is, so nothing is cut or letterboxed.
+std::optional<Canvas> renderSvg(const fs::path& file, int width, int height) {
+    GError* error = nullptr;
+    const auto fail = [&](const char* what) -> std::optional<Canvas> {
+        std::cerr << "resgen: cannot " << what << " " << file.string() << ": "
+                  << (error != nullptr ? error->message : "cairo error") << "\n";
+        if (error != nullptr) g_error_free(error);
+        return std::nullopt;
+    };
+    std::unique_ptr<RsvgHandle, decltype(&g_object_unref)> handle(rsvg_handle_new_from_file(file.c_str(), &error),
+                                                                  g_object_unref);
+    if (!handle) return fail("read");
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
+    const RsvgRectangle viewport{0, 0, double(width), double(height)};
+    if (rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error) == FALSE ||
+        cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+        return fail("render");
+    }
+    cairo_surface_flush(surface.get());
+    // Cairo's ARGB32 is premultiplied, one native-endian word per pixel, as the canvas keeps it.
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    Canvas canvas(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t p = 0;
+            std::memcpy(&p, data + std::size_t(y) * stride + std::size_t(x) * 4, sizeof p);
+            canvas.at(x, y) = {((p >> 16) & 0xff) / 255.0, ((p >> 8) & 0xff) / 255.0, (p & 0xff) / 255.0,
+                               ((p >> 24) & 0xff) / 255.0};
+        }
+    }
+    return canvas;
 }
 
 bool writePng(const fs::path& file, const Canvas& canvas) {
@@ -293,34 +242,31 @@ int main(int argc, char** argv) {
     fs::path flagSource;
     fs::path outDir;
     app.add_option("--codes", codesFile, "Country codes, one upper-case code per line")->required();
-    app.add_option("--flags", flagSource, "Folder of source flags named by lower-case code")->required();
+    app.add_option("--flags", flagSource, "Folder of 4:3 SVG flags named by lower-case code")->required();
     app.add_option("--out", outDir, "Resource folder to write")->required();
     CLI11_PARSE(app, argc, argv);
 
     const auto codes = readCodes(codesFile);
     if (!codes) return 1;
-
-    const bool haveSources = fs::is_directory(flagSource);
-    if (!haveSources) {
-        std::cerr << "resgen: warning: no flag folder " << flagSource.string()
-                  << " (install famfamfam-flag-png); every flag is a placeholder\n";
+    if (!fs::is_directory(flagSource)) {
+        std::cerr << "resgen: no flag folder " << flagSource.string()
+                  << " (the npm package flag-icons, installed by scripts/install-deps.sh)\n";
+        return 1;
     }
 
-    std::vector<std::string> placeholders;
+    // A code the package has no flag for (a withdrawn one) shows the undetermined country's flag
+    // rather than a made-up design; the list lets a test pin exactly which codes do.
+    std::vector<std::string> fallbacks;
     bool ok = true;
     for (const std::string& code : *codes) {
-        std::optional<Canvas> source;
-        if (code != "XX" && haveSources) {
-            if (auto image = readPng(flagSource / (lowerCase(code) + ".png"))) source = fromImage(*image);
-        }
-        if (!source && code != "XX") placeholders.push_back(code);
+        const fs::path source = flagSource / (lowerCase(code) + ".svg");
+        const bool drawn = code != "XX" && fs::is_regular_file(source);
+        if (!drawn && code != "XX") fallbacks.push_back(code);
         for (const Density& density : kDensities) {
             const int width = kFlagWidth * density.scale;
             const int height = kFlagHeight * density.scale;
-            const Canvas flag = code == "XX" ? unknownFlag(width, height)
-                                : source     ? resample(*source, width, height)
-                                             : placeholderFlag(code, width, height);
-            ok = writePng(outDir / density.folder / "flags" / (code + ".png"), flag) && ok;
+            const std::optional<Canvas> flag = drawn ? renderSvg(source, width, height) : unknownFlag(width, height);
+            ok = flag && writePng(outDir / density.folder / "flags" / (code + ".png"), *flag) && ok;
         }
     }
     for (const Density& density : kDensities) {
@@ -328,16 +274,12 @@ int main(int argc, char** argv) {
         ok = writePng(outDir / density.folder / "vignette.png", vignette(kVignetteSize * density.scale)) && ok;
     }
 
-    std::ofstream list(outDir / "placeholder-flags.txt", std::ios::trunc);
-    for (const std::string& code : placeholders) list << code << "\n";
+    std::ofstream list(outDir / "fallback-flags.txt", std::ios::trunc);
+    for (const std::string& code : fallbacks) list << code << "\n";
     list.close();
     if (!list) {
-        std::cerr << "resgen: cannot write the placeholder list\n";
+        std::cerr << "resgen: cannot write the fallback list\n";
         ok = false;
-    }
-    if (haveSources && !placeholders.empty()) {
-        std::cerr << "resgen: " << placeholders.size() << " flags are placeholders, see "
-                  << (outDir / "placeholder-flags.txt").string() << "\n";
     }
     return ok ? 0 : 1;
 }

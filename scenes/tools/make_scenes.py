@@ -175,12 +175,21 @@ def menu():
         button(s, oid, name, "levels", [set_pref("LEVEL", level_no), set_pref("BANDERA", 0), load("AdBreak")], caption)
     # Back to the consent panel, as easy as giving consent was.
     button(s, "privacyChoices", "PrivacyChoices", "policy", [load("PrivacyChoices")], "Privacy choices")
+    # The keys move the focus ring down the levels, the other games and the policy row (Tab or
+    # Down; from the last back to the first) and Return or Space presses the button it is on.
+    order = [oid for oid, _, _ in PLAY_BUTTONS] + ["tovelWorld", "brunda", "morven", "tovelHouse",
+                                                    "privacy", "quit", "privacyChoices"]
+    for oid, below in zip(order, order[1:]):
+        set_fields(s, oid, "Button", selectOnDown=ref(below, "Button"))
+    set_fields(s, "events", "EventSystem", submitKeys=["Return", "Space"])
+    add_components(s, "events", comp("InputNavigator", NavigationKeys=["Tab", "Down"]))
     return s
 
 
 def privacy_choices(startup_scene):
     """The consent panel of the start-up scene on its own, shown at once: the toggles start from
-    the stored choices, and its accept leads to the menu as on the first start."""
+    the stored choices, and its accept leads to the menu as on the first start. Its Close goes
+    back to the menu the player came from instead of quitting the game."""
     s = Scene("PrivacyChoices")
     actions(s)
     s.add("events", "EventSystem", components=[comp("EventSystem")])
@@ -191,6 +200,7 @@ def privacy_choices(startup_scene):
             copy = json.loads(json.dumps(obj))
             copy.pop("active", None)
             s.objects.append(copy)
+    set_fields(s, "close", "Button", onClick=[call("actions", "LoadPreviousScene", "SceneActions", "Menu")])
     return s
 
 
@@ -297,6 +307,8 @@ def level(name, start, signs, lists_levels):
         for level_no, (oid, bname, caption) in enumerate(PLAY_BUTTONS, start=1):
             button(s, oid, bname, "ui", [set_pref("LEVEL", level_no), set_pref("BANDERA", 0), load("AdBreak")], caption)
         button(s, "animations", "Animations", "ui", [load("AnimationDemo")], "Animations")
+        # The privacy choices stay within reach once a level was played.
+        button(s, "privacyChoices", "PrivacyChoices", "ui", [load("PrivacyChoices")], "Privacy choices")
     button(s, "back", "BackToMenu", "ui", [set_pref("BANDERA", 1), load("AdBreak")], "Menu")
     return s
 
@@ -320,7 +332,8 @@ def animation_demo():
 # added here to the objects the functions above make, so the game's wiring stays readable there.
 # Rectangles are in canvas units (1280 x 720 reference), y up, relative to the parent's.
 
-ACCENT = [0.2, 0.52, 0.95]
+# Dark enough for white captions at 5:1.
+ACCENT = [0.11, 0.38, 0.76]
 NEUTRAL = [0.24, 0.27, 0.34]
 DIALOG = [0.11, 0.125, 0.17, 0.97]
 MUTED = [0.72, 0.76, 0.83]
@@ -421,7 +434,9 @@ def dress_startup(s):
         add_components(s, oid + "Caption", rect([-44, 0], [44, 0], anchor=(0, 0), anchor_max=(1, 1)))
         set_fields(s, oid + "Caption", "Text", fontSize=19, alignment="MiddleLeft")
         add_components(s, oid + "Value", rect([260, 0], [0, 0], anchor=(1, 0), anchor_max=(1, 1), pivot=(1, 0.5)))
-        set_fields(s, oid + "Value", "Text", fontSize=12, alignment="MiddleRight", color=[0.55, 0.6, 0.68])
+        # The stored value, for the developer: written, drawn only when a run asks for it.
+        set_fields(s, oid + "Value", "Text", fontSize=12, alignment="MiddleRight", color=[0.55, 0.6, 0.68],
+                   developerLabel=True)
     add_components(s, "accept", rect([560, 52], [0, -78]))
     set_fields(s, "accept", "Button", color=[0.16, 0.62, 0.38])
     style_caption(s, "accept", 21, bold=True)
@@ -546,17 +561,21 @@ def dress_level(s, start):
         place_button(s, oid, rect([200, 46], [-24, -90 - i * 56], anchor=(1, 1), pivot=(1, 1)), NEUTRAL, 18)
     place_button(s, "back", rect([150, 46], [-24, -24], anchor=(1, 1), pivot=(1, 1)), ACCENT, 18, bold=True)
     add_components(s, "form", comp("Image", anchorMin=[0, 0], anchorMax=[0, 0], pivot=[0, 0],
-                                   anchoredPosition=[24, 24], sizeDelta=[330, 196], color=DIALOG, cornerRadius=14))
-    # What is wrong with a typed date, between the title and the fields.
-    add_components(s, "formMessage", rect([290, 20], [20, 128], anchor=(0, 0), pivot=(0, 0)))
+                                   anchoredPosition=[24, 24], sizeDelta=[330, 222], color=DIALOG, cornerRadius=14))
+    # What is wrong with a typed date, between the title and the fields, with room for two lines.
+    add_components(s, "formMessage", rect([290, 34], [20, 128], anchor=(0, 0), pivot=(0, 0)))
     set_fields(s, "formMessage", "Text", fontSize=13, color=[0.98, 0.55, 0.5])
     s.add("formTitle", "Title", parent="form",
           components=[rect([290, 30], [20, -14], anchor=(0, 1), pivot=(0, 1)), text("Birth date", 19, bold=True)])
     for oid, label, x, width in [("yearField", "Year", 20, 150), ("monthField", "Month", 186, 124)]:
         add_components(s, oid, rect([width, 40], [x, 60], anchor=(0, 0), pivot=(0, 0)))
-        s.add(oid + "Label", "Label", parent="form",
+        # Named for their field: one path each for scripts.
+        s.add(oid + "Label", label + "Label", parent="form",
               components=[rect([width, 20], [x, 104], anchor=(0, 0), pivot=(0, 0)), text(label, 14, MUTED)])
     place_button(s, "okButton", rect([290, 36], [20, 14], anchor=(0, 0), pivot=(0, 0)), ACCENT, 17, bold=True)
+    if any(o["id"] == "privacyChoices" for o in s.objects):
+        # Above the birth-date form, clear of the level row along the bottom.
+        place_button(s, "privacyChoices", rect([200, 40], [24, 258], anchor=(0, 0), pivot=(0, 0)), NEUTRAL, 15)
     if any(o["id"] == "playHouse" for o in s.objects):
         row = [oid for oid, _, _ in PLAY_BUTTONS] + [oid for oid in ["animations"] if any(o["id"] == oid for o in s.objects)]
         for i, oid in enumerate(reversed(row)):
@@ -569,8 +588,10 @@ def dress_animation_demo(s):
     find(s, "camera")["euler"] = [10, 0, 0]
     s.add("ground", "Ground", position=[0, -0.1, 0],
           components=[comp("BoxShape", size=[30, 0.2, 30], color=[0.36, 0.55, 0.33])])
-    add_components(s, "ui", comp("Canvas"))
-    # Bottom right: the panel's bars span the top of the screen and are drawn over the canvas.
+    # The demo panel's box spans the screen and dims what lies below it: the canvas goes over it,
+    # so that Back stays readable (and does not look disabled).
+    add_components(s, "ui", comp("Canvas", overGui=True))
+    # Bottom right, clear of the panel's buttons along the top and its caption in the middle.
     place_button(s, "back", rect([150, 46], [-24, 24], anchor=(1, 0), pivot=(1, 0)), ACCENT, 18, bold=True)
 
 

@@ -27,8 +27,8 @@ RequestConfiguration rating(MaxAdContentRating r, std::optional<bool> childDirec
     return c;
 }
 
-const AdRequest kGame{{"game"}, {}};
-const AdRequest kGameNpa{{"game"}, {{"npa", "1"}}};
+const AdRequest kGame{{"game"}, {}, {}};
+const AdRequest kGameNpa{{"game"}, {{"npa", "1"}}, {}};
 
 /// A manager that has started (SDK initialised) with the records cleared.
 struct ManagerFixture : ::testing::Test {
@@ -403,6 +403,91 @@ TEST(AdManagerInstance, ADestroyedManagerHearsNoMoreEvents) {
     t.frames(3);
     EXPECT_FALSE(t.sdk.events().empty()) << "the ads still answered";
     EXPECT_TRUE(t.handlerLines().empty());
+}
+
+// --- What the consent decision adds to the requests ---------------------------------------
+
+TEST_F(ManagerFixture, BelowTheAgeOfConsentRequestsAreNonPersonalisedAndTaggedUnderAge) {
+    struct Case {
+        int npa, ageGroup, below;
+        RequestConfiguration configuration;
+        AdRequest request;
+    };
+    auto underAge = [](RequestConfiguration c) {
+        c.tagForUnderAgeOfConsent = true;
+        return c;
+    };
+    const Case cases[] = {
+        {0, 3, 1, underAge(rating(MaxAdContentRating::T)), kGameNpa},
+        {1, 2, 1, underAge(rating(MaxAdContentRating::PG)), kGameNpa},
+        {0, 4, 0, rating(MaxAdContentRating::MA), kGame},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "NPA " << c.npa << ", group " << c.ageGroup << ", below " << c.below);
+        t.sdk.clearRecords();
+        t.world.prefs().setInt("NPA", c.npa);
+        t.world.prefs().setInt("AGEGROUP", c.ageGroup);
+        t.world.prefs().setInt("BELOWCONSENTAGE", c.below);
+        op("RequestInterstitial");
+        ASSERT_EQ(t.callsOf(SdkCallKind::SetRequestConfiguration).size(), 1u);
+        EXPECT_EQ(t.callsOf(SdkCallKind::SetRequestConfiguration)[0].configuration, c.configuration);
+        ASSERT_EQ(t.callsOf(SdkCallKind::LoadAd).size(), 1u);
+        EXPECT_EQ(t.callsOf(SdkCallKind::LoadAd)[0].request, c.request);
+    }
+}
+
+TEST_F(ManagerFixture, TheStoredConsentSignalsGoWithEveryRequest) {
+    const char* values[] = {"granted", "granted", "denied", "granted"};
+    const char* keys[] = {"CONSENTMODE_ad_storage", "CONSENTMODE_ad_user_data", "CONSENTMODE_ad_personalization",
+                          "CONSENTMODE_analytics_storage"};
+    for (int i = 0; i < 4; ++i) t.world.prefs().setString(keys[i], values[i]);
+    op("RequestBanner");
+    op("RequestInterstitial");
+    const auto loads = t.callsOf(SdkCallKind::LoadAd);
+    ASSERT_EQ(loads.size(), 2u);
+    const std::vector<std::pair<std::string, std::string>> signals{{"ad_storage", "granted"},
+                                                                   {"ad_user_data", "granted"},
+                                                                   {"ad_personalization", "denied"},
+                                                                   {"analytics_storage", "granted"}};
+    for (const auto& load : loads) EXPECT_EQ(load.request.consentSignals, signals);
+    EXPECT_NE(host::ads::toString(loads[0]).find(R"("consentMode":{"ad_storage":"granted")"), std::string::npos);
+    // A damaged signal sends none rather than a guess.
+    t.world.prefs().setString(keys[2], "maybe");
+    t.sdk.clearRecords();
+    op("RequestInterstitial");
+    EXPECT_TRUE(t.callsOf(SdkCallKind::LoadAd)[0].request.consentSignals.empty());
+}
+
+// In the consent region nothing is requested until the player has decided.
+TEST_F(ManagerFixture, NoRequestBeforeTheDecisionInTheConsentRegion) {
+    struct Case {
+        const char* what;
+        int gdprApplies;  // -1: absent
+        bool string;
+        bool requested;
+    };
+    const Case cases[] = {
+        {"in the region, undecided", 1, false, false},
+        {"in the region, decided", 1, true, true},
+        {"outside the region", 0, false, true},
+        {"country undetermined", -1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.sdk.clearRecords();
+        t.log->clear();
+        t.world.prefs().deleteKey("IABTCF_gdprApplies");
+        if (c.gdprApplies >= 0) t.world.prefs().setInt("IABTCF_gdprApplies", c.gdprApplies);
+        if (c.string) {
+            t.world.prefs().setString("IABTCF_TCString", "CQ-decided");
+        } else {
+            t.world.prefs().deleteKey("IABTCF_TCString");
+        }
+        op("RequestBanner");
+        op("RequestInterstitial");
+        EXPECT_EQ(t.callsOf(SdkCallKind::LoadAd).size(), c.requested ? 2u : 0u);
+        EXPECT_EQ(t.callsOf(SdkCallKind::CreateInterstitial).size(), c.requested ? 1u : 0u);
+    }
 }
 
 }  // namespace

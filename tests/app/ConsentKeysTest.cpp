@@ -72,12 +72,13 @@ protected:
 };
 
 struct Scenario {
+    const char* country;
     bool age13, age16, refuse;
     int ageGroup;
-    const char* purposes;
+    const char* purposes;  // all 0: below the country's age of digital consent, nothing granted
 };
 void PrintTo(const Scenario& s, std::ostream* os) {
-    *os << "13 " << s.age13 << ", 16 " << s.age16 << ", refused " << s.refuse;
+    *os << s.country << ", 13 " << s.age13 << ", 16 " << s.age16 << ", refused " << s.refuse;
 }
 
 class EachScenario : public ConsentKeys, public ::testing::WithParamInterface<Scenario> {};
@@ -89,7 +90,8 @@ TEST_P(EachScenario, LeavesTheStringAndKeysTheChoicesGrantAndTheAdRequestsCarryT
     if (s.age16) input.push_back("at 1.1 click GDPRPanel/Age16");
     if (s.refuse) input.push_back("at 1.2 click GDPRPanel/PersonalisedAds");
     input.push_back("at 2.0 click GDPRPanel/Accept");
-    play("DE", input, 4);
+    play(s.country, input, 4);
+    const bool granted = std::string(s.purposes) != "00000000000";
 
     auto keys = store();
     EXPECT_EQ(keys["AGEGROUP"], s.ageGroup);
@@ -103,7 +105,8 @@ TEST_P(EachScenario, LeavesTheStringAndKeysTheChoicesGrantAndTheAdRequestsCarryT
     EXPECT_EQ(keys["IABTCF_PurposeConsents"], s.purposes);
     EXPECT_EQ(keys["IABTCF_PurposeLegitimateInterests"], "00000000000");
     EXPECT_EQ(keys["IABTCF_SpecialFeaturesOptIns"], "00");
-    EXPECT_EQ(keys["IABTCF_VendorConsents"], std::string(754, '0') + "1");
+    EXPECT_EQ(keys["IABTCF_VendorConsents"], granted ? std::string(754, '0') + "1" : "");
+    EXPECT_EQ(keys["BELOWCONSENTAGE"], granted ? 0 : 1);
     EXPECT_EQ(keys["IABTCF_VendorLegitimateInterests"], "");
     const std::string tc = keys["IABTCF_TCString"];
     EXPECT_THAT(tc, Not(HasSubstr("=")));
@@ -117,20 +120,29 @@ TEST_P(EachScenario, LeavesTheStringAndKeysTheChoicesGrantAndTheAdRequestsCarryT
     const auto shown = run({"consent", "show", "--prefs", path("prefs.db")});
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_THAT(shown.out, HasSubstr("Created 2026-12-23 00:00:00 UTC"));
-    EXPECT_THAT(shown.out, HasSubstr("Vendors consented to: 755\n"));
+    EXPECT_THAT(shown.out, HasSubstr(granted ? "Vendors consented to: 755\n" : "Vendors consented to: none\n"));
     const bool personalised = s.age16 && !s.refuse;
     EXPECT_EQ(shown.out.find("  3 Create profiles for personalised advertising\n") != std::string::npos, personalised);
     EXPECT_EQ(shown.out.find("  4 Use profiles to select personalised advertising\n") != std::string::npos,
               personalised);
-    EXPECT_THAT(shown.out, HasSubstr("  10 Develop and improve services\n"));
+    EXPECT_EQ(shown.out.find("  10 Develop and improve services\n") != std::string::npos, granted);
+    // Below the age, every request is non-personalised and tagged as under age.
+    EXPECT_EQ(requests.back()["extras"] == nlohmann::json::parse(R"([["npa","1"]])"), s.refuse || !granted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Toggles, EachScenario,
-    ::testing::Values(Scenario{false, false, false, 2, "11000010110"}, Scenario{false, false, true, 2, "11000010110"},
-                      Scenario{true, false, false, 3, "11000010110"}, Scenario{true, false, true, 3, "11000010110"},
-                      Scenario{false, true, false, 4, "11110010110"}, Scenario{false, true, true, 4, "11000010110"},
-                      Scenario{true, true, false, 4, "11110010110"}, Scenario{true, true, true, 4, "11000010110"}));
+INSTANTIATE_TEST_SUITE_P(Toggles, EachScenario,
+                         // Germany's age is 16: without "16 or older" nothing is granted. Sweden's is 13.
+                         ::testing::Values(Scenario{"DE", false, false, false, 2, "00000000000"},
+                                           Scenario{"DE", false, false, true, 2, "00000000000"},
+                                           Scenario{"DE", true, false, false, 3, "00000000000"},
+                                           Scenario{"DE", true, false, true, 3, "00000000000"},
+                                           Scenario{"DE", false, true, false, 4, "11110010110"},
+                                           Scenario{"DE", false, true, true, 4, "11000010110"},
+                                           Scenario{"DE", true, true, false, 4, "11110010110"},
+                                           Scenario{"DE", true, true, true, 4, "11000010110"},
+                                           Scenario{"SE", false, false, false, 2, "00000000000"},
+                                           Scenario{"SE", true, false, false, 3, "11000010110"},
+                                           Scenario{"SE", true, false, true, 3, "11000010110"}));
 
 TEST_F(ConsentKeys, PrivacyChoicesFromTheMenuShowTheChoicesAndAcceptingAgainUpdatesTheKeys) {
     play("DE", {"at 1.0 click GDPRPanel/Age16", "at 2.0 click GDPRPanel/Accept"}, 3);

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,49 @@ TEST_F(GameFromOutside, ConsentToggleLabelsReadLetterForLetter) {
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(on["schema"], 1);
+}
+
+TEST_F(GameFromOutside, ATapOnTheInterstitialsCloseButtonClosesItAsThePlayersCloseDoes) {
+    const std::string script =
+        write("close.txt", "at 0.8 click Levels/PlayHouse\nat 1.3 state " + path("shown.json") +
+                               "\nat 1.4 tap 1240 40\nat 1.5 state " + path("closed.json") + "\n");
+    const auto r = play({"--input", script, "--seconds", "2.5", "Menu"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json shown = state("shown.json")["ads"]["interstitial"];
+    ASSERT_TRUE(shown.is_object()) << state("shown.json")["ads"];
+    const json close = shown["closeButton"];
+    EXPECT_EQ(close, json::array({1212, 12, 56, 56}));
+    EXPECT_EQ(state("closed.json")["ads"]["interstitial"], nullptr);
+    const auto lines = app_test::splitLines(r.out);
+    const auto opened = std::find(lines.begin(), lines.end(), "HandleInterstitialOpened event received");
+    EXPECT_NE(std::find(opened, lines.end(), "HandleInterstitialClosed event received"), lines.end())
+        << "the ad's own close comes 3 s after it opened, in the level";
+}
+
+TEST_F(GameFromOutside, TheSnapshotListsTheKeyboardsKeysWhereTheyAreDrawn) {
+    const std::string script = write("keys.txt", "at 0.5 tap 30 30\nat 0.6 state " + path("open.json") +
+                                                     "\nat 0.7 state " + path("typed.json") + "\n");
+    // The keys' centres, found in the first snapshot, are tapped in a second run.
+    auto r = play({"--input", script, "--seconds", "0.8"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json keyboard = state("open.json")["keyboard"];
+    ASSERT_EQ(keyboard["open"], true);
+    std::string taps;
+    for (const char* wanted : {"N", "O", "Done"}) {
+        bool found = false;
+        for (const json& key : keyboard["keys"]) {
+            if (key["key"] != wanted) continue;
+            found = true;
+            const json& rect = key["rect"];
+            taps += "at 0.6 tap " + std::to_string(rect[0].get<double>() + rect[2].get<double>() / 2) + " " +
+                    std::to_string(rect[1].get<double>() + rect[3].get<double>() / 2) + "\n";
+        }
+        EXPECT_TRUE(found) << wanted;
+    }
+    EXPECT_EQ(keyboard["keys"].size(), 39u);
+    r = play({"--input", write("tap.txt", "at 0.5 tap 30 30\n" + taps), "--seconds", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("CountryDetection.Locate: Located! - NO, Norway, Europe"));
 }
 
 TEST_F(GameFromOutside, CountryPanelDrawListScalesWithTheDensity) {

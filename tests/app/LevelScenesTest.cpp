@@ -23,7 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
-#include "tests/render/Picture.h"
+#include "tests/platform/render/Picture.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -328,6 +328,78 @@ TEST(AnimationDemoScene, EveryButtonOfTheDemoPanelCanBeTappedAndTheWayBackLeadsT
     t.frames(1);
     EXPECT_EQ(t.world.activeSceneName(), "MainMenuEvo");
     for (const auto& line : t.log->lines()) EXPECT_NE(line.level, host::LogLevel::Warning) << line.text;
+}
+
+TEST_P(LevelScene, EveryObjectHasAPathOfItsOwn) {
+    std::vector<std::string> paths;
+    for (const host::GameObject* o : t.world.objects()) {
+        std::string path = o->name();
+        for (const host::Transform* p = o->transform().parent(); p != nullptr; p = p->parent())
+            path = p->gameObject().name() + "/" + path;
+        paths.push_back(std::move(path));
+    }
+    std::sort(paths.begin(), paths.end());
+    const auto twice = std::adjacent_find(paths.begin(), paths.end());
+    EXPECT_EQ(twice, paths.end()) << *twice << " names two objects: a script cannot tell them apart";
+}
+
+/// The shipped scenes from one to another, in-process.
+class SceneTour : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerAllComponents(t.world.types());
+        t.world.setResources(std::make_unique<host::Resources>(GAME_RESOURCE_DIR, t.world.log()));
+        t.world.scenes().setDirectory(GAME_SCENE_DIR);
+    }
+    void start(const char* scene) {
+        ASSERT_TRUE(t.world.loadScene(scene)) << t.world.lastSceneError();
+        t.frames(2);
+    }
+    void click(const std::string& path) {
+        host::GameObject* object = t.world.findByPath(path);
+        ASSERT_NE(object, nullptr) << path << " in " << t.world.activeSceneName();
+        object->getComponent<host::Button>()->click();
+        t.frames(2);
+    }
+    testing_support::TestWorld t;
+};
+
+TEST_F(SceneTour, EveryMenuOffersThePrivacyChoicesAndTheirCloseLeadsBack) {
+    struct Case {
+        const char* menu;
+        const char* button;
+    };
+    for (const Case c : {Case{"Menu", "Policy/PrivacyChoices"}, Case{"MainMenuEvo", "UI/PrivacyChoices"}}) {
+        start(c.menu);
+        click(c.button);
+        ASSERT_EQ(t.world.activeSceneName(), "PrivacyChoices");
+        click("GDPRPanel/Close");
+        EXPECT_EQ(t.world.activeSceneName(), c.menu) << "Close returns to where the player came from";
+        EXPECT_FALSE(t.world.app().quitRequested()) << c.menu;
+    }
+}
+
+TEST_F(SceneTour, PrivacyChoicesAsTheFirstSceneCloseToTheMenu) {
+    start("PrivacyChoices");
+    click("GDPRPanel/Close");
+    EXPECT_EQ(t.world.activeSceneName(), "Menu");
+}
+
+TEST_F(SceneTour, TheMenusFocusRingMovesWithTheKeysAndReturnPressesItsButton) {
+    start("Menu");
+    auto* events = host::EventSystem::current(t.world);
+    ASSERT_NE(events, nullptr);
+    ASSERT_EQ(events->currentSelectedGameObject(), t.world.findByPath("Levels/PlayHouse"));
+    const char* keys[] = {"Tab", "Down"};
+    for (const char* key : keys) {
+        t.world.input().pressKey(*host::keyCodeFromName(key));
+        t.frames(1);
+    }
+    EXPECT_EQ(events->currentSelectedGameObject(), t.world.findByPath("Levels/PlayCastle"));
+    t.world.input().pressKey(host::KeyCode::Return);
+    t.frames(2);
+    EXPECT_EQ(t.world.prefs().getInt("LEVEL"), 3);
+    EXPECT_EQ(t.world.activeSceneName(), "AdBreak");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelScene,

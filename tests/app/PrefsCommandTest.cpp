@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -171,6 +173,115 @@ TEST_F(PrefsCommand, AFailedSaveAtTheEndOfARunIsAnError) {
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("saving the preferences store " + prefs() + " failed"));
     EXPECT_THAT(r.err, HasSubstr("locked"));
+}
+
+TEST_F(PrefsCommand, AnythingButARegularFileAsTheStoreIsRefusedUntouched) {
+    const std::string fifo = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--prefs", fifo, "--offline-geo", "US", "--seconds", "1", "Startup"},
+                                               {"prefs", "set", "A", "1", "--prefs", fifo},
+                                               {"prefs", "list", "--prefs", fifo},
+                                               {"consent", "show", "--prefs", fifo}}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
+        EXPECT_THAT(r.err, HasSubstr("is not a regular file")) << args[0];
+        EXPECT_EQ(r.out, "") << "nothing ran";
+        struct stat st {};
+        ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "still the FIFO it was";
+        for (const auto& entry : fs::directory_iterator(dir_))
+            EXPECT_EQ(entry.path().filename(), "pipe") << "nothing moved aside or made beside it";
+    }
+}
+
+TEST_F(PrefsCommand, ReadingAStoreThatIsNotThereSaysSo) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"prefs", "list", "--prefs", prefs()},
+                                                                  {"prefs", "get", "NPA", "--prefs", prefs()},
+                                                                  {"consent", "history", "--prefs", prefs()},
+                                                                  {"consent", "show", "--prefs", prefs()}}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 1) << args[1];
+        EXPECT_EQ(r.err, "sceneplay: no store at " + prefs() + "\n") << args[1];
+        EXPECT_FALSE(fs::exists(prefs()));
+    }
+}
+
+TEST_F(PrefsCommand, AValueOfAnotherTypeIsRefusedUnlessThatTypeIsAskedFor) {
+    ASSERT_EQ(prefsCmd({"set", "NPA", "1"}).status, 0);
+    ASSERT_EQ(prefsCmd({"set", "CountryCode", "DE"}).status, 0);
+    struct Step {
+        std::vector<std::string> args;
+        int status;
+        const char* listed;  // the store afterwards
+    };
+    const Step steps[] = {
+        // "1x" as text would read as NPA 0: personalised ads allowed.
+        {{"set", "NPA", "1x"}, 2, "CountryCode \"DE\"\nNPA 1\n"},
+        {{"set", "NPA", "0"}, 0, "CountryCode \"DE\"\nNPA 0\n"},
+        {{"set", "NPA", "1x", "--type", "string"}, 0, "CountryCode \"DE\"\nNPA \"1x\"\n"},
+        {{"set", "NPA", "1", "--type", "int"}, 0, "CountryCode \"DE\"\nNPA 1\n"},
+        {{"set", "NPA", "one", "--type", "int"}, 2, "CountryCode \"DE\"\nNPA 1\n"},
+        // A string key stays one, digits or not.
+        {{"set", "CountryCode", "49"}, 0, "CountryCode \"49\"\nNPA 1\n"},
+        {{"set", "CountryCode", "7", "--type", "int"}, 0, "CountryCode 7\nNPA 1\n"},
+    };
+    for (const Step& step : steps) {
+        const auto r = prefsCmd(step.args);
+        EXPECT_EQ(r.status, step.status) << step.args[1] << " " << step.args[2] << ": " << r.err;
+        EXPECT_EQ(prefsCmd({"list"}).out, step.listed) << step.args[1] << " " << step.args[2];
+    }
+    EXPECT_THAT(prefsCmd({"set", "NPA", "1x"}).err, HasSubstr("NPA holds an integer and '1x' is not one"));
+}
+
+/// Runs the command as an unprivileged user when the test runs as root, who may write anything.
+class UnprivilegedStore : public PrefsCommand {
+protected:
+    void SetUp() override {
+        if (::geteuid() == 0) {
+            if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "as root without setpriv no file is read-only";
+            prefix_ = {"--reuid=65534", "--regid=65534", "--clear-groups", SCENEPLAY_PATH};
+            fs::permissions(dir_, fs::perms::all);
+        }
+    }
+    app_test::ProcessResult runAsUser(const std::vector<std::string>& args) {
+        if (prefix_.empty()) return run(args);
+        std::vector<std::string> all = prefix_;
+        all.insert(all.end(), args.begin(), args.end());
+        return app_test::runProcess("/usr/bin/setpriv", all);
+    }
+    std::vector<std::string> prefix_;
+};
+
+TEST_F(UnprivilegedStore, AStoreThatCannotBeSavedIsRefusedBeforeTheRunAndReadsQuietly) {
+    ASSERT_EQ(prefsCmd({"set", "NPA", "1"}).status, 0);
+    if (::geteuid() == 0) { ASSERT_EQ(::chown(prefs().c_str(), 65534, 65534), 0); }
+    fs::permissions(prefs(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = readBytes(prefs());
+
+    const auto game = runAsUser({"--prefs", prefs(), "--offline-geo", "US", "--seconds", "1", "Startup"});
+    EXPECT_EQ(game.status, 1);
+    EXPECT_EQ(game.out, "") << "nothing ran";
+    EXPECT_THAT(game.err, HasSubstr("the preferences store " + prefs() + " is read-only"));
+    EXPECT_EQ(runAsUser({"prefs", "set", "NPA", "0", "--prefs", prefs()}).status, 1);
+
+    // Reading needs no writing, and says nothing of saving.
+    const auto list = runAsUser({"prefs", "list", "--prefs", prefs()});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, "NPA 1\n");
+    EXPECT_EQ(list.err, "");
+    EXPECT_TRUE(readBytes(prefs()) == before);
+
+    // A folder the store cannot be made in.
+    const fs::path locked = dir_ / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string inLocked = (locked / "prefs.db").string();
+    const auto nowhere = runAsUser({"--prefs", inLocked, "--offline-geo", "US", "--seconds", "1", "Startup"});
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_EQ(nowhere.out, "");
+    EXPECT_THAT(nowhere.err, HasSubstr("the folder " + locked.string() + " is not writable"));
 }
 
 }  // namespace

@@ -108,6 +108,9 @@ TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     });
     ASSERT_NE(load, ev.end());
     EXPECT_EQ(load->at("keywords"), (nlohmann::json{"game"}));
+    // An adult who allowed personalised ads: every consent signal granted, under its own name.
+    EXPECT_EQ(load->at("consentMode"), nlohmann::json::parse(R"({"ad_storage": "granted", "ad_user_data": "granted",
+        "ad_personalization": "granted", "analytics_storage": "granted"})"));
     for (const auto& e : ev) { ASSERT_TRUE(e.contains("frame") && e.contains("time")) << e.dump(); }
 
     // What the player answered is in the store for the next start.
@@ -118,7 +121,10 @@ TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
     for (const std::string& line : app_test::splitLines(get.out)) {
         if (line.rfind("IABTCF_", 0) != 0) own += line + "\n";
     }
-    EXPECT_EQ(own, "16AGEENABLED 1\nAGEGROUP 4\nCountryCode \"DE\"\n");
+    EXPECT_EQ(own,
+              "16AGEENABLED 1\nAGEGROUP 4\nBELOWCONSENTAGE 0\nCONSENTMODE_ad_personalization \"granted\"\n"
+              "CONSENTMODE_ad_storage \"granted\"\nCONSENTMODE_ad_user_data \"granted\"\n"
+              "CONSENTMODE_analytics_storage \"granted\"\nCountryCode \"DE\"\n");
 }
 
 TEST_F(Sceneplay, SecondStartDecidesFromTheStoredCodeWithoutARequest) {
@@ -357,11 +363,30 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadInput,
     ::testing::Values(
         BadRun{"UnknownOption", {"--fast"}, 2, "--fast"},
+        BadRun{"UnknownOptionNearAKnownOne",
+               {"--seco", "1"},
+               2,
+               "sceneplay: unknown option '--seco' (did you mean --seconds?)"},
+        BadRun{
+            "UnknownPrefsAction", {"prefs", "lst"}, 2, "sceneplay: prefs: unknown command 'lst' (did you mean list?)"},
+        BadRun{"UnknownConsentAction",
+               {"consent", "shw"},
+               2,
+               "sceneplay: consent: unknown command 'shw' (did you mean show?)"},
+        BadRun{"UnknownTreeScene", {"tree", "Startp"}, 1, "Unknown scene 'Startp' (did you mean Startup?)"},
+        BadRun{"SceneInOtherLetterCase", {"menu"}, 1, "Unknown scene 'menu' (did you mean Menu?)"},
+        BadRun{
+            "StateAtWithoutItsFile", {"--state-at", "1"}, 2, "sceneplay: --state-at: 2 required SECONDS FILE missing"},
+        BadRun{"StateAtWithADanglingValue",
+               {"--state-at", "1", "s.json", "Menu", "3"},
+               2,
+               "sceneplay: unexpected argument '3'"},
         BadRun{"ScreenWithoutHeight", {"--screen", "1280x"}, 2, "--screen"},
         BadRun{"ScreenNotNumbers", {"--screen", "widexhigh"}, 2, "--screen"},
         BadRun{"DateNotADay", {"--date", "2024-02-30"}, 2, "--date"},
         BadRun{"DateBadShape", {"--date", "24-1-1"}, 2, "--date"},
         BadRun{"AdsFillUnknown", {"--ads", "sometimes"}, 2, "--ads"},
+        BadRun{"DeveloperLabelsNotOnOrOff", {"--developer-labels", "yes"}, 2, "--developer-labels"},
         BadRun{"SecondsAndFrames", {"--seconds", "1", "--frames", "5"}, 2, "--frames"},
         BadRun{"NegativeSeconds", {"--seconds", "-1"}, 2, "--seconds"},
         BadRun{"SecondsNotANumber", {"--seconds", "nan"}, 2, "--seconds: expected a number of seconds"},
@@ -370,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"DpiNotANumber", {"--dpi", "nan"}, 2, "--dpi: expected a density"},
         BadRun{"DpiZero", {"--dpi", "0"}, 2, "--dpi: expected a density"},
         BadRun{"DateNegativeYear", {"--date", "-001-01-01"}, 2, "--date"},
-        BadRun{"StoreIsAFolder", {"--prefs", "@folder"}, 2, "is a folder"},
+        BadRun{"StoreIsAFolder", {"--prefs", "@folder"}, 1, "is a folder"},
         BadRun{"CountryNotTwoLetters", {"--offline-geo", "deu"}, 2, "--offline-geo"},
         BadRun{"GeoUrlNotHttp", {"--geo-url", "ftp://geo.example/json"}, 2, "--geo-url"},
         BadRun{"DeviceRegionNotACode", {"--device-region", "de"}, 2, "--device-region"},
@@ -447,7 +472,7 @@ TEST_F(Sceneplay, PrefsCommandSetsGetsAndListsTypedValues) {
         const char* out;
     };
     const Step steps[] = {
-        {{"list"}, 0, ""},
+        {{"list"}, 1, ""},  // no store yet: said, not shown as an empty one
         {{"get", "LEVEL"}, 1, ""},
         {{"set", "LEVEL", "3"}, 0, ""},
         {{"set", "CountryCode", "FR"}, 0, ""},
@@ -455,7 +480,8 @@ TEST_F(Sceneplay, PrefsCommandSetsGetsAndListsTypedValues) {
         {{"set", "BANDERA", "-1"}, 0, ""},
         {{"get", "LEVEL"}, 0, "3\n"},
         {{"get", "Code"}, 0, "\"42\"\n"},
-        {{"set", "LEVEL", "castle"}, 0, ""},
+        {{"set", "LEVEL", "castle"}, 2, ""},  // an integer key takes text only when asked to
+        {{"set", "LEVEL", "castle", "--type", "string"}, 0, ""},
         {{"list"}, 0, "BANDERA -1\nCode \"42\"\nCountryCode \"FR\"\nLEVEL \"castle\"\n"},
         {{"get"}, 2, ""},
         {{"remove", "LEVEL"}, 2, ""},
@@ -467,6 +493,13 @@ TEST_F(Sceneplay, PrefsCommandSetsGetsAndListsTypedValues) {
         EXPECT_EQ(r.status, s.status) << s.args[0] << ": " << r.err;
         EXPECT_EQ(r.out, s.out) << s.args[0];
     }
+}
+
+TEST_F(Sceneplay, TheSceneAfterAStateRequestIsTheSceneToPlay) {
+    const auto r = play({"--seconds", "0.5", "--state-at", "0.2", path("s.json"), "Menu"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(path("s.json"));
+    EXPECT_EQ(nlohmann::json::parse(in)["scene"], "Menu");
 }
 
 TEST_F(Sceneplay, StoreDefaultsToTheGamesFolderInTheUsersDataFolder) {

@@ -10,10 +10,13 @@
 #include "app/ScriptedInput.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
+#include "platform/gui/KeyboardLayout.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/text/Utf8.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "tests/support/TestWorld.h"
@@ -201,6 +204,100 @@ TEST_F(ScriptedInputTest, TypingGoesToTheOpenKeyboardElseTheFocusedField) {
     EXPECT_EQ(keyboard->text(), "FR");
     EXPECT_TRUE(keyboard->done());
     EXPECT_EQ(field.text(), "DE");
+}
+
+TEST_F(ScriptedInputTest, EditingKeysEditAtTheCaretOfTheFieldAndOfTheKeyboard) {
+    struct Case {
+        const char* script;  // after the field or keyboard has the typing
+        const char* text;
+        int caret;  // in code points
+    };
+    const Case cases[] = {
+        {"at 0 type 13\nat 0 key Backspace\nat 0 key Backspace\nat 0 type 5\n", "5", 1},
+        {"at 0 type 1990\nat 0 key Left\nat 0 key Left\nat 0 key Backspace\n", "190", 1},
+        {"at 0 type 1990\nat 0 key Home\nat 0 key Delete\n", "990", 0},
+        {"at 0 type 1990\nat 0 key Home\nat 0 key Right\nat 0 type x\nat 0 key End\nat 0 type y\n", "1x990y", 6},
+        {"at 0 type \"\u00e9\u20ac\"\nat 0 key Left\nat 0 key Backspace\n", "\u20ac", 0},
+        {"at 0 type ab\nat 0 key Right\nat 0 key Delete\nat 0 key Home\nat 0 key Left\nat 0 key Backspace\n", "ab", 0},
+    };
+    host::GameObject& o = t.world.createObject("Field");
+    auto& field = o.addComponent<host::InputField>();
+    for (const bool onKeyboard : {false, true}) {
+        for (const Case& c : cases) {
+            field.setText("");
+            std::shared_ptr<host::TouchScreenKeyboard> keyboard;
+            if (onKeyboard) {
+                keyboard = host::TouchScreenKeyboard::open(t.world.gui(), "");
+            } else {
+                field.activateInputField();
+            }
+            ASSERT_TRUE(parse(c.script)) << error;
+            ScriptedInput input(actions);
+            std::ostringstream diag;
+            input.applyDue(t.world, diag);
+            EXPECT_EQ(diag.str(), "");
+            const std::string& text = onKeyboard ? keyboard->text() : field.text();
+            const std::size_t caret = onKeyboard ? keyboard->caret() : field.caret();
+            EXPECT_EQ(text, c.text) << (onKeyboard ? "keyboard: " : "field: ") << c.script;
+            EXPECT_EQ(host::utf8::length(std::string_view(text).substr(0, caret)), static_cast<std::size_t>(c.caret))
+                << (onKeyboard ? "keyboard: " : "field: ") << c.script;
+            if (onKeyboard) {
+                keyboard->close();
+                EXPECT_EQ(field.text(), "") << "the keyboard had the typing";
+            }
+        }
+    }
+}
+
+/// Counts the clicks of a GUI button that fills the screen, under the on-screen keyboard.
+class GuiButtonPanel : public host::Component {
+public:
+    int clicks = 0;
+    void onGui() override {
+        if (world().gui().button(host::Rect{0, 0, 1280, 720})) ++clicks;
+    }
+};
+
+TEST_F(ScriptedInputTest, TapsOnTheKeyboardsKeysTypeAndItsDoneKeyFinishes) {
+    auto& panel = t.world.createObject("Panel").addComponent<GuiButtonPanel>();
+    auto keyboard = host::TouchScreenKeyboard::open(t.world.gui(), "");
+    const host::KeyboardLayout layout(1280, 720);
+    auto at = [&](std::string_view key) {
+        for (const host::KeyboardKey& k : layout.keys()) {
+            const bool named =
+                k.label == key || (key == "Backspace" && k.action == host::KeyboardKey::Action::Backspace);
+            if (named) return k.rect;
+        }
+        ADD_FAILURE() << "no key " << key;
+        return host::Rect{};
+    };
+    std::string script;
+    for (const char* key : {"N", "O", "space", "O", "Backspace", "Backspace"}) {
+        const host::Rect r = at(key);
+        script += "at 0 tap " + std::to_string(static_cast<int>(r.x + r.width / 2)) + " " +
+                  std::to_string(static_cast<int>(r.y + r.height / 2)) + "\n";
+    }
+    ASSERT_TRUE(parse(script)) << error;
+    ScriptedInput typing(actions);
+    std::ostringstream diag;
+    typing.applyDue(t.world, diag);
+    EXPECT_EQ(keyboard->text(), "NO");
+
+    // A press that slides off its key types nothing; a press between keys nothing either.
+    const host::Rect q = at("Q"), w = at("W");
+    host::pointerDown(t.world, {q.x + 2, q.y + 2});
+    host::pointerUp(t.world, {w.x + 2, w.y + 2});
+    host::pointerTap(t.world, {layout.panel().x + 1, layout.panel().y + 1});
+    EXPECT_EQ(keyboard->text(), "NO");
+    t.frames(1);
+    EXPECT_EQ(panel.clicks, 0) << "the keyboard's panel takes the taps on it";
+
+    const host::Rect done = at("Done");
+    host::pointerTap(t.world, {done.x + done.width / 2, done.y + done.height / 2});
+    EXPECT_TRUE(keyboard->done());
+    host::pointerTap(t.world, {done.x + done.width / 2, done.y + done.height / 2});
+    t.frames(1);
+    EXPECT_EQ(panel.clicks, 1) << "once the keyboard is put away, the game below takes the taps";
 }
 
 /// A GUI text field in the top-left corner.

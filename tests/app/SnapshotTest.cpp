@@ -58,6 +58,26 @@ TEST_F(Snapshot, PicturesAtTimesAndFromTheScriptAreTheSameBytesInEveryRun) {
     EXPECT_EQ(read("timed.png"), timed);
 }
 
+TEST_F(Snapshot, DeveloperLabelsAreDrawnOnlyForARunThatAsksForThem) {
+    const auto picture = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--seconds",   "0.5",        "--snapshot-at", "0.2",
+                                         path("a.png"), "--state-at", "0.2",           path("a.json")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back("Startup");
+        const auto r = play(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return std::make_pair(read("a.png"), read("a.json"));
+    };
+    const auto [plain, plainState] = picture({});
+    const auto [shown, shownState] = picture({"--developer-labels", "on"});
+    const auto [off, offState] = picture({"--developer-labels", "off"});
+    EXPECT_NE(shown, plain);
+    EXPECT_EQ(off, plain);
+    // The snapshot keeps the labels either way.
+    EXPECT_THAT(plainState, HasSubstr("\"NPA 0\""));
+    EXPECT_EQ(plainState, shownState);
+}
+
 struct BadCase {
     const char* what;
     std::vector<std::string> args;

@@ -70,6 +70,10 @@ pid_t spawn(const std::vector<std::string>& args) {
 
 /// The one generation every key holds, -1 for an empty store, or an error text.
 std::string storedGeneration(const std::string& prefs, int& generation) {
+    if (!fs::exists(prefs)) {
+        generation = -1;
+        return {};
+    }
     const auto r = app_test::runProcess(SCENEPLAY_PATH, {"prefs", "list", "--prefs", prefs});
     if (r.status != 0) return "prefs list failed: " + r.err;
     const auto lines = app_test::splitLines(r.out);
@@ -146,6 +150,8 @@ TEST(StoreKill, KilledRunsLeaveTheOldOrTheNewValueOfEveryKey) {
 
 /// Empty when the consent keys and the last consent record come from the same accept.
 std::string consentConsistency(const std::string& prefs) {
+    // Killed before its first save: nothing stored, nothing to disagree.
+    if (!fs::exists(prefs)) return {};
     const auto list = app_test::runProcess(SCENEPLAY_PATH, {"prefs", "list", "--prefs", prefs});
     if (list.status != 0) return "prefs list failed: " + list.err;
     nlohmann::json keys = nlohmann::json::object();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -57,7 +58,7 @@ TEST_P(AcceptWritesTheString, GrantingWhatTheChoicesAllowInTheSameSave) {
     p.accept();
     const tcf::TcModel m = p.decoded();
     EXPECT_EQ(m.purposeConsents, c.purposes);
-    EXPECT_EQ(m.vendorConsents, std::set<int>{755});
+    EXPECT_EQ(m.vendorConsents, c.purposes.empty() ? std::set<int>{} : std::set<int>{755});
     EXPECT_EQ(m.disclosedVendors, std::set<int>{755});
     EXPECT_EQ(m.created, kMay2024 / 100);
     EXPECT_EQ(m.lastUpdated, kMay2024 / 100);
@@ -80,13 +81,14 @@ TEST_P(AcceptWritesTheString, GrantingWhatTheChoicesAllowInTheSameSave) {
     EXPECT_EQ(r["tcString"], p.prefs().getString("IABTCF_TCString"));
 }
 
+// Germany's age of digital consent is 16: without "16 or older" a player cannot consent.
 INSTANTIATE_TEST_SUITE_P(Toggles, AcceptWritesTheString,
-                         ::testing::Values(ChoiceCase{0, 0, 0, {1, 2, 7, 9, 10}, "11000010110"},
-                                           ChoiceCase{1, 0, 0, {1, 2, 7, 9, 10}, "11000010110"},
+                         ::testing::Values(ChoiceCase{0, 0, 0, {}, "00000000000"},
+                                           ChoiceCase{1, 0, 0, {}, "00000000000"},
                                            ChoiceCase{0, 1, 0, {1, 2, 3, 4, 7, 9, 10}, "11110010110"},
                                            ChoiceCase{1, 1, 0, {1, 2, 3, 4, 7, 9, 10}, "11110010110"},
-                                           ChoiceCase{0, 0, 1, {1, 2, 7, 9, 10}, "11000010110"},
-                                           ChoiceCase{1, 0, 1, {1, 2, 7, 9, 10}, "11000010110"},
+                                           ChoiceCase{0, 0, 1, {}, "00000000000"},
+                                           ChoiceCase{1, 0, 1, {}, "00000000000"},
                                            ChoiceCase{0, 1, 1, {1, 2, 7, 9, 10}, "11000010110"},
                                            ChoiceCase{1, 1, 1, {1, 2, 7, 9, 10}, "11000010110"}));
 
@@ -143,7 +145,8 @@ class SettingsFile : public ::testing::TestWithParam<SettingsCase> {};
 TEST_P(SettingsFile, IsReadAtTheAcceptAndABrokenOneFallsBackToTheDefaults) {
     const SettingsCase& c = GetParam();
     TempDirectory dir;
-    if (c.file) std::ofstream(dir.path() / "tcf-settings.json") << *c.file;
+    std::filesystem::create_directories(dir.path() / "settings");
+    if (c.file) std::ofstream(dir.path() / "settings" / "tcf.json") << *c.file;
     Panel p;
     p.t.world.setResources(std::make_unique<host::Resources>(dir.path(), p.t.world.log()));
     p.accept();
@@ -152,7 +155,10 @@ TEST_P(SettingsFile, IsReadAtTheAcceptAndABrokenOneFallsBackToTheDefaults) {
     if (*c.warning != '\0') {
         EXPECT_EQ(lines.back(), c.warning);
     } else {
-        EXPECT_EQ(lines, (std::vector<std::string>{"AGEGROUP2", "NAP0"}));
+        EXPECT_EQ(lines,
+                  (std::vector<std::string>{
+                      "AGEGROUP2", "NAP0",
+                      "ConsentAges: no settings/consentAges.json in the resources; every country counts at 16"}));
     }
 }
 
@@ -160,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SettingsFile,
     ::testing::Values(SettingsCase{"the maker's CMP id", std::string(R"({"cmpId": 300})"), 300, ""},
                       SettingsCase{"a reserved CMP id", std::string(R"({"cmpId": 1})"), 4095,
-                                   "Consent string settings: tcf-settings.json: cmpId must be a whole number from 2 "
+                                   "Consent string settings: settings/tcf.json: cmpId must be a whole number from 2 "
                                    "to 4095; using the built-in settings"},
                       SettingsCase{"missing", std::nullopt, 4095,
-                                   "Consent string settings: no tcf-settings.json in the resource folder; using the "
+                                   "Consent string settings: no settings/tcf.json in the resource folder; using the "
                                    "built-in settings"}));
 
 }  // namespace

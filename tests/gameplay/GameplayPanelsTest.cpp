@@ -61,7 +61,7 @@ TEST(DebugPanelTest, DrawsTheHintAndTheThreeToggles) {
     } expected[] = {
         {DrawKind::Label, {50, 50, 200, 20}, "Press arrow key to move", false},
         {DrawKind::Toggle, {50, 70, 200, 20}, "Play Animation", false},
-        {DrawKind::Label, {50, 100, 200, 20}, "Choose secondary motion bone:", false},
+        {DrawKind::Label, {50, 100, 250, 20}, "Choose secondary motion bone:", false},
         {DrawKind::Toggle, {50, 120, 100, 20}, "Breasts", true},
         {DrawKind::Toggle, {50, 140, 100, 20}, "Tail", false},
     };

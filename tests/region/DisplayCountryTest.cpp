@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/KeyCode.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/http/HttpClient.h"
+#include "platform/input/KeyCode.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "region/CountryData.h"
 #include "region/CountryDetection.h"

@@ -1,4 +1,0 @@
-list(APPEND MODULE_SOURCES
-  demo.cpp
-  GameplayPanels.cpp
-)

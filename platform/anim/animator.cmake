@@ -1,4 +1,0 @@
-list(APPEND MODULE_SOURCES
-  Animator.cpp
-  AnimComponents.cpp
-)

@@ -1,5 +1,0 @@
-list(APPEND MODULE_SOURCES
-  AnimationPlayer.cpp
-  AnimExtras.cpp
-  SecondaryMotionBone.cpp
-)

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/render/AtlasText.h"
+#include "platform/render/RenderBackend.h"
+
+namespace host {
+class Texture2D;
+}
+
+namespace host::render {
+
+struct Affine2D;
+struct Draw2D;
+class GlyphAtlas;
+
+/// OpenGL ES 3.0 on a headless EGL context (Mesa's llvmpipe where there is no GPU): the 3D view
+/// with a depth buffer and per-face light, the 2D layers as quads shaded per pixel, text from
+/// the build's signed-distance-field glyph atlas. It draws into an offscreen framebuffer, so it
+/// needs no display; only what OpenGL ES 3.0 and WebGL 2 both have is used.
+class GlBackend : public RenderBackend {
+public:
+    struct Settings {
+        /// Samples per pixel for smooth edges; 0 or 1 for none (on llvmpipe 4 costs 3.5 to 4.5
+        /// times a frame).
+        int samples = 0;
+    };
+
+    ~GlBackend() override;
+    GlBackend(const GlBackend&) = delete;
+    GlBackend& operator=(const GlBackend&) = delete;
+
+    /// Opens the context and loads the shaders and the glyph atlas; null with the reason.
+    static std::unique_ptr<GlBackend> open(const Settings& settings, const std::string& atlasFile, std::string& error);
+
+    TextMeasure& measure() override;
+    bool draw(const FrameDrawData& frame, std::string& error) override;
+    /// Reads the picture back from the GPU the first time it is asked for after a draw.
+    const unsigned char* pixels() const override;
+    int stride() const override { return width_ * 4; }
+
+private:
+    struct Context;
+    struct LayerVertex {
+        float x, y, u, v;
+        float shape[4];
+        float style[4];
+        float color[4];
+    };
+    struct Batch {
+        int first = 0;
+        int count = 0;
+        unsigned texture = 0;
+        bool clip = false;
+        int clipRect[4] = {0, 0, 0, 0};
+    };
+    struct Instance {
+        float model[16];
+        float scale[4];
+        float color[4];
+    };
+    struct TextureEntry {
+        std::weak_ptr<const Texture2D> texture;
+        const Texture2D* key = nullptr;
+        unsigned id = 0;
+    };
+
+    explicit GlBackend(const Settings& settings);
+    bool init(std::string& error);
+    bool resize(int width, int height, std::string& error);
+    void drawScene(const FrameDrawData& frame);
+    void addLayerStep(const FrameDrawData& frame, const Draw2D& step);
+    void flushLayer();
+    void quad(const Affine2D& m, const Rect& bounds, const float shape[4], const float style[4], const Vec4 colors[4],
+              const Vec2* uv = nullptr);
+    void useBatch(unsigned texture, bool clip, const int* clipRect);
+    unsigned textureOf(const std::shared_ptr<const Texture2D>& texture);
+
+    Settings settings_;
+    std::unique_ptr<Context> gl_;
+    std::unique_ptr<GlyphAtlas> atlas_;
+    std::unique_ptr<AtlasText> text_;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<LayerVertex> vertices_;
+    std::vector<Batch> batches_;
+    std::vector<Instance> instances_[3];
+    std::vector<float> grid_;
+    std::vector<TextureEntry> textures_;
+    std::vector<GlyphQuad> glyphs_;
+    mutable std::vector<unsigned char> pixels_;
+    mutable bool readBack_ = false;
+};
+
+}  // namespace host::render

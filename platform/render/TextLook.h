@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/gui/GuiStyle.h"
+#include "platform/math/Math.h"
+
+namespace host::render {
+
+/// How a piece of text is set.
+struct TextLook {
+    /// Pixel height of the font (under the current drawing matrix).
+    float size = 14.0f;
+    Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = false;
+    bool bold = false;
+    float padding = 0.0f;
+    /// Keep the ink inside the rectangle.
+    bool clip = false;
+};
+
+inline bool alignedLeft(TextAnchor a) {
+    return a == TextAnchor::UpperLeft || a == TextAnchor::MiddleLeft || a == TextAnchor::LowerLeft;
+}
+inline bool alignedRight(TextAnchor a) {
+    return a == TextAnchor::UpperRight || a == TextAnchor::MiddleRight || a == TextAnchor::LowerRight;
+}
+inline bool alignedTop(TextAnchor a) {
+    return a == TextAnchor::UpperLeft || a == TextAnchor::UpperCenter || a == TextAnchor::UpperRight;
+}
+inline bool alignedBottom(TextAnchor a) {
+    return a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight;
+}
+
+/// Text widths as the backend that draws them sets the text: a caret goes where that
+/// backend's text ends.
+class TextMeasure {
+public:
+    virtual ~TextMeasure() = default;
+    /// Width in pixels of one unwrapped line.
+    virtual float width(std::string_view text, float size, bool bold = false) = 0;
+};
+
+}  // namespace host::render

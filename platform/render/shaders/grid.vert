@@ -1,0 +1,8 @@
+#version 300 es
+// The ground grid's lines, in world space.
+precision highp float;
+
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uViewProjection;
+
+void main() { gl_Position = uViewProjection * vec4(aPosition, 1.0); }

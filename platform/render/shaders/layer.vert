@@ -1,0 +1,26 @@
+#version 300 es
+// The 2D layers: rounded rectangles, borders, lines, images and glyphs, each a quad in screen
+// pixels whose shape is worked out per pixel in the step's own units.
+precision highp float;
+
+layout(location = 0) in vec2 aPosition;  // screen pixels
+layout(location = 1) in vec2 aLocal;     // the step's own units, or texture coordinates
+layout(location = 2) in vec4 aShape;     // rectangle: centre and half size; line: its two ends
+layout(location = 3) in vec4 aStyle;     // x: corner radius or half the line width; y: border; z: kind
+layout(location = 4) in vec4 aColor;
+
+uniform vec2 uScreen;
+
+out vec2 vLocal;
+out vec4 vShape;
+out vec4 vStyle;
+out vec4 vColor;
+
+void main() {
+    vLocal = aLocal;
+    vShape = aShape;
+    vStyle = aStyle;
+    vColor = aColor;
+    // Row 0 of the framebuffer is the top of the picture, so it reads back top row first.
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}

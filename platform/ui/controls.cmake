@@ -1,7 +1,0 @@
-list(APPEND MODULE_SOURCES
-  Button.cpp
-  Text.cpp
-  Toggle.cpp
-  UiControls.cpp
-  UiFieldCodecs.cpp
-)

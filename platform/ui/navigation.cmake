@@ -1,8 +1,0 @@
-list(APPEND MODULE_SOURCES
-  BaseEventData.cpp
-  EventSystem.cpp
-  Image.cpp
-  InputField.cpp
-  Selectable.cpp
-  UiNavigation.cpp
-)

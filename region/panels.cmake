@@ -1,7 +1,0 @@
-list(APPEND MODULE_SOURCES
-  DisplayCountry.cpp
-  LoadingIndicator.cpp
-  PlaceLocatorOnGlobe.cpp
-  RegionPanels.cpp
-  SingleGUIStyle.cpp
-)
