@@ -50,7 +50,7 @@ bool pooled(std::size_t served, std::size_t align) {
 void* SlabPool::allocate(std::size_t bytes, std::size_t align) {
     if (bytes == 0) bytes = 1;
     const std::size_t served = servedSize(bytes, align);
-    if (!pooled(served, align)) return ::operator new(bytes, std::align_val_t{align});
+    if (!pooled(served, align)) return ::operator new (bytes, std::align_val_t{align});
     SizeClass& c = lists.classes[served / kGrain - 1];
     if (FreeBlock* b = c.free) {
         c.free = b->next;
@@ -58,7 +58,7 @@ void* SlabPool::allocate(std::size_t bytes, std::size_t align) {
     }
     if (c.next == c.end) {
         // Slabs are kept for the life of the process: their blocks are reused, not returned.
-        c.next = static_cast<char*>(::operator new(kSlabBytes, std::align_val_t{kMaxAlign}));
+        c.next = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{kMaxAlign}));
         c.end = c.next + kSlabBytes / served * served;
     }
     void* b = c.next;
@@ -71,7 +71,7 @@ void SlabPool::release(void* block, std::size_t bytes, std::size_t align) noexce
     if (bytes == 0) bytes = 1;
     const std::size_t served = servedSize(bytes, align);
     if (!pooled(served, align)) {
-        ::operator delete(block, std::align_val_t{align});
+        ::operator delete (block, std::align_val_t{align});
         return;
     }
     SizeClass& c = lists.classes[served / kGrain - 1];

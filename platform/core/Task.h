@@ -1,8 +1,8 @@
 #pragma once
 
 #include <coroutine>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -131,7 +131,7 @@ struct WaitQueues {
     explicit WaitQueues(const Time& t) : time(t) {}
     const Time& time;
     double nextFrame = 1.0;  // the frame a frame wait ends in; set as each frame begins
-    WaitQueue frames;  // by wake frame, which only grows
+    WaitQueue frames;        // by wake frame, which only grows
     // Time waits that arrive in wake order (the usual case: equal waits started in turn) queue
     // here, at constant cost; the scheduler's heap takes the rest.
     WaitQueue timeRun;
