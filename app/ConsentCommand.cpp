@@ -137,11 +137,15 @@ int ConsentCommand::run(const std::string& path, std::ostream& out, std::ostream
     host::PreferencesStore store(
         std::make_unique<host::SqlitePreferencesBackend>(path, host::SqlitePreferencesBackend::Access::ReadOnly), log);
     if (!store.loaded()) {
-        err << "sceneplay: cannot read the preferences store " << path << ": " << store.loadError() << '\n';
+        err << "sceneplay: "
+            << host::escapeControlCharacters("cannot read the preferences store " + path + ": " + store.loadError())
+            << '\n';
         return 1;
     }
     if (history_->parsed()) {
-        for (const std::string& record : store.records(ConsentRecord::kStream)) out << record << '\n';
+        // Written by this game, but the file may come from anywhere: no record drives the terminal.
+        for (const std::string& record : store.records(ConsentRecord::kStream))
+            out << host::escapeControlCharacters(record) << '\n';
         return 0;
     }
     if (store.hasKey(tcf::TcfKeys::kGdprApplies)) {
@@ -151,7 +155,7 @@ int ConsentCommand::run(const std::string& path, std::ostream& out, std::ostream
     }
     const std::string text = store.getString(tcf::TcfKeys::kTcString);
     if (text.empty()) {
-        err << "sceneplay: no consent string (IABTCF_TCString) in " << path << '\n';
+        err << "sceneplay: " << host::escapeControlCharacters("no consent string (IABTCF_TCString) in " + path) << '\n';
         return 1;
     }
     std::string error;

@@ -23,6 +23,7 @@
 #include "app/RunSummary.h"
 #include "app/SceneListing.h"
 #include "app/ScriptedInput.h"
+#include "app/SettingOption.h"
 #include "app/StateFileWriter.h"
 #ifdef GAME_HAVE_WINDOW
 #include "app/WindowPlay.h"
@@ -167,6 +168,13 @@ int runGame(RunOptions opt) {
     if (!std::filesystem::is_directory(opt.scenes, ec)) return fail(kExitFailure, "no scene folder " + opt.scenes);
     if (!std::filesystem::is_directory(opt.resources, ec))
         return fail(kExitFailure, "no resource folder " + opt.resources);
+    std::vector<SettingOption> settings;
+    for (const std::string& given : opt.settings) {
+        SettingOption setting;
+        if (std::string error; !SettingOption::parse(given, opt.resources, setting, error))
+            return fail(kExitUsage, error);
+        settings.push_back(std::move(setting));
+    }
 
     // Declared before the world: both must outlive it (the trace sink, answers to its requests).
     EventLog events;
@@ -174,9 +182,12 @@ int runGame(RunOptions opt) {
     host::World world;
     registerAllComponents(world.types());
     world.scenes().setDirectory(opt.scenes);
-    world.setResources(std::make_unique<host::Resources>(opt.resources, world.log()));
+    auto resources = std::make_unique<host::Resources>(opt.resources, world.log());
+    for (SettingOption& s : settings) resources->overrideSetting(s.file, s.keyPath, s.json);
+    world.setResources(std::move(resources));
 
     StateFileWriter states;
+    states.setStopCheck([] { return stopSignal != 0; });
     for (const auto& [when, file] : opt.stateAt) {
         double at = 0.0;
         if (!host::parseWhole(when, at) || at < 0.0 || at > kMaxSeconds)
@@ -358,7 +369,7 @@ int runGame(RunOptions opt) {
     std::cout.flush();
     const bool storeSaved = reportStoreSaves(world.prefs(), prefsPath, std::cerr);
     const bool eventsOk = events.close();
-    std::cerr << runSummary(world, driver.framesRun(), prefsPath, opt.events) << '\n';
+    std::cerr << host::escapeControlCharacters(runSummary(world, driver.framesRun(), prefsPath, opt.events)) << '\n';
     if (!eventsOk) return fail(kExitFailure, "writing the events file " + opt.events + " failed");
     for (const auto& missed : pictures.missed())
         return fail(kExitFailure, "the run ended before " + host::formatPlain(static_cast<float>(missed.at)) +
@@ -382,7 +393,7 @@ int runListing(RunOptions opt, bool classes, const std::string& listed) {
     }
     const std::vector<std::string> scenes = listed.empty() ? world.scenes().names() : std::vector<std::string>{listed};
     for (const std::string& scene : scenes) {
-        if (listed.empty()) std::cout << scene << ":\n";
+        if (listed.empty()) std::cout << host::escapeControlCharacters(scene) << ":\n";
         if (!printSceneTree(world, scene, std::cout, error)) return fail(kExitFailure, error);
     }
     return 0;

@@ -25,6 +25,7 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> stateAt;  // SECONDS FILE
     bool strict = false;
     std::vector<std::pair<std::string, std::string>> snapshotAt;
+    std::vector<std::string> settings;  // FILE.KEY=VALUE
     bool window = false;
     bool timed = false;           // --seconds or --frames given
     std::string developerLabels;  // "on" or "off": overrides the debug settings for this run

@@ -29,7 +29,7 @@ constexpr int kExitUsage = 2;
 constexpr const char* kGameFolder = "gdpr_game";
 
 int fail(int status, const std::string& message) {
-    std::cerr << "sceneplay: " << message << '\n';
+    std::cerr << "sceneplay: " << host::escapeControlCharacters(message) << '\n';
     return status;
 }
 
@@ -63,7 +63,9 @@ std::string jsonQuoted(std::string_view text) {
     auto it = text.begin();
     while (it != text.end()) {
         const auto bad = utf8::find_invalid(it, text.end());
-        const std::string valid = nlohmann::json(std::string(it, bad)).dump();
+        // The library escapes C0 controls; C1 controls and bidirectional overrides are escaped
+        // here, the same \uXXXX way, so that a stored value cannot rearrange or drive a terminal.
+        const std::string valid = host::escapeControlCharacters(nlohmann::json(std::string(it, bad)).dump());
         out.append(valid, 1, valid.size() - 2);
         it = bad;
         if (it == text.end()) break;
@@ -77,7 +79,7 @@ std::string jsonQuoted(std::string_view text) {
 
 /// A key as is, or quoted when it would not read back as one word of a `KEY VALUE` line.
 std::string keyText(std::string_view key) {
-    bool plain = !key.empty() && host::PreferencesStore::isUtf8(key);
+    bool plain = !key.empty() && host::PreferencesStore::isUtf8(key) && !host::hasControlCharacters(key);
     for (const char c : key) {
         const auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u == 0x7f || c == '"') plain = false;
@@ -143,16 +145,19 @@ std::optional<std::string> resolvePrefsPath(const std::string& explicitPath, Sto
 
 bool reportStoreLoad(const host::PreferencesStore& store, const std::string& path, std::ostream& err) {
     if (store.loaded()) return true;
-    err << "sceneplay: cannot read the preferences store " << path << ": " << store.loadError() << '\n';
+    err << "sceneplay: "
+        << host::escapeControlCharacters("cannot read the preferences store " + path + ": " + store.loadError())
+        << '\n';
     return false;
 }
 
 bool reportStoreSaves(const host::PreferencesStore& store, const std::string& path, std::ostream& err) {
     const auto& report = store.saveReport();
     if (report.failures == 0) return true;
-    err << "sceneplay: saving the preferences store " << path << " failed";
-    if (report.failures > 1) err << " (" << report.failures << " of " << report.saves << " saves)";
-    err << ": " << report.lastError << '\n';
+    std::string text = "saving the preferences store " + path + " failed";
+    if (report.failures > 1)
+        text += " (" + std::to_string(report.failures) + " of " + std::to_string(report.saves) + " saves)";
+    err << "sceneplay: " << host::escapeControlCharacters(text + ": " + report.lastError) << '\n';
     return false;
 }
 

@@ -7,26 +7,60 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/StateDocument.h"
 #include "platform/core/NearestNames.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
+#include "platform/log/Log.h"
 
 namespace {
 
-void printObject(const host::World& world, const host::GameObject& o, const std::string& parentPath, int depth,
-                 std::ostream& out) {
-    const std::string path = parentPath.empty() ? o.name() : parentPath + "/" + o.name();
-    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << path;
-    const char* sep = "  ";
-    for (const auto& c : o.components()) {
-        const host::TypeInfo* type = world.types().typeOf(*c);
-        out << sep << (type != nullptr ? type->name : std::string(c->typeName()));
-        sep = ", ";
+// Lines stay short however deep a scene nests: the indent stops growing at this level, and a path
+// longer than the state document shows is given as its last name and its level.
+constexpr std::size_t kMaxIndentLevels = 32;
+
+/// Every object under `root`, depth first, one line each: its path and its classes. A loop with
+/// one path buffer: no call per level, no copy of a path per level.
+void printObjects(const host::World& world, const host::GameObject& root, std::ostream& out) {
+    struct Item {
+        const host::Transform* transform;
+        std::size_t level;
+    };
+    std::vector<Item> stack{{&root.transform(), 0}};
+    std::string path;
+    std::vector<std::size_t> pathEnd;  // per level: where its path ends, npos when too long
+    while (!stack.empty()) {
+        const Item item = stack.back();
+        stack.pop_back();
+        const host::GameObject& o = item.transform->gameObject();
+        pathEnd.resize(item.level);
+        const std::size_t base = item.level == 0 ? 0 : pathEnd.back();
+        const bool shown =
+            base != std::string::npos && (item.level == 0 ? 0 : base + 1) + o.name().size() <= kMaxPathBytes;
+        if (shown) {
+            path.resize(base);
+            if (item.level > 0) path += '/';
+            path += o.name();
+        }
+        pathEnd.push_back(shown ? path.size() : std::string::npos);
+
+        out << std::string(std::min(item.level, kMaxIndentLevels) * 2, ' ');
+        if (shown) {
+            out << host::escapeControlCharacters(path);
+        } else {
+            out << ".../" << host::escapeControlCharacters(o.name()) << " (level " << item.level << ")";
+        }
+        const char* sep = "  ";
+        for (const auto& c : o.components()) {
+            const host::TypeInfo* type = world.types().typeOf(*c);
+            out << sep << (type != nullptr ? type->name : std::string(c->typeName()));
+            sep = ", ";
+        }
+        out << '\n';
+        const auto& children = item.transform->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, item.level + 1});
     }
-    out << '\n';
-    for (const host::Transform* child : o.transform().children())
-        printObject(world, child->gameObject(), path, depth + 1, out);
 }
 
 const char* argText(host::ArgKind kind) {
@@ -75,7 +109,7 @@ bool printSceneTree(host::World& world, const std::string& scene, std::ostream& 
     std::vector<std::unique_ptr<host::GameObject>> staged;
     if (!stageScene(world, scene, staged, error)) return false;
     for (const auto& o : staged) {
-        if (o->transform().parent() == nullptr) printObject(world, *o, "", 0, out);
+        if (o->transform().parent() == nullptr) printObjects(world, *o, out);
     }
     return true;
 }

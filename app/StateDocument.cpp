@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 #include "platform/ads/AdLayout.h"
 #include "platform/ads/MobileAdsSdk.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/KeyboardLayout.h"
@@ -33,13 +36,56 @@ json vec3(host::Vec3 v) {
 /// Milliseconds: frames are 1/60 s apart, and the accumulated float frame times add noise below.
 double gameTime(double seconds) { return std::round(seconds * 1000.0) / 1000.0; }
 
-std::string pathOf(const host::GameObject& object) {
-    std::string path = object.name();
-    for (const host::Transform* p = object.transform().parent(); p != nullptr; p = p->parent()) {
-        path = p->gameObject().name() + "/" + path;
+/// What each object's place in the hierarchy gives the document, worked out once per object from
+/// its parent's, so that a deep chain costs no more per object than a flat scene.
+struct Placement {
+    host::Mat4 world{1.0f};
+    host::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    std::string path;
+    bool pathShown = true;  // false: longer than kMaxPathBytes
+};
+
+class Placements {
+public:
+    const Placement& of(const host::Transform& t) {
+        if (const auto it = known_.find(&t); it != known_.end()) return it->second;
+        // The chain up to the nearest known ancestor, then down again, without recursion.
+        chain_.clear();
+        for (const host::Transform* p = &t; p != nullptr && known_.find(p) == known_.end(); p = p->parent())
+            chain_.push_back(p);
+        for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) add(**it);
+        return known_.find(&t)->second;
     }
-    return path;
-}
+
+private:
+    // The same products, in the same order, as the transform's own world values.
+    void add(const host::Transform& t) {
+        Placement out;
+        const host::Mat4 local = host::trs(t.localPosition(), t.localRotation(), t.localScale());
+        const std::string& name = t.gameObject().name();
+        if (const host::Transform* parent = t.parent(); parent == nullptr) {
+            out.world = local;
+            out.rotation = t.localRotation();
+            out.path = name;
+        } else {
+            const Placement& above = known_.find(parent)->second;
+            out.world = above.world * local;
+            out.rotation = glm::normalize(above.rotation * t.localRotation());
+            out.pathShown = above.pathShown && above.path.size() + 1 + name.size() <= kMaxPathBytes;
+            if (out.pathShown) out.path = above.path + "/" + name;
+        }
+        if (out.path.size() > kMaxPathBytes) {
+            out.pathShown = false;
+            out.path.clear();
+        }
+        known_.emplace(&t, std::move(out));
+    }
+
+    std::unordered_map<const host::Transform*, Placement> known_;
+    std::vector<const host::Transform*> chain_;
+};
+
+json pathJson(const Placement& p) { return p.pathShown ? json(p.path) : json(nullptr); }
 
 json componentJson(const host::World& world, const host::Component& c, const host::SaveContext& save) {
     json out = json::object();
@@ -60,9 +106,11 @@ json componentJson(const host::World& world, const host::Component& c, const hos
     return out;
 }
 
-json objectJson(const host::World& world, const host::GameObject& o, const host::SaveContext& save) {
+json objectJson(const host::World& world, const host::GameObject& o, const host::SaveContext& save,
+                Placements& placements) {
     json out = json::object();
-    out["path"] = pathOf(o);
+    const Placement& place = placements.of(o.transform());
+    out["path"] = pathJson(place);
     out["id"] = o.sceneId().empty() ? json(nullptr) : json(o.sceneId());
     out["name"] = o.name();
     out["tag"] = o.tag();
@@ -71,13 +119,14 @@ json objectJson(const host::World& world, const host::GameObject& o, const host:
     const host::Transform* parent = o.transform().parent();
     out["parent"] = parent != nullptr && !parent->gameObject().sceneId().empty() ? json(parent->gameObject().sceneId())
                                                                                  : json(nullptr);
-    out["parentPath"] = parent != nullptr ? json(pathOf(parent->gameObject())) : json(nullptr);
+    out["parentPath"] = parent != nullptr ? pathJson(placements.of(*parent)) : json(nullptr);
     const host::Transform& t = o.transform();
     out["position"] = vec3(t.localPosition());
     out["euler"] = vec3(t.localEulerAngles());
     out["scale"] = vec3(t.localScale());
-    out["worldPosition"] = vec3(t.position());
-    out["worldEuler"] = vec3(t.eulerAngles());
+    out["worldPosition"] = vec3(
+        parent != nullptr ? host::transformPoint(placements.of(*parent).world, t.localPosition()) : t.localPosition());
+    out["worldEuler"] = vec3(host::quatToEuler(place.rotation));
     json components = json::array();
     for (const auto& c : o.components()) {
         if (c->isAlive()) components.push_back(componentJson(world, *c, save));
@@ -205,6 +254,15 @@ json adsJson(const host::World& world) {
 void tidyNumbers(nlohmann::json& j) {
     if (j.is_number_float()) {
         const double v = j.get<double>();
+        // JSON has no infinity: written as 0 or null, a bar of infinite width would read as empty.
+        if (std::isnan(v)) {
+            j = "nan";
+            return;
+        }
+        if (std::isinf(v)) {
+            j = v > 0 ? "inf" : "-inf";
+            return;
+        }
         if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15) j = static_cast<std::int64_t>(v);
         return;
     }
@@ -213,7 +271,7 @@ void tidyNumbers(nlohmann::json& j) {
     }
 }
 
-nlohmann::json stateDocument(const host::World& world) {
+nlohmann::json stateDocument(const host::World& world, const std::function<bool()>& stopped) {
     const host::SaveContext save{world.types(), world.resourcesIfSet()};
     json doc = json::object();
     doc["schema"] = kStateDocumentSchema;
@@ -224,8 +282,12 @@ nlohmann::json stateDocument(const host::World& world) {
     doc["screen"] = {{"width", world.screen().width}, {"height", world.screen().height}};
     doc["dpi"] = host::plainNumber(world.input().dpi());
     json objects = json::array();
+    Placements placements;
+    std::size_t done = 0;
     for (const host::GameObject* o : world.objects()) {
-        if (o->isAlive()) objects.push_back(objectJson(world, *o, save));
+        // A large scene takes a while: a stop asked for meanwhile is not kept waiting.
+        if (++done % 1024 == 0 && stopped && stopped()) return nullptr;
+        if (o->isAlive()) objects.push_back(objectJson(world, *o, save, placements));
     }
     doc["objects"] = std::move(objects);
     doc["gui"] = drawListJson(world.gui(), world.resourcesIfSet());

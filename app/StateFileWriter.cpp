@@ -43,7 +43,13 @@ bool StateFileWriter::checkPath(const std::string& path, std::string& error) {
 bool StateFileWriter::afterFrame(const host::World& world, std::ostream& diag) {
     if (due_.empty()) return true;
     bool ok = true;
-    const std::string text = stateDocument(world).dump(2) + "\n";
+    const nlohmann::json doc = stateDocument(world, stopped_);
+    if (doc.is_null()) {
+        for (const std::string& path : due_) diag << "sceneplay: stopped: no state file " << path << '\n';
+        due_.clear();
+        return false;
+    }
+    const std::string text = doc.dump(2) + "\n";
     for (const std::string& path : due_) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << text;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -29,6 +31,8 @@ public:
     /// could not be written.
     bool afterFrame(const host::World& world, std::ostream& diag);
     bool empty() const { return timed_.size() == next_ && due_.empty(); }
+    /// Asked now and then while a document is made: true gives up on it (a stop signal).
+    void setStopCheck(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
     /// The timed requests whose time the run never reached.
     std::vector<Timed> missed() const;
 
@@ -37,4 +41,5 @@ private:
     std::size_t next_ = 0;
     bool sorted_ = false;
     std::vector<std::string> due_;
+    std::function<bool()> stopped_;
 };

@@ -149,6 +149,11 @@ int main(int argc, char** argv) {
     app.add_option("--snapshot-at", opt.snapshotAt, "Save the picture of the frame at SECONDS as FILE.png (repeatable)")
         ->type_name("SECONDS FILE")
         ->allow_extra_args(false);
+    app.add_option("--setting", opt.settings,
+                   "One value of a settings file under the resources' settings/ for this run, e.g. "
+                   "consent.style=by-the-book (repeatable)")
+        ->type_name("FILE.KEY=VALUE")
+        ->allow_extra_args(false);
 
     std::string listed;
     auto* tree =

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "consent/ConsentKeys.h"
 #include "consent/tcf/TcfKeys.h"
 #include "platform/core/World.h"
@@ -234,10 +236,23 @@ void CountryDetection::warnIfNotInTable(const std::string& code, std::string_vie
                   "\" is not in the country table; the country counts as undetermined");
 }
 
+std::string CountryDetection::undeterminedSetting() {
+    // A scene that sets the field decides for itself; otherwise the maker's settings file does.
+    if (!undeterminedCountry.empty()) return undeterminedCountry;
+    const auto text = resources().loadText("settings/region", ".json");
+    if (!text) return "outside";
+    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    if (doc.is_object() && doc.contains("undeterminedCountry") && doc["undeterminedCountry"].is_string())
+        return doc["undeterminedCountry"].get<std::string>();
+    log().warning("CountryDetection: settings/region.json has no text undeterminedCountry; \"outside\" holds");
+    return "outside";
+}
+
 bool CountryDetection::undeterminedMeansConsent() {
-    if (undeterminedCountry == "outside") return false;
-    if (undeterminedCountry != "consent") {
-        log().warning("CountryDetection: undeterminedCountry is \"" + undeterminedCountry +
+    const std::string setting = undeterminedSetting();
+    if (setting == "outside") return false;
+    if (setting != "consent") {
+        log().warning("CountryDetection: undeterminedCountry is \"" + setting +
                       "\", neither \"outside\" nor \"consent\"; the consent panel is shown");
     }
     return true;

@@ -48,8 +48,9 @@ public:
     std::string geoApiKeyName = "key";
     std::string geoApiKeyIn = "query";
     /// What an undetermined country means for the routing: "outside" ("NPA" = 0 and "Menu") or
-    /// "consent" (the consent panel, as for a consent-region code).
-    std::string undeterminedCountry = "outside";
+    /// "consent" (the consent panel, as for a consent-region code); "" takes undeterminedCountry
+    /// of the settings file settings/region.json, else "outside".
+    std::string undeterminedCountry;
 
     // Results, overwritten by every locate.
     /// "XX" when no country could be determined, a code the table lacks included.
@@ -103,6 +104,8 @@ private:
     /// consent); otherwise "NPA" = 0 and "Menu".
     void CheckGDPRCountryCode();
     bool undeterminedMeansConsent();
+    /// The field, else undeterminedCountry of settings/region.json, else "outside".
+    std::string undeterminedSetting();
     /// "", "XX" or a code the table lacks.
     bool undetermined(const std::string& code);
     /// Names a code from `source` that the table lacks, once where it enters a locate.

@@ -1,5 +1,6 @@
 #include "platform/core/SceneFile.h"
 
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -28,10 +29,7 @@ public:
         return scalar(dom_.string(v));
     }
     bool binary(Json::binary_t& v) { return scalar(dom_.binary(v)); }
-    bool start_object(std::size_t n) {
-        enter(false);
-        return dom_.start_object(n);
-    }
+    bool start_object(std::size_t n) { return enter(false) && dom_.start_object(n); }
     bool key(std::string& k) {
         path_.back().key = k;
         return dom_.key(k);
@@ -40,10 +38,7 @@ public:
         leave();
         return dom_.end_object();
     }
-    bool start_array(std::size_t n) {
-        enter(true);
-        return dom_.start_array(n);
-    }
+    bool start_array(std::size_t n) { return enter(true) && dom_.start_array(n); }
     bool end_array() {
         leave();
         return dom_.end_array();
@@ -74,6 +69,7 @@ public:
     }
     const std::string& reason() const { return reason_; }
     bool outOfRange() const { return outOfRange_; }
+    bool tooDeep() const { return tooDeep_; }
 
 private:
     struct Level {
@@ -86,10 +82,17 @@ private:
         next();
         return ok;
     }
-    void enter(bool array) {
+    /// False, ending the read at once, past SceneFile::kMaxNesting: every level costs memory.
+    bool enter(bool array) {
+        if (path_.size() >= SceneFile::kMaxNesting) {
+            reason_ = "nested deeper than " + std::to_string(SceneFile::kMaxNesting) + " levels";
+            tooDeep_ = true;
+            return false;
+        }
         if (path_.size() == 2 && path_[1].array) objectId_.clear();
         if (path_.size() == 4 && path_[3].array && path_[2].key == "components") componentClass_.clear();
         path_.push_back(Level{array, 0, {}});
+        return true;
     }
     void leave() {
         path_.pop_back();
@@ -113,6 +116,7 @@ private:
     std::string componentClass_;
     std::string reason_;
     bool outOfRange_ = false;
+    bool tooDeep_ = false;
 };
 
 }  // namespace
@@ -131,6 +135,10 @@ std::optional<Json> SceneFile::parse(std::string_view text, std::string_view sou
     if (!ok) {
         // A syntax error is often found far from its cause (a missing bracket at the end), so
         // only a number out of range names the place it sits in.
+        if (reader.tooDeep()) {
+            error = "Scene file " + std::string(source) + ": " + reader.reason();
+            return std::nullopt;
+        }
         error = "Scene file " + std::string(source) + ": " +
                 (reader.outOfRange() ? reader.where() + "number out of range (" : std::string("not valid JSON (")) +
                 reader.reason() + ")";

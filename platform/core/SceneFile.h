@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ class SceneFile {
 public:
     /// Larger scene files are refused unread; the shipped scenes are a few tens of KiB.
     static constexpr std::uintmax_t kMaxBytes = 16u << 20;
+    /// Arrays and objects nest at most this deep (the scene layout needs eight levels); a deeper
+    /// text is refused while it is read, before it costs memory.
+    static constexpr std::size_t kMaxNesting = 256;
 
     /// Empty with "Scene file SOURCE: reason" in `error` when the text is not JSON; a number out of
     /// range also names its object and field ("object 'ID' field 'FIELD': ").

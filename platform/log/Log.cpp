@@ -14,11 +14,24 @@ bool isC1Lead(std::string_view text, std::size_t i) {
 
 bool isC0(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+/// The code point of a character that reorders or breaks the text around it when shown: the
+/// bidirectional marks, embeddings, overrides and isolates, and the line and paragraph
+/// separators (U+061C, U+200E-U+200F, U+2028-U+202E, U+2066-U+2069); 0 for anything else.
+char32_t formattingAt(std::string_view text, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    if (b(0) == 0xD8 && i + 1 < text.size() && b(1) == 0x9C) return 0x061C;
+    if (b(0) != 0xE2 || i + 2 >= text.size()) return 0;
+    const char32_t cp = 0x2000 + ((b(1) & 0x3Fu) << 6) + (b(2) & 0x3Fu);
+    if ((b(1) & 0xC0) != 0x80 || (b(2) & 0xC0) != 0x80) return 0;
+    if (cp == 0x200E || cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069)) return cp;
+    return 0;
+}
+
 }  // namespace
 
 bool hasControlCharacters(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (isC0(static_cast<unsigned char>(text[i])) || isC1Lead(text, i)) return true;
+        if (isC0(static_cast<unsigned char>(text[i])) || isC1Lead(text, i) || formattingAt(text, i) != 0) return true;
     }
     return false;
 }
@@ -29,7 +42,11 @@ std::string escapeControlCharacters(std::string_view text) {
     out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (isC1Lead(text, i)) {
+        if (const char32_t cp = formattingAt(text, i); cp != 0) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+            i += cp == 0x061C ? 1 : 2;
+        } else if (isC1Lead(text, i)) {
             const auto next = static_cast<unsigned char>(text[++i]);
             out += "\\u00";
             out += kHex[next >> 4];

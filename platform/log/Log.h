@@ -10,10 +10,13 @@ namespace host {
 
 enum class LogLevel { Info, Warning };
 
-/// True when `text` holds a control character: C0 (NUL included), DEL, or C1 encoded as UTF-8.
+/// True when `text` holds a control character: C0 (NUL included), DEL, C1 encoded as UTF-8, or a
+/// character that reorders or breaks the text when shown (bidirectional overrides, isolates and
+/// marks; the line and paragraph separators).
 bool hasControlCharacters(std::string_view text);
-/// `text` with every control character written as an escape (\n, \r, \t, \xNN, \u00NN), so
-/// that outside text can never start a line of its own or reach a terminal raw.
+/// `text` with every such character written as an escape (\n, \r, \t, \xNN, \u00NN, \u202e),
+/// so that outside text can never start a line of its own, reach a terminal raw, or show in
+/// another order than it is.
 std::string escapeControlCharacters(std::string_view text);
 
 /// One line of the debug log, exactly as a component wrote it.

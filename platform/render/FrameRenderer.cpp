@@ -126,7 +126,9 @@ void FrameRenderer::paintInterstitial() {
     const auto w = static_cast<float>(frame.width);
     const auto h = static_cast<float>(frame.height);
     frame.add(Draw2D::Kind::Paint, screen, Rect{0.0f, 0.0f, w, h}, Vec4(0.05f, 0.05f, 0.07f, 1.0f));
-    const float u = std::min(w, h) / 720.0f;
+    // The 720 x 400 card keeps a margin on each side: on a narrow portrait screen it shrinks
+    // rather than running from edge to edge.
+    const float u = std::min(w / 800.0f, h / 720.0f);
     const Rect card{w * 0.5f - 360.0f * u, h * 0.5f - 200.0f * u, 720.0f * u, 400.0f * u};
     Draw2D& gradient = frame.add(Draw2D::Kind::GradientRounded, screen, card, Vec4(0.36f, 0.22f, 0.72f, 1.0f));
     gradient.color2 = Vec4(0.10f, 0.46f, 0.78f, 1.0f);

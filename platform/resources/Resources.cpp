@@ -1,5 +1,7 @@
 #include "platform/resources/Resources.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <fstream>
 #include <span>
@@ -125,7 +127,32 @@ std::optional<std::string> Resources::loadText(std::string_view path, std::strin
         log_.warning("Resources: refusing unsafe text path \"" + printable(path) + printable(extension) + "\"");
         return std::nullopt;
     }
-    return readInside(std::string(path) + std::string(extension), maxTextFileBytes);
+    std::optional<std::string> text = readInside(std::string(path) + std::string(extension), maxTextFileBytes);
+    constexpr std::string_view kSettings = "settings/";
+    if (!text || extension != ".json" || path.substr(0, kSettings.size()) != kSettings) return text;
+    const auto overrides = settingOverrides_.find(path.substr(kSettings.size()));
+    if (overrides == settingOverrides_.end()) return text;
+    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    // A broken file is its reader's to report, as it is.
+    if (!doc.is_object()) return text;
+    for (const SettingOverride& o : overrides->second) {
+        nlohmann::json* at = &doc;
+        std::size_t from = 0;
+        while (at->is_object()) {
+            const std::size_t dot = std::min(o.keyPath.find('.', from), o.keyPath.size());
+            at = &(*at)[o.keyPath.substr(from, dot - from)];
+            if (dot == o.keyPath.size()) {
+                *at = nlohmann::json::parse(o.json, nullptr, false);
+                break;
+            }
+            from = dot + 1;
+        }
+    }
+    return doc.dump(2);
+}
+
+void Resources::overrideSetting(std::string file, std::string keyPath, std::string json) {
+    settingOverrides_[std::move(file)].push_back({std::move(keyPath), std::move(json)});
 }
 
 }  // namespace host

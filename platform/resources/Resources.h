@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/resources/Texture2D.h"
 
@@ -40,6 +41,11 @@ public:
     /// absolute, no "." / ".." / empty components, no backslash, ':' or control character.
     static bool isSafePath(std::string_view path);
 
+    /// For this run, one member of the settings file settings/<file>.json reads as `json` (a JSON
+    /// value's text) whenever the file is loaded; `keyPath` names members joined by ".". Checked
+    /// by the caller against the file.
+    void overrideSetting(std::string file, std::string keyPath, std::string json);
+
     const std::filesystem::path& root() const { return root_; }
     /// The path the texture was loaded under, "" for one this folder did not load.
     std::string pathOf(const Texture2D& texture) const;
@@ -51,6 +57,11 @@ private:
     std::filesystem::path root_;
     Log& log_;
     std::map<std::string, std::shared_ptr<const Texture2D>, std::less<>> textures_;
+    struct SettingOverride {
+        std::string keyPath;
+        std::string json;
+    };
+    std::map<std::string, std::vector<SettingOverride>, std::less<>> settingOverrides_;
 };
 
 }  // namespace host

@@ -259,8 +259,11 @@ def level(name, start, signs, lists_levels):
         comp("SecondaryMotionBone"), comp("SecondaryMotionBone"), comp("SecondaryMotionBone"),
     ])
     s.add("model", "Model", parent="player", components=[comp("AnimationPlayer")])
-    s.add("camera", "MainCamera", tag="MainCamera", position=[start[0], start[1] + 2, start[2] - 5])
     s.add("controller", "GameController", components=[comp("GameController", m_Player=ref("player"))])
+    # Behind and above the player wherever it walks or sits, as the rider's camera rides behind
+    # the rider; after the controller, so it follows each frame's step in the same frame.
+    s.add("camera", "MainCamera", tag="MainCamera", position=[start[0], start[1] + 2, start[2] - 5],
+          components=[comp("FollowCamera", target=ref("player"), offset=[0, 2, -5])])
     mount_at = [start[0] + 3, 0, start[2]]
     s.add("mount", "Horse", position=mount_at, components=[comp("switchhorse")])
     # What takes over once Ride has removed the player and the camera: the player on the horse,
@@ -407,7 +410,9 @@ def dress_startup(s):
           components=[comp("SphereShape", radius=0.22, color=[0.95, 0.25, 0.22])])
     s.add("pin", "Pin", parent="locator", position=[0, 0, 3.35], euler=[90, 0, 0],
           components=[comp("CapsuleShape", radius=0.08, height=0.7, color=[0.95, 0.85, 0.3])])
-    s.add("camera", "MainCamera", tag="MainCamera", position=[11.0, 3.6, 22], euler=[2, 180, 0])
+    # On a portrait screen the dialog fills the middle: the globe shows above it instead.
+    s.add("camera", "MainCamera", tag="MainCamera", position=[13.1, 3.6, 23.3], euler=[2, 180, 0],
+          components=[comp("OrientationPose", portraitPosition=[0, 3, 37], portraitEuler=[19, 180, 0])])
 
     # The consent panel is its own canvas: a dialog in the middle of the screen.
     add_components(s, "panel", comp("Canvas"))

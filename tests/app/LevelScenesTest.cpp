@@ -140,6 +140,35 @@ TEST_P(LevelScene, SpotButtonsPlaceThePlayer) {
     }
 }
 
+TEST_P(LevelScene, TheOnFootCameraFollowsThePlayerWhereverItWalksOrIsPut) {
+    host::GameObject* camera = t.world.mainCamera();
+    ASSERT_NE(camera, nullptr);
+    const host::Vec3 behind = camera->transform().position() - player->transform().position();
+    const host::Vec3 look = camera->transform().forward();
+    const auto expectBehind = [&](const char* after) {
+        EXPECT_TRUE(host::approxEqual(camera->transform().position() - player->transform().position(), behind, 1e-3f))
+            << after;
+        // It follows without turning: the on-foot controls move along the world's axes.
+        EXPECT_TRUE(host::approxEqual(camera->transform().forward(), look, 1e-4f)) << after;
+        // The player stays in front of the camera, a few metres away.
+        const host::Vec3 toPlayer = player->transform().position() - camera->transform().position();
+        EXPECT_GT(glm::dot(toPlayer, look), 3.0f) << after;
+    };
+    t.world.input().setAxis("Vertical", 1.0f);
+    t.runFor(2.0f);
+    t.world.input().setAxis("Vertical", 0.0f);
+    t.world.input().setAxis("Horizontal", 1.0f);
+    t.runFor(0.5f);
+    t.world.input().setAxis("Horizontal", 0.0f);
+    expectBehind("walking and turning");
+    for (const char* spot : {"UI/Seat", "UI/Sleep", "UI/Cook"}) {
+        click(spot);
+        t.frames(1);
+        expectBehind(spot);
+    }
+    expectNoWarnings();
+}
+
 TEST_P(LevelScene, AfterRideTheRiderIsPlayedAndSeen) {
     const host::Ref<host::GameObject> walker(player);
     const host::Ref<host::GameObject> walkerCamera(t.world.mainCamera());

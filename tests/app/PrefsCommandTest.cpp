@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -138,6 +139,24 @@ TEST_F(PrefsCommand, TextThatIsNotUtf8IsRefusedOrPrintedEscaped) {
     const auto get = prefsCmd({"get", "B"});
     EXPECT_EQ(get.status, 0);
     EXPECT_EQ(get.out, "\"A\\xff\\xfe\\n\"\n");
+}
+
+TEST_F(PrefsCommand, ControlAndReorderingCharactersArePrintedEscaped) {
+    // Valid UTF-8, so stored as given; shown raw they would drive the terminal or reverse the line.
+    ASSERT_EQ(prefsCmd({"set", "Name",
+                        "csi\xC2\x9b"
+                        "2J txt.\xE2\x80\xAE"
+                        "exe"})
+                  .status,
+              0);
+    ASSERT_EQ(prefsCmd({"set", "k\xE2\x80\xAE", "1"}).status, 0);
+    EXPECT_EQ(prefsCmd({"list"}).out, "Name \"csi\\u009b2J txt.\\u202eexe\"\n\"k\\u202e\" 1\n");
+    EXPECT_EQ(prefsCmd({"get", "Name"}).out, "\"csi\\u009b2J txt.\\u202eexe\"\n");
+    // Still JSON: the escapes read back as the stored text.
+    EXPECT_EQ(nlohmann::json::parse(prefsCmd({"get", "Name"}).out).get<std::string>(),
+              "csi\xC2\x9b"
+              "2J txt.\xE2\x80\xAE"
+              "exe");
 }
 
 TEST_F(PrefsCommand, AStoreInAFolderThatDoesNotExistIsRefused) {

@@ -92,6 +92,23 @@ TEST_F(SceneFileTest, FilesAndObjectCountsBeyondTheLimitsAreRefused) {
     EXPECT_EQ(t.world.activeSceneName(), "Good");
 }
 
+TEST_F(SceneFileTest, NestingBeyondTheLimitIsRefusedWhileReading) {
+    auto nested = [](std::size_t levels) {
+        return R"({"objects": [], "name": )" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    std::string error;
+    // The file's own object is one level: the limit leaves the rest to the value.
+    EXPECT_TRUE(host::SceneFile::parse(nested(host::SceneFile::kMaxNesting - 1), "ok.json", error)) << error;
+    for (const std::size_t levels : {std::size_t{host::SceneFile::kMaxNesting}, std::size_t{4'000'000}}) {
+        SCOPED_TRACE(levels);
+        error.clear();
+        EXPECT_FALSE(host::SceneFile::parse(nested(levels), "deep.json", error));
+        EXPECT_EQ(error, "Scene file deep.json: nested deeper than 256 levels");
+    }
+    write("scenes/Deep.json", nested(100000));
+    expectRefusedMidRun("Deep", "Deep.json: nested deeper than 256 levels");
+}
+
 TEST_F(SceneFileTest, SymlinkLeadingOutOfTheFolderIsRefusedOneWithinIsFollowed) {
     fs::create_directory(dir_ / "elsewhere");
     write("elsewhere/Out.json", R"({"objects": [{"id": "out"}]})");

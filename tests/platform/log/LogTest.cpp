@@ -30,6 +30,15 @@ TEST(Log, EveryLineStaysOneLineWithControlCharactersEscaped) {
          "z\xC2\xA0",
          "x\\u0085y\\u009bz\xC2\xA0"},
         {"cut \xC2", "cut \xC2"},
+        // Characters that show text in another order or on another line: a name that reads
+        // "txt.exe" backwards, isolates, marks, separators; a dash, a word joiner and a cut
+        // sequence stay.
+        {"a\xE2\x80\xAE"
+         "exe.txt",
+         "a\\u202eexe.txt"},
+        {"\xE2\x81\xA6x\xE2\x81\xA9 \xE2\x80\x8F\xD8\x9C", "\\u2066x\\u2069 \\u200f\\u061c"},
+        {"one\xE2\x80\xA8two\xE2\x80\xA9", "one\\u2028two\\u2029"},
+        {"\xE2\x80\x94 \xE2\x81\xA0 \xE2\x80", "\xE2\x80\x94 \xE2\x81\xA0 \xE2\x80"},
     };
     host::Log log;
     auto capture = std::make_shared<host::CaptureLogSink>();

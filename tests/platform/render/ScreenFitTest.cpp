@@ -11,13 +11,16 @@
 
 #include "app/GameComponents.h"
 #include "consent/BirthDateForm.h"
+#include "platform/ads/MobileAdsSdk.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/prefs/PreferencesStore.h"
+#include "platform/render/CameraView.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/TextPainter.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/platform/render/Picture.h"
@@ -163,6 +166,76 @@ TEST(ShippedScreens, TheAnimationDemosBackCaptionStandsOutFromItsButton) {
                  x < static_cast<int>(back.x + back.width * 0.75f); ++x)
                 best = std::max(best, contrast(p.at(x, y), face));
         EXPECT_GE(best, 4.5);
+    }
+}
+
+TEST(ShippedScreens, TheGlobeShowsBesideOrAboveTheConsentDialogAtEverySize) {
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(where("Startup", size));
+        ShippedScreen t("Startup", size.width, size.height, size.dpi);
+        ASSERT_TRUE(t.loaded) << t.world.lastSceneError();
+        host::GameObject* globe = t.world.findByPath("Globe");
+        ASSERT_NE(globe, nullptr);
+        host::render::CameraView view;
+        ASSERT_TRUE(host::render::CameraView::fromWorld(t.world, static_cast<float>(size.width),
+                                                        static_cast<float>(size.height), view));
+        // The globe's centre and its rim (radius 3) left, right, above and below it.
+        const Rect dialog = t.rectOf("GDPRPanel/Dialog");
+        ASSERT_GT(dialog.width, 0.0f);
+        const host::Vec3 centre = globe->transform().position();
+        for (const host::Vec3 rim : {host::Vec3(0, 0, 0), host::Vec3(3, 0, 0), host::Vec3(-3, 0, 0),
+                                     host::Vec3(0, 3, 0), host::Vec3(0, -3, 0)}) {
+            host::Vec2 p;
+            ASSERT_TRUE(view.worldToScreen(centre + rim, p));
+            EXPECT_TRUE(p.x >= 0.0f && p.x <= static_cast<float>(size.width) && p.y >= 0.0f &&
+                        p.y <= static_cast<float>(size.height))
+                << "off screen at " << p.x << "," << p.y;
+            EXPECT_FALSE(p.x > dialog.x && p.x < dialog.x + dialog.width && p.y > dialog.y &&
+                         p.y < dialog.y + dialog.height)
+                << "behind the dialog at " << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST(ShippedScreens, TurningTheScreenReframesTheStartViewAndTurningBackRestoresIt) {
+    ShippedScreen t("Startup", 1280, 720, 96.0f);
+    ASSERT_TRUE(t.loaded) << t.world.lastSceneError();
+    host::GameObject* camera = t.world.mainCamera();
+    ASSERT_NE(camera, nullptr);
+    const host::Vec3 position = camera->transform().localPosition();
+    const host::Quat rotation = camera->transform().localRotation();
+    t.world.screen() = host::Screen{720, 1280};
+    t.frames(1);
+    EXPECT_FALSE(host::approxEqual(camera->transform().localPosition(), position));
+    t.world.screen() = host::Screen{1280, 720};
+    t.frames(1);
+    EXPECT_TRUE(host::approxEqual(camera->transform().localPosition(), position));
+    EXPECT_EQ(camera->transform().localRotation(), rotation);
+}
+
+TEST(ShippedScreens, TheInterstitialCardKeepsAMarginOnEverySide) {
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(where("AdBreak", size));
+        // The menu's ad manager loads the interstitial; a level button leads to the ad break.
+        ShippedScreen t("Menu", size.width, size.height, size.dpi);
+        ASSERT_TRUE(t.loaded) << t.world.lastSceneError();
+        t.runFor(1.0f);
+        host::GameObject* play = t.world.findByPath("Levels/PlayHouse");
+        ASSERT_NE(play, nullptr);
+        play->getComponent<host::Button>()->click();
+        for (int frame = 0; frame < 600 && !(t.world.ads().shownInterstitial() != 0); ++frame) t.frames(1);
+        ASSERT_TRUE((t.world.ads().shownInterstitial() != 0));
+        const Picture p = t.picture();
+        // The backdrop is one dark colour; the card is a bright gradient. Each row through the
+        // middle of the screen starts and ends on backdrop, with a margin of 3% at least.
+        const int y = size.height / 2;
+        const Vec4 backdrop = p.at(0, 0);
+        const int margin = std::max(8, size.width * 3 / 100);
+        for (int x = 0; x < margin; ++x) {
+            EXPECT_LE(render_test::distance(p.at(x, y), backdrop), 2.0f) << x;
+            EXPECT_LE(render_test::distance(p.at(size.width - 1 - x, y), backdrop), 2.0f) << size.width - 1 - x;
+        }
+        EXPECT_GT(render_test::distance(p.at(size.width / 2 - size.width / 8, y), backdrop), 40.0f) << "the card";
     }
 }
 
