@@ -74,6 +74,27 @@ void decode(const std::string& text, std::set<std::uint32_t>& out) {
     }
 }
 
+/// Characters written as escapes, \uXXXX (C++ and JSON) or \UXXXXXXXX (C++).
+void escapes(const std::string& text, std::set<std::uint32_t>& out) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '\\' || (text[i + 1] != 'u' && text[i + 1] != 'U')) continue;
+        const std::size_t digits = text[i + 1] == 'u' ? 4 : 8;
+        if (i + 2 + digits > text.size()) continue;
+        std::uint32_t cp = 0;
+        bool ok = true;
+        for (std::size_t k = 0; k < digits && ok; ++k) {
+            const char c = text[i + 2 + k];
+            const int v = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+            ok = v >= 0;
+            cp = cp * 16 + static_cast<std::uint32_t>(v < 0 ? 0 : v);
+        }
+        if (ok && cp >= 0xA0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp < 0xE000)) out.insert(cp);
+    }
+}
+
 bool loadFace(FT_Library lib, const char* path, const std::set<std::uint32_t>& chars, Face& face) {
     FT_Face ft = nullptr;
     if (FT_New_Face(lib, path, 0, &ft) != 0) {
@@ -152,6 +173,7 @@ int main(int argc, char** argv) {
             std::ifstream in(f, std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             decode(text, chars);
+            escapes(text, chars);
         }
     }
 

@@ -1,0 +1,169 @@
+// The cairo and gl backends draw the same frame alike: each shipped scene's first start, a
+// level while walking, the interstitial and the on-screen keyboard are drawn by both from the
+// same draw data and compared. Antialiasing, gradients and glyph rendering differ a little, so
+// the pictures may differ by a small mean; an element missing or misplaced in one of them shows
+// as a 32x32 region that differs wholly. Text set from the glyph atlas must take the room pango
+// gives it, within a pixel or two.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/GameComponents.h"
+#include "platform/ads/MobileAdsSdk.h"
+#include "platform/core/World.h"
+#include "platform/gui/Gui.h"
+#include "platform/gui/TouchScreenKeyboard.h"
+#include "platform/prefs/PreferencesStore.h"
+#include "platform/render/AtlasText.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/render/GlyphAtlas.h"
+#include "platform/render/TextPainter.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/PointerInput.h"
+#include "tests/platform/render/Picture.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using host::render::Backend;
+using render_test::Picture;
+
+/// Mean difference per colour channel (0 to 255) the backends may show: the shipped frames
+/// measure 0.35 to 1.2, a frame without its text about 1.9.
+constexpr double kMeanBound = 1.5;
+/// A region differs wholly (an element missing or misplaced) when its pixels differ by this much
+/// on average (the largest colour channel's difference, 0 to 255): the shipped frames' worst
+/// regions measure 8 to 17, a region whose text is missing 65 to 100.
+constexpr double kRegionBound = 32.0;
+constexpr int kRegion = 32;
+
+struct Case {
+    const char* name;
+    const char* scene;
+    float seconds;
+    std::function<void(host::World&, int frame)> input;
+    /// What the frame must show for the comparison to mean anything.
+    std::function<bool(host::World&)> shows;
+};
+
+struct Comparison {
+    double mean = 0.0;
+    double worstRegion = 0.0;
+    std::string worstAt;
+};
+
+Comparison compare(const Picture& a, const Picture& b) {
+    Comparison c;
+    double sum = 0.0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const host::Vec4 p = a.at(x, y);
+            const host::Vec4 q = b.at(x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+        }
+    c.mean = sum / (3.0 * a.width * a.height);
+    // Regions on a grid and on the grid shifted by half a region, so none falls between.
+    for (int oy = 0; oy <= kRegion / 2; oy += kRegion / 2)
+        for (int ox = 0; ox <= kRegion / 2; ox += kRegion / 2)
+            for (int y0 = oy; y0 + kRegion <= a.height; y0 += kRegion)
+                for (int x0 = ox; x0 + kRegion <= a.width; x0 += kRegion) {
+                    double region = 0.0;
+                    for (int y = y0; y < y0 + kRegion; ++y)
+                        for (int x = x0; x < x0 + kRegion; ++x) region += render_test::distance(a.at(x, y), b.at(x, y));
+                    region /= kRegion * kRegion;
+                    if (region > c.worstRegion) {
+                        c.worstRegion = region;
+                        c.worstAt = std::to_string(x0) + "," + std::to_string(y0);
+                    }
+                }
+    return c;
+}
+
+class BackendComparison : public testing::TestWithParam<Case> {};
+
+TEST_P(BackendComparison, BothBackendsDrawTheFrameAlike) {
+    const Case& c = GetParam();
+    testing_support::TestWorld t;
+    registerAllComponents(t.world.types());
+    t.world.setResources(std::make_unique<host::Resources>(GAME_RESOURCE_DIR, t.world.log()));
+    t.world.scenes().setDirectory(GAME_SCENE_DIR);
+    t.world.screen() = host::Screen{1280, 720};
+    // A stored country: the first start needs no network.
+    t.world.prefs().setString("CountryCode", "DE");
+    ASSERT_TRUE(t.world.loadScene(c.scene)) << t.world.lastSceneError();
+    const int frames = static_cast<int>(std::lround(c.seconds * 60.0f));
+    // Until the frame shows what the case is about, or its time is up.
+    for (int i = 0; i < frames && !(c.shows && c.shows(t.world)); ++i) {
+        if (c.input) c.input(t.world, i);
+        t.world.frame(1.0f / 60.0f);
+    }
+    if (c.shows) {
+        ASSERT_TRUE(c.shows(t.world)) << c.name << " is not on the screen";
+    }
+    host::render::FrameRenderer cairo(t.world, Backend::Cairo);
+    host::render::FrameRenderer gl(t.world, Backend::Gl);
+    std::string error;
+    ASSERT_TRUE(cairo.render(error)) << error;
+    ASSERT_TRUE(gl.render(error)) << error;
+    ASSERT_FALSE(gl.drawData().layer.empty());
+    const Comparison result = compare(Picture::of(cairo), Picture::of(gl));
+    EXPECT_LT(result.mean, kMeanBound) << c.name;
+    RecordProperty("mean_difference", std::to_string(result.mean));
+    RecordProperty("worst_region", std::to_string(result.worstRegion));
+    EXPECT_LT(result.worstRegion, kRegionBound) << c.name << ": the region at " << result.worstAt;
+
+    // Every text of the frame takes the same width in both, within two pixels.
+    host::render::TextPainter pango;
+    host::render::GlyphAtlas atlas;
+    ASSERT_TRUE(atlas.load(std::string(GAME_RESOURCE_DIR) + "/fonts/glyphs.sdf", error)) << error;
+    host::render::AtlasText fromAtlas(atlas);
+    for (const auto& step : cairo.drawData().layer) {
+        if (step.kind != host::render::Draw2D::Kind::Text) continue;
+        const std::string_view text = cairo.drawData().text(step);
+        const float a = pango.width(text, step.look.size, step.look.bold);
+        const float b = fromAtlas.width(text, step.look.size, step.look.bold);
+        EXPECT_NEAR(a, b, 2.0f) << c.name << ": \"" << text << "\" at " << step.look.size << " px";
+    }
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> list;
+    for (const char* scene : {"Startup", "Menu", "AdBreak", "PrivacyChoices", "MainMenuEvo", "AnimationDemo",
+                              "BigHouseEvo", "BigTownEvo", "BigCastleEvo", "BigIslandEvo", "BigBeach"})
+        list.push_back(Case{scene, scene, 1.0f, nullptr, nullptr});
+    list.push_back(Case{"BigTownEvoWalking", "BigTownEvo", 2.0f, [](host::World& w, int frame) {
+                            if (frame == 0) {
+                                w.input().setAxis("Vertical", 1.0f);
+                                w.input().setAxis("Horizontal", 0.4f);
+                            }
+                        },
+                        nullptr});
+    list.push_back(Case{"Interstitial", "Menu", 10.0f,
+                        // The menu loads its interstitial; the first level's button shows it.
+                        [](host::World& w, int frame) {
+                            if (frame == 60) host::pointerDown(w, {640.0f, 190.0f});
+                            if (frame == 61) host::pointerUp(w, {640.0f, 190.0f});
+                        },
+                        [](host::World& w) { return w.ads().shownInterstitial() != 0; }});
+    // A tap on the flag opens the keyboard; "no" is typed on it.
+    list.push_back(Case{"Keyboard", "Startup", 2.0f, [](host::World& w, int frame) {
+                            if (frame == 30) host::pointerDown(w, {30.0f, 30.0f});
+                            if (frame == 31) host::pointerUp(w, {30.0f, 30.0f});
+                        },
+                        [](host::World& w) {
+                            const host::TouchScreenKeyboard* k = w.gui().keyboard();
+                            return k != nullptr && k->active();
+                        }});
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, BackendComparison, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+}  // namespace
