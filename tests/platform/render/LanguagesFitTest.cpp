@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,20 +45,30 @@ struct Size {
     float dpi;
 };
 constexpr Size kSizes[] = {{1280, 720, 96.0f}, {720, 1280, 320.0f}, {2400, 1080, 400.0f}};
-const char* const kScenes[] = {"Startup", "Menu", "PrivacyChoices", "BigHouseEvo", "AnimationDemo", "AdBreak"};
+struct Shown {
+    const char* scene;
+    // The consent panel's style: the game's own, or by the book (Reject all, the purposes).
+    const char* consentStyle;
+};
+const Shown kScenes[] = {{"Startup", "as-designed"},        {"Startup", "by-the-book"},
+                         {"PrivacyChoices", "by-the-book"}, {"Menu", "as-designed"},
+                         {"PrivacyChoices", "as-designed"}, {"BigHouseEvo", "as-designed"},
+                         {"AnimationDemo", "as-designed"},  {"AdBreak", "as-designed"}};
 
 /// A shipped scene at a screen size, loaded once and shown in one language after another.
 struct Screen : testing_support::TestWorld {
-    Screen(const char* scene, const Size& s) {
+    Screen(const Shown& shown, const Size& s) {
         registerAllComponents(world.types());
-        world.setResources(std::make_unique<host::Resources>(GAME_RESOURCE_DIR, world.log()));
+        auto resources = std::make_unique<host::Resources>(GAME_RESOURCE_DIR, world.log());
+        resources->overrideSetting("consent", "style", std::string("\"") + shown.consentStyle + "\"");
+        world.setResources(std::move(resources));
         world.scenes().setDirectory(GAME_SCENE_DIR);
         world.localization().setFolder(kLocale);
         world.input().setDpi(s.dpi);
         world.screen() = host::Screen{s.width, s.height};
         world.gui().setScreenSize({static_cast<float>(s.width), static_cast<float>(s.height)});
         world.prefs().setString("CountryCode", "DE");
-        loaded = world.loadScene(scene);
+        loaded = world.loadScene(shown.scene);
         if (loaded) frames(3);
     }
     bool loaded = false;
@@ -66,10 +77,12 @@ struct Screen : testing_support::TestWorld {
 struct Problems {
     std::vector<std::string> lines;
     std::size_t checked = 0;
+    std::set<std::string, std::less<>> seen;
     void check(host::render::TextPainter& painter, const host::Rect& rect, std::string_view text,
                const host::render::TextLook& look, const std::string& where) {
         if (text.empty()) return;
         ++checked;
+        if (seen.find(text) == seen.end()) seen.emplace(text);
         const host::render::TextFit f = painter.fit(rect, text, look);
         if (!f.fits)
             lines.push_back(where + ": '" + std::string(text) + "' does not fit " + std::to_string(rect.width) + "x" +
@@ -91,9 +104,10 @@ TEST(EveryLanguage, EveryScreenFitsItsTextsAtPhoneAndDesktopSizes) {
     Problems problems;
     const std::vector<std::string> all = languages();
     ASSERT_GT(all.size(), 20u);
-    for (const char* scene : kScenes) {
+    for (const Shown& shown : kScenes) {
+        const std::string scene = std::string(shown.scene) + " (" + shown.consentStyle + ")";
         for (const Size& size : kSizes) {
-            Screen t(scene, size);
+            Screen t(shown, size);
             ASSERT_TRUE(t.loaded) << scene << ": " << t.world.lastSceneError();
             host::GameObject* formObject = t.world.findByPath("UI/Form/Message");
             host::Text* form = formObject != nullptr ? formObject->getComponent<host::Text>() : nullptr;
@@ -101,8 +115,8 @@ TEST(EveryLanguage, EveryScreenFitsItsTextsAtPhoneAndDesktopSizes) {
                 std::string error;
                 ASSERT_TRUE(t.world.localization().use(language, error)) << error;
                 t.frames(1);
-                const std::string where = std::string(scene) + " " + language + " " + std::to_string(size.width) + "x" +
-                                          std::to_string(size.height);
+                const std::string where =
+                    scene + " " + language + " " + std::to_string(size.width) + "x" + std::to_string(size.height);
                 for (const host::DrawCommand& cmd : t.world.gui().drawList()) {
                     if (cmd.kind == host::DrawKind::TextField) continue;
                     problems.check(painter, host::render::GuiPainter::textRect(cmd), cmd.text,
@@ -125,6 +139,9 @@ TEST(EveryLanguage, EveryScreenFitsItsTextsAtPhoneAndDesktopSizes) {
         }
     }
     for (const std::string& p : problems.lines) ADD_FAILURE() << p;
+    // Both panels were shown: the by-the-book one's first layer too.
+    for (const char* text : {"Accept", "Reject all", "Manage options", "Alle ablehnen", "Deutschland, Europa"})
+        EXPECT_TRUE(problems.seen.count(text)) << "never shown: " << text;
     // Each language's texts on each screen at each size, and the form's messages.
     EXPECT_GT(problems.checked, all.size() * std::size(kScenes) * std::size(kSizes) * 5);
 }
