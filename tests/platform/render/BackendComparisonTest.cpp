@@ -103,9 +103,7 @@ TEST_P(BackendComparison, BothBackendsDrawTheFrameAlike) {
         if (c.input) c.input(t.world, i);
         t.world.frame(1.0f / 60.0f);
     }
-    if (c.shows) {
-        ASSERT_TRUE(c.shows(t.world)) << c.name << " is not on the screen";
-    }
+    if (c.shows) { ASSERT_TRUE(c.shows(t.world)) << c.name << " is not on the screen"; }
     host::render::FrameRenderer cairo(t.world, Backend::Cairo);
     host::render::FrameRenderer gl(t.world, Backend::Gl);
     std::string error;
@@ -137,7 +135,8 @@ std::vector<Case> cases() {
     for (const char* scene : {"Startup", "Menu", "AdBreak", "PrivacyChoices", "MainMenuEvo", "AnimationDemo",
                               "BigHouseEvo", "BigTownEvo", "BigCastleEvo", "BigIslandEvo", "BigBeach"})
         list.push_back(Case{scene, scene, 1.0f, nullptr, nullptr});
-    list.push_back(Case{"BigTownEvoWalking", "BigTownEvo", 2.0f, [](host::World& w, int frame) {
+    list.push_back(Case{"BigTownEvoWalking", "BigTownEvo", 2.0f,
+                        [](host::World& w, int frame) {
                             if (frame == 0) {
                                 w.input().setAxis("Vertical", 1.0f);
                                 w.input().setAxis("Horizontal", 0.4f);
@@ -152,7 +151,8 @@ std::vector<Case> cases() {
                         },
                         [](host::World& w) { return w.ads().shownInterstitial() != 0; }});
     // A tap on the flag opens the keyboard; "no" is typed on it.
-    list.push_back(Case{"Keyboard", "Startup", 2.0f, [](host::World& w, int frame) {
+    list.push_back(Case{"Keyboard", "Startup", 2.0f,
+                        [](host::World& w, int frame) {
                             if (frame == 30) host::pointerDown(w, {30.0f, 30.0f});
                             if (frame == 31) host::pointerUp(w, {30.0f, 30.0f});
                         },
