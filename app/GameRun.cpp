@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "platform/core/FrameDriver.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
+#include "platform/locale/LanguageChoice.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
@@ -42,6 +44,9 @@
 #include "platform/text/Numbers.h"
 
 namespace {
+
+// The compiled catalogues, one folder per language, under the resource folder.
+constexpr const char* kLocaleFolder = "locale";
 
 bool parseScreen(const std::string& text, host::Screen& out) {
     const auto x = text.find('x');
@@ -156,6 +161,8 @@ int runGame(RunOptions opt) {
     if (!opt.deviceRegion.empty() && !isCountryCode(opt.deviceRegion))
         return fail(kExitUsage,
                     "--device-region: expected a two-letter upper-case country code, got '" + opt.deviceRegion + "'");
+    if (!opt.language.empty() && !host::LanguageChoice::wellFormed(opt.language))
+        return fail(kExitUsage, "--language: expected a language tag such as de or pt-BR, got '" + opt.language + "'");
     if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
         return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
     std::string prefsError;
@@ -185,6 +192,17 @@ int runGame(RunOptions opt) {
     auto resources = std::make_unique<host::Resources>(opt.resources, world.log());
     for (SettingOption& s : settings) resources->overrideSetting(s.file, s.keyPath, s.json);
     world.setResources(std::move(resources));
+    world.localization().setFolder(std::filesystem::path(opt.resources) / kLocaleFolder);
+    {
+        const std::string language = opt.language.empty()
+                                         ? host::LanguageChoice::deviceTag([](const char* n) { return std::getenv(n); })
+                                         : host::LanguageChoice::normalised(opt.language);
+        world.localization().setDeviceLanguage(language);
+        if (!opt.language.empty() && world.localization().tag() == "en" &&
+            host::LanguageChoice::along(language, {}) != "en")
+            std::cerr << "sceneplay: no catalogue speaks --language " << opt.language
+                      << "; the player reads the located country's language, else English\n";
+    }
 
     StateFileWriter states;
     states.setStopCheck([] { return stopSignal != 0; });

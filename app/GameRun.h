@@ -14,6 +14,7 @@ struct RunOptions {
     std::string geoUrl;
     std::string offlineGeo;
     std::string deviceRegion;
+    std::string language;  // empty: the locale's, else the located country's
     float dpi = 0.0f;
     std::string screen;
     std::string date;

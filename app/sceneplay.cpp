@@ -97,6 +97,11 @@ int main(int argc, char** argv) {
     app.add_option("--device-region", opt.deviceRegion, "The device's own region, instead of the locale's")
         ->check(nonEmpty())
         ->type_name("CC");
+    app.add_option("--language", opt.language,
+                   "The player's language, a tag such as de or pt-BR (default: the locale's, else the located "
+                   "country's, else English)")
+        ->check(nonEmpty())
+        ->type_name("TAG");
     app.add_option("--dpi", opt.dpi, "Screen density in dots per inch")
         ->check(numberIn(0.0, false, kMaxDpi, "a density above 0 and at most 10000 dots per inch"))
         ->type_name("N")

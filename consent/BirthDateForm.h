@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "consent/CalcularEdad.h"
 #include "platform/core/Component.h"
@@ -25,7 +27,15 @@ public:
 
     void Submit();
 
+    /// What is wrong: an English message with "{name}" placeholders and their numbers.
+    struct Problem {
+        std::string message;
+        std::vector<std::pair<std::string, long>> numbers;
+    };
     /// What is wrong with the birth date typed, "" when it is a valid one; fills year and month.
+    static Problem problemOf(const std::string& yearText, const std::string& monthText, int currentYear,
+                             int currentMonth, std::int32_t& year, std::int32_t& month);
+    /// The same in English words.
     static std::string check(const std::string& yearText, const std::string& monthText, int currentYear,
                              int currentMonth, std::int32_t& year, std::int32_t& month);
 
@@ -38,5 +48,5 @@ public:
     }
 
 private:
-    void show(const std::string& text);
+    void show(Problem problem);
 };

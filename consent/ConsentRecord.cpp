@@ -34,7 +34,7 @@ std::string utcText(std::int64_t ms) {
 
 nlohmann::ordered_json ConsentRecord::build(const host::PreferencesStore& store, std::int64_t deviceTime,
                                             std::string_view privacyPolicy, std::string_view tcString,
-                                            const ConsentString::Choices& choices) {
+                                            const ConsentString::Choices& choices, std::string_view language) {
     nlohmann::ordered_json record;
     record["deviceTime"] = utcText(deviceTime);
     record["countryCode"] = store.getString(region_keys::kCountryCode);
@@ -57,6 +57,7 @@ nlohmann::ordered_json ConsentRecord::build(const host::PreferencesStore& store,
             (country.empty() ? std::string("an unknown country") : country) + " (" +
             std::to_string(choices.consentAge) + "): no purpose or vendor is granted and ads are non-personalised";
     }
+    record["language"] = std::string(language);
     return record;
 }
 
@@ -66,7 +67,9 @@ std::string ConsentRecord::append(host::World& world, std::string_view tcString,
     // link buttons' to report, not the decision's.
     host::Log quiet;
     const std::string policy = GameLinks::load(world.resources(), quiet).privacyPolicy;
-    std::string line = build(world.prefs(), world.clock().epochMilliseconds(), policy, tcString, choices).dump();
+    std::string line =
+        build(world.prefs(), world.clock().epochMilliseconds(), policy, tcString, choices, world.localization().tag())
+            .dump();
     world.prefs().appendRecord(kStream, line);
     return line;
 }

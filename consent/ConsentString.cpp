@@ -130,7 +130,9 @@ std::string ConsentString::write(host::World& world, const Choices& choices) {
         const auto previous = tcf::TcString::decode(stored);
         if (previous.error.empty() && previous.model.created <= now) created = previous.model.created;
     }
-    const tcf::TcModel model = modelFor(settings, choices, created, now);
+    tcf::TcModel model = modelFor(settings, choices, created, now);
+    // The language the player read the panel in, whatever the settings file says.
+    model.consentLanguage = world.localization().consentLanguage();
     const auto encoded = tcf::TcString::encode(model);
     if (!encoded.error.empty()) {
         // A stale string would still speak for the old choices: better none at all.

@@ -153,6 +153,11 @@ bool CountryDetection::LoadData(const std::string& useCountryCode) {
     const CountryData* rows = table();
     continentName = rows != nullptr ? rows->GetContinentName(id) : kUnknown;
     countryName = rows != nullptr ? rows->GetCountryName(id) : kUnknown;
+    // Where the device names no language the game has, the player reads the country's.
+    if (rows != nullptr && id >= 0 && static_cast<std::size_t>(id) < rows->countryInfo.size())
+        world().localization().setCountryLanguages(rows->countryInfo[static_cast<std::size_t>(id)].languages);
+    else
+        world().localization().setCountryLanguages({});
 
     // Without the scaling service there is no density folder, so no flag at all.
     if (ScreenCtrl::instance(world()) != nullptr) {

@@ -5,6 +5,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/input/KeyCode.h"
+#include "platform/locale/Localization.h"
 #include "platform/log/Log.h"
 #include "platform/text/Ascii.h"
 #include "platform/text/Utf8.h"
@@ -111,18 +112,24 @@ void DisplayCountry::onGui() {
         inputCC = gui.textField(F, inputCC, styleOf(inputfieldStyle, gui.skin().textField()));
         if (characterCount(inputCC) >= 3) inputCC.resize(prefixBytes(inputCC, 2));
         gui.focusControl("CCField");
-        gui.label(L, "Enter Country Code", labelLook);
+        gui.label(L, world().localization().text("Enter Country Code"), labelLook);
         return;
     }
 
     if (detector->flagTexture) gui.drawTexture(F, detector->flagTexture);
+    const host::Localization& language = world().localization();
     if (!detector->countryName.empty()) {
-        line_.assign(detector->countryName);
-        line_ += ", ";
-        line_ += detector->continentName;
+        if (lineCode_ != detector->countryCode || lineVersion_ != language.version() || line_.empty()) {
+            line_ = host::Localization::fill(
+                language.text("{country}, {continent}"),
+                {{"country", language.countryName(detector->countryCode, detector->countryName)},
+                 {"continent", language.continentName(detector->continentName)}});
+            lineCode_ = detector->countryCode;
+            lineVersion_ = language.version();
+        }
         gui.label(L, line_, labelLook);
     } else {
-        gui.label(L, detector->statusMessage, labelLook);
+        gui.label(L, language.text(detector->statusMessage), labelLook);
     }
     if (gui.button(F)) {
         inputManually = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -60,5 +61,7 @@ private:
 
     ScreenCtrlLink screen_;
     bool warnedNoDetector_ = false;
-    std::string line_;  // the country line, kept to reuse its buffer
+    std::string line_;  // the country line in the player's language, made again only when it changes
+    std::string lineCode_;
+    std::uint64_t lineVersion_ = 0;
 };

@@ -23,6 +23,7 @@
 #include "platform/core/TaskScheduler.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/locale/Localization.h"
 #include "platform/log/Log.h"
 
 namespace host {
@@ -63,6 +64,9 @@ public:
     void setDeviceRegion(std::unique_ptr<DeviceRegion> region) {
         deviceRegion_ = region ? std::move(region) : std::make_unique<FixedDeviceRegion>();
     }
+    /// The language the player reads; English until one is chosen.
+    Localization& localization() { return localization_; }
+    const Localization& localization() const { return localization_; }
     Application& app() { return app_; }
     Resources& resources() { return *resources_; }
     /// Null before one is set.
@@ -211,6 +215,7 @@ private:
     Screen screen_;
     DeviceClock clock_;
     std::unique_ptr<DeviceRegion> deviceRegion_ = std::make_unique<FixedDeviceRegion>();
+    Localization localization_;
     Application app_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<HttpClient> http_;

@@ -97,7 +97,7 @@ void FrameRenderer::build() {
     ui_->paintOverGui(frame, measure);
     paintBanners();
     if (const TouchScreenKeyboard* keyboard = world_.gui().keyboard(); keyboard != nullptr && keyboard->active())
-        gui_->paintKeyboard(frame, *keyboard, measure);
+        gui_->paintKeyboard(frame, *keyboard, measure, &world_.localization());
     if (world_.ads().shownInterstitial() != 0) paintInterstitial();
 }
 
@@ -111,12 +111,13 @@ void FrameRenderer::paintBanners() {
     caption.color = Vec4(0.25f, 0.27f, 0.32f, 1.0f);
     caption.alignment = TextAnchor::MiddleCenter;
     caption.clip = true;
+    caption.fit = true;
     for (const auto& banner : banners_) {
         const Rect r = ads::bannerRect(banner.size, banner.position, w, h, world_.input().dpi());
         frame.fillRect(screen, r, Vec4(0.96f, 0.96f, 0.93f, 1.0f));
         frame.strokeRounded(screen, r, 0.0f, 1.0f, Vec4(0.0f, 0.0f, 0.0f, 0.25f));
         caption.size = r.height * 0.4f;
-        frame.addText(screen, r, "Banner ad", caption);
+        frame.addText(screen, r, world_.localization().text("Banner ad"), caption);
     }
 }
 
@@ -137,13 +138,16 @@ void FrameRenderer::paintInterstitial() {
     title.size = 44.0f * u;
     title.bold = true;
     title.alignment = TextAnchor::MiddleCenter;
-    frame.addText(screen, Rect{card.x, card.y + 90.0f * u, card.width, 80.0f * u}, "Interstitial ad", title);
+    title.fit = true;
+    frame.addText(screen, Rect{card.x, card.y + 90.0f * u, card.width, 80.0f * u},
+                  world_.localization().text("Interstitial ad"), title);
     TextLook note;
     note.size = 22.0f * u;
     note.color = Vec4(1.0f, 1.0f, 1.0f, 0.8f);
     note.alignment = TextAnchor::MiddleCenter;
-    frame.addText(screen, Rect{card.x, card.y + 180.0f * u, card.width, 40.0f * u}, "A full-screen ad is shown here",
-                  note);
+    note.fit = true;
+    frame.addText(screen, Rect{card.x, card.y + 180.0f * u, card.width, 40.0f * u},
+                  world_.localization().text("A full-screen ad is shown here"), note);
     // The close mark in the corner.
     const Rect close = ads::interstitialCloseButton(w, h);
     const float cx = close.x + close.width * 0.5f;

@@ -1,5 +1,9 @@
 #include "platform/render/GuiPainter.h"
 
+#include <string>
+
+#include "platform/locale/Localization.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -22,7 +26,7 @@ const Vec4 kAccent{0.20f, 0.52f, 0.95f, 1.0f};
 const Vec4 kKeyFace{0.30f, 0.32f, 0.37f, 1.0f};
 const Affine2D kScreen{};
 
-TextLook lookOf(const GuiStyle& style) {
+TextLook styleLook(const GuiStyle& style) {
     TextLook look;
     look.size = static_cast<float>(style.effectiveFontSize());
     look.color = style.color;
@@ -30,6 +34,7 @@ TextLook lookOf(const GuiStyle& style) {
     look.wrap = style.wordWrap;
     look.padding = style.padding;
     look.clip = true;
+    look.fit = true;
     return look;
 }
 
@@ -40,6 +45,21 @@ bool drawable(const std::shared_ptr<const Texture2D>& t) {
 
 }  // namespace
 
+TextLook GuiPainter::lookOf(const DrawCommand& cmd) {
+    TextLook look = styleLook(cmd.style);
+    // Typed text is shown as typed, at its size.
+    if (cmd.kind == DrawKind::TextField) look.fit = false;
+    return look;
+}
+
+Rect GuiPainter::textRect(const DrawCommand& cmd) {
+    const Rect& r = cmd.rect;
+    if (cmd.kind != DrawKind::Toggle) return r;
+    const float side = std::min(r.height - 2.0f, 16.0f);
+    const float shift = side + 6.0f;
+    return Rect{r.x + shift, r.y, r.width - shift, r.height};
+}
+
 void GuiPainter::paint(FrameDrawData& frame, const std::vector<DrawCommand>& list, TextMeasure& measure) {
     for (const DrawCommand& cmd : list) paintCommand(frame, cmd, measure);
 }
@@ -47,7 +67,7 @@ void GuiPainter::paint(FrameDrawData& frame, const std::vector<DrawCommand>& lis
 void GuiPainter::paintCommand(FrameDrawData& frame, const DrawCommand& cmd, TextMeasure& measure) {
     const Rect& r = cmd.rect;
     const Affine2D m = Affine2D::of(cmd.matrix);
-    TextLook look = lookOf(cmd.style);
+    const TextLook look = lookOf(cmd);
     switch (cmd.kind) {
         case DrawKind::Label: frame.addText(m, r, cmd.text, look); return;
         case DrawKind::Texture:
@@ -66,8 +86,7 @@ void GuiPainter::paintCommand(FrameDrawData& frame, const DrawCommand& cmd, Text
             const float side = std::min(r.height - 2.0f, 16.0f);
             const Rect box{r.x + 1.0f, r.y + (r.height - side) * 0.5f, side, side};
             frame.checkBox(m, box, cmd.on, kAccent);
-            const float shift = side + 6.0f;
-            frame.addText(m, Rect{r.x + shift, r.y, r.width - shift, r.height}, cmd.text, look);
+            frame.addText(m, textRect(cmd), cmd.text, look);
             return;
         }
         case DrawKind::TextField: {
@@ -90,7 +109,8 @@ void GuiPainter::paintCommand(FrameDrawData& frame, const DrawCommand& cmd, Text
     }
 }
 
-void GuiPainter::paintKeyboard(FrameDrawData& frame, const TouchScreenKeyboard& keyboard, TextMeasure& measure) {
+void GuiPainter::paintKeyboard(FrameDrawData& frame, const TouchScreenKeyboard& keyboard, TextMeasure& measure,
+                               const Localization* language) {
     const KeyboardLayout layout(static_cast<float>(frame.width), static_cast<float>(frame.height));
     const float unit = layout.unit();
     frame.fillRect(kScreen, layout.panel(), Vec4(0.13f, 0.14f, 0.17f, 0.97f));
@@ -127,7 +147,12 @@ void GuiPainter::paintKeyboard(FrameDrawData& frame, const TouchScreenKeyboard& 
         cap.size = key.rect.height * (word ? 0.32f : 0.42f);
         cap.color = word ? Vec4(0.72f, 0.74f, 0.78f, 1.0f) : Vec4(0.92f, 0.93f, 0.95f, 1.0f);
         cap.bold = done;
-        frame.addText(kScreen, key.rect, key.label, cap);
+        cap.fit = word || done;
+        // The words on the caps in the player's language (their labels are literals, so end in a
+        // NUL); letters are the letters typed.
+        const std::string_view label =
+            language != nullptr && (word || done) ? language->text(key.label.data()) : key.label;
+        frame.addText(kScreen, key.rect, label, cap);
     }
 }
 

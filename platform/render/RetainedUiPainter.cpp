@@ -31,6 +31,17 @@ bool drawable(const std::shared_ptr<const Texture2D>& t) {
 }
 }  // namespace
 
+TextLook RetainedUiPainter::lookOf(const Text& label, float scale) {
+    TextLook look;
+    look.size = static_cast<float>(label.fontSize) * scale;
+    look.color = label.color.rgba;
+    look.alignment = label.alignment;
+    look.bold = label.bold;
+    look.wrap = true;
+    look.fit = true;
+    return look;
+}
+
 void RetainedUiPainter::paint(FrameDrawData& frame, World& world, TextMeasure& measure) {
     for (const UiNode& node : layout_.build(world))
         if (!node.overGui) paintNode(frame, node, measure);
@@ -95,13 +106,7 @@ void RetainedUiPainter::paintNode(FrameDrawData& frame, const UiNode& node, Text
     }
     if (const auto* label = o.getComponent<Text>();
         label != nullptr && label->enabled() && (developerLabels_ || !label->developerLabel)) {
-        TextLook look;
-        look.size = static_cast<float>(label->fontSize) * s;
-        look.color = label->color.rgba;
-        look.alignment = label->alignment;
-        look.bold = label->bold;
-        look.wrap = true;
-        frame.addText(kScreen, r, label->text(), look);
+        frame.addText(kScreen, r, label->shown(), lookOf(*label, s));
     }
 }
 

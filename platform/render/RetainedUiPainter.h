@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/render/TextLook.h"
 #include "platform/ui/UiLayout.h"
 
 namespace host {
+class Text;
 class World;
-}
+}  // namespace host
 
 namespace host::render {
 
@@ -21,6 +23,8 @@ public:
     /// Paints the canvases of the last layout that go over the immediate-mode GUI.
     void paintOverGui(FrameDrawData& frame, TextMeasure& measure);
     const UiLayout& layout() const { return layout_; }
+    /// How a text label is set at a canvas scale.
+    static TextLook lookOf(const Text& label, float scale);
     /// Whether texts marked as developer labels are drawn (off: players never see them).
     void showDeveloperLabels(bool show) { developerLabels_ = show; }
 

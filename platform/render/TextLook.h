@@ -16,6 +16,23 @@ struct TextLook {
     float padding = 0.0f;
     /// Keep the ink inside the rectangle.
     bool clip = false;
+    /// Set smaller, down to `size * minScale`, until the text fits the rectangle: wrapped only
+    /// between words (a word is never cut), or on one line. Longer languages need it.
+    bool fit = false;
+    float minScale = 0.55f;
+};
+
+/// How a text sets in its rectangle.
+struct TextFit {
+    /// The size it is drawn at.
+    float size = 0.0f;
+    /// Whether it fits at that size: inside the rectangle less padding, no word broken.
+    bool fits = true;
+    /// Its extent at that size.
+    float width = 0.0f;
+    float height = 0.0f;
+    /// Characters that no installed font has a glyph for.
+    int unknownGlyphs = 0;
 };
 
 inline bool alignedLeft(TextAnchor a) {

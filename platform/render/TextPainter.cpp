@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace host::render {
@@ -75,14 +76,75 @@ float TextPainter::wrappedHeight(std::string_view text, float size, float wrapWi
     return static_cast<float>(logical.height) / PANGO_SCALE;
 }
 
-void TextPainter::draw(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look) {
-    if (text.empty() || !(look.size > 0.0f) || look.color.a <= 0.0f) return;
-    prepare(cr, text, look.size, look.bold);
+std::size_t TextPainter::FitKeyHash::operator()(const FitKey& k) const {
+    std::size_t h = std::hash<std::uint64_t>{}(k.text);
+    for (float f : {k.width, k.height, k.size, k.padding}) h = h * 1000003u ^ std::hash<float>{}(f);
+    return h * 31u + (k.bold ? 2u : 0u) + (k.wrap ? 1u : 0u);
+}
+
+TextFit TextPainter::measure(const Rect& rect, std::string_view text, const TextLook& look, float size) {
+    TextFit f;
+    f.size = size;
+    prepare(measureCr_, text, size, look.bold);
     const float innerW = rect.width - 2.0f * look.padding;
     const float innerH = rect.height - 2.0f * look.padding;
     if (look.wrap && innerW > 0.0f) {
         pango_layout_set_width(layout_, pangoUnits(innerW));
-        pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+        // Only between words: a word too long for the line sticks out, and so does not fit.
+        pango_layout_set_wrap(layout_, PANGO_WRAP_WORD);
+    } else {
+        pango_layout_set_width(layout_, -1);
+    }
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    f.width = static_cast<float>(logical.width) / PANGO_SCALE;
+    f.height = static_cast<float>(logical.height) / PANGO_SCALE;
+    // Half a pixel of slack: the extents are fractional.
+    f.fits = f.width <= innerW + 0.5f && f.height <= innerH + 0.5f;
+    f.unknownGlyphs = pango_layout_get_unknown_glyphs_count(layout_);
+    return f;
+}
+
+TextFit TextPainter::fit(const Rect& rect, std::string_view text, const TextLook& look) {
+    if (text.empty() || !(look.size > 0.0f)) return TextFit{look.size, true, 0.0f, 0.0f, 0};
+    const TextFit full = measure(rect, text, look, look.size);
+    if (!look.fit || full.fits) return full;
+    const FitKey key{
+        std::hash<std::string_view>{}(text), rect.width, rect.height, look.size, look.padding, look.bold, look.wrap};
+    if (const auto it = fitted_.find(key); it != fitted_.end()) return measure(rect, text, look, it->second);
+    // The largest size that fits, to within a hundredth of the full size.
+    float lo = look.size * look.minScale;
+    float hi = look.size;
+    TextFit best = measure(rect, text, look, lo);
+    if (best.fits) {
+        for (int i = 0; i < 6; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            const TextFit m = measure(rect, text, look, mid);
+            if (m.fits) {
+                lo = mid;
+                best = m;
+            } else {
+                hi = mid;
+            }
+        }
+    }
+    if (fitted_.size() > 1024) fitted_.clear();
+    fitted_.emplace(key, best.size);
+    return best;
+}
+
+void TextPainter::draw(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look) {
+    if (text.empty() || !(look.size > 0.0f) || look.color.a <= 0.0f) return;
+    TextFit fitted{look.size, false, 0.0f, 0.0f, 0};
+    if (look.fit) fitted = fit(rect, text, look);
+    prepare(cr, text, fitted.size, look.bold);
+    const float innerW = rect.width - 2.0f * look.padding;
+    const float innerH = rect.height - 2.0f * look.padding;
+    if (look.wrap && innerW > 0.0f) {
+        pango_layout_set_width(layout_, pangoUnits(innerW));
+        // Between words where the text fits so; a text too long for its box breaks inside words
+        // rather than running out of it.
+        pango_layout_set_wrap(layout_, fitted.fits ? PANGO_WRAP_WORD : PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout_, alignedLeft(look.alignment)    ? PANGO_ALIGN_LEFT
                                             : alignedRight(look.alignment) ? PANGO_ALIGN_RIGHT
                                                                            : PANGO_ALIGN_CENTER);

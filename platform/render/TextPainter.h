@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/math/Math.h"
 #include "platform/render/TextLook.h"
@@ -26,11 +28,26 @@ public:
     /// Draws `text` (UTF-8) in the rectangle, in the coordinates of the context's matrix.
     void draw(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look);
     float width(std::string_view text, float size, bool bold = false) override;
+    /// The size `draw` sets the text at in the rectangle, and whether it fits there.
+    TextFit fit(const Rect& rect, std::string_view text, const TextLook& look);
     /// Height in pixels of the text wrapped to `wrapWidth`, as draw sets it with `wrap`.
     float wrappedHeight(std::string_view text, float size, float wrapWidth, bool bold = false);
 
 private:
     void prepare(cairo_t* cr, std::string_view text, float size, bool bold);
+    TextFit measure(const Rect& rect, std::string_view text, const TextLook& look, float size);
+
+    struct FitKey {
+        std::uint64_t text;
+        float width, height, size, padding;
+        bool bold, wrap;
+        bool operator==(const FitKey&) const = default;
+    };
+    struct FitKeyHash {
+        std::size_t operator()(const FitKey& k) const;
+    };
+    // Sizes found before: a steady frame lays each text out once, not once per try.
+    std::unordered_map<FitKey, float, FitKeyHash> fitted_;
 
     PangoFontMap* fontMap_ = nullptr;
     PangoContext* context_ = nullptr;

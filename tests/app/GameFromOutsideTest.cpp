@@ -198,7 +198,8 @@ TEST_F(GameFromOutside, CountryPanelDrawListScalesWithTheDensity) {
                 flag = true;
                 EXPECT_EQ(d["screenRect"], c.screenRect) << c.dpi;
             }
-            if (d["kind"] == "Label" && d["text"] == "Germany, Europe") label = true;
+            // No locale names a language: the player in Germany reads German.
+            if (d["kind"] == "Label" && d["text"] == "Deutschland, Europa") label = true;
         }
         EXPECT_TRUE(flag) << c.dpi;
         EXPECT_TRUE(label) << c.dpi;

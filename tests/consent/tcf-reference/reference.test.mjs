@@ -49,7 +49,8 @@ function withStore(fn) {
 function play(prefs, dir, lines, seconds, scene = 'Startup', country = 'DE', extra = []) {
   const script = join(dir, 'input.txt');
   writeFileSync(script, lines.join('\n') + '\n');
-  const run = spawnSync(sceneplay, ['--prefs', prefs, '--offline-geo', country, '--date', DATE, '--input', script,
+  // The panel is shown in German: the string must say so.
+  const run = spawnSync(sceneplay, ['--prefs', prefs, '--offline-geo', country, '--language', 'de', '--date', DATE, '--input', script,
     '--seconds', String(seconds), ...extra, scene], { encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
   // An action that found nothing to act on is reported here.
@@ -83,7 +84,7 @@ function checkConsent(store, { age16, npa, below = !age16, purposes }) {
   assert.equal(tc.cmpId, 4095);
   assert.equal(tc.cmpVersion, 1);
   assert.equal(tc.consentScreen, 1);
-  assert.equal(tc.consentLanguage, 'EN');
+  assert.equal(tc.consentLanguage, 'DE');
   assert.equal(tc.vendorListVersion, 1);
   assert.equal(tc.isServiceSpecific, true);
   assert.equal(tc.useNonStandardTexts, false);

@@ -1,0 +1,63 @@
+#include "platform/locale/Catalogue.h"
+
+#include <boost/locale/gnu_gettext.hpp>
+#include <boost/locale/message.hpp>
+
+#include <climits>
+#include <exception>
+
+namespace host {
+
+namespace {
+using Format = boost::locale::message_format<char>;
+
+const Format& formatOf(const void* facet) { return *static_cast<const Format*>(facet); }
+}  // namespace
+
+std::filesystem::path Catalogue::fileOf(const std::filesystem::path& folder, const std::string& name) {
+    return folder / name / "LC_MESSAGES" / (std::string(kDomain) + ".mo");
+}
+
+std::optional<Catalogue> Catalogue::load(const std::filesystem::path& folder, const std::string& name,
+                                         std::string& error) {
+    const std::filesystem::path file = fileOf(folder, name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "no catalogue " + file.string();
+        return std::nullopt;
+    }
+    boost::locale::gnu_gettext::messages_info info;
+    // The folder name is the whole locale name: Boost looks for exactly <language>/LC_MESSAGES.
+    info.language = name;
+    info.encoding = "UTF-8";
+    info.paths.push_back(folder.string());
+    info.domains.emplace_back(std::string(kDomain));
+    try {
+        Format* facet = boost::locale::gnu_gettext::create_messages_facet<char>(info);
+        if (facet == nullptr) {
+            error = "cannot read " + file.string();
+            return std::nullopt;
+        }
+        Catalogue c;
+        c.locale_ = std::locale(std::locale::classic(), facet);
+        c.facet_ = &std::use_facet<Format>(c.locale_);
+        return c;
+    } catch (const std::exception& e) {
+        error = "cannot read " + file.string() + ": " + e.what();
+        return std::nullopt;
+    }
+}
+
+const char* Catalogue::find(const char* english) const {
+    if (facet_ == nullptr || english == nullptr || *english == '\0') return nullptr;
+    return formatOf(facet_).get(0, nullptr, english);
+}
+
+const char* Catalogue::findPlural(const char* englishSingular, long n) const {
+    if (facet_ == nullptr || englishSingular == nullptr || *englishSingular == '\0') return nullptr;
+    // The catalogue's rule takes an int; counts past it are all "many" alike.
+    const int count = n > INT_MAX ? INT_MAX : n < -INT_MAX ? -INT_MAX : static_cast<int>(n);
+    return formatOf(facet_).get(0, nullptr, englishSingular, count < 0 ? -count : count);
+}
+
+}  // namespace host

@@ -1,0 +1,222 @@
+#include "platform/locale/Localization.h"
+
+#include <unicode/calendar.h>
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "platform/locale/LanguageChoice.h"
+
+namespace host {
+
+namespace {
+
+icu::Locale icuLocale(const std::string& tag) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
+    return U_SUCCESS(status) ? locale : icu::Locale::getEnglish();
+}
+
+std::string utf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+// The continents of the country table by CLDR's region codes.
+struct Continent {
+    std::string_view english;
+    const char* region;
+};
+constexpr std::array<Continent, 8> kContinents{{{"Africa", "002"},
+                                                {"Antarctica", "AQ"},
+                                                {"Asia", "142"},
+                                                {"Europe", "150"},
+                                                {"North America", "003"},
+                                                {"South America", "005"},
+                                                {"Oceania", "009"},
+                                                {"Unknown", "ZZ"}}};
+
+std::string regionName(const std::string& tag, const std::string& region, std::string_view english) {
+    icu::UnicodeString name;
+    icu::Locale("und", region.c_str()).getDisplayCountry(icuLocale(tag), name);
+    // ICU gives the code back where its data has no name.
+    if (name.isEmpty() || name == icu::UnicodeString::fromUTF8(region)) return std::string(english);
+    return utf8(name);
+}
+
+}  // namespace
+
+void Localization::setFolder(std::filesystem::path folder) {
+    folder_ = std::move(folder);
+    available_.clear();
+    std::error_code ec;
+    if (!folder_.empty() && std::filesystem::is_directory(folder_, ec)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+            const std::string name = entry.path().filename().string();
+            std::error_code fileEc;
+            if (std::filesystem::is_regular_file(Catalogue::fileOf(folder_, name), fileEc)) available_.push_back(name);
+        }
+    }
+    std::sort(available_.begin(), available_.end());
+    catalogueName_ = "-";  // load again: the files may differ
+    choose();
+}
+
+void Localization::setDeviceLanguage(std::string tag) {
+    deviceLanguage_ = std::move(tag);
+    choose();
+}
+
+void Localization::setCountryLanguages(std::span<const std::string> tags) {
+    countryLanguages_.assign(tags.begin(), tags.end());
+    choose();
+}
+
+void Localization::choose() {
+    std::string name = LanguageChoice::along(deviceLanguage_, available_);
+    for (std::size_t i = 0; name.empty() && i < countryLanguages_.size(); ++i)
+        name = LanguageChoice::along(countryLanguages_[i], available_);
+    if (name.empty()) name = "en";
+    show(name == "en" ? std::string{} : name);
+}
+
+void Localization::show(const std::string& catalogueName) {
+    if (catalogueName == catalogueName_) return;
+    std::optional<Catalogue> loaded;
+    if (!catalogueName.empty()) {
+        std::string error;
+        loaded = Catalogue::load(folder_, catalogueName, error);
+    }
+    // A catalogue that cannot be read leaves the player with English rather than nothing.
+    catalogueName_ = loaded ? catalogueName : std::string{};
+    catalogue_ = std::move(loaded);
+    tag_ = catalogue_ ? LanguageChoice::tagOfCatalogue(catalogueName_) : "en";
+    ++version_;
+}
+
+bool Localization::use(const std::string& catalogueName, std::string& error) {
+    if (catalogueName.empty() || catalogueName == "en") {
+        show({});
+        return true;
+    }
+    auto loaded = Catalogue::load(folder_, catalogueName, error);
+    if (!loaded) return false;
+    catalogueName_ = catalogueName;
+    catalogue_ = std::move(loaded);
+    tag_ = LanguageChoice::tagOfCatalogue(catalogueName);
+    ++version_;
+    return true;
+}
+
+std::string Localization::consentLanguage() const {
+    std::string code = tag_.substr(0, 2);
+    for (char& c : code) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return code;
+}
+
+std::string_view Localization::text(const std::string& english) const { return text(english.c_str()); }
+
+std::string_view Localization::text(const char* english) const {
+    if (english == nullptr) return {};
+    if (catalogue_) {
+        if (const char* t = catalogue_->find(english); t != nullptr && *t != '\0') return t;
+    }
+    return english;
+}
+
+std::string_view Localization::plural(const char* one, const char* other, long n) const {
+    if (catalogue_) {
+        if (const char* t = catalogue_->findPlural(one, n); t != nullptr && *t != '\0') return t;
+    }
+    return n == 1 ? one : other;
+}
+
+std::string Localization::countryName(std::string_view code, std::string_view english) const {
+    if (tag_ == "en" || code.size() != 2) return std::string(english);
+    return regionName(tag_, std::string(code), english);
+}
+
+std::string Localization::continentName(std::string_view english) const {
+    if (tag_ == "en") return std::string(english);
+    const auto it =
+        std::find_if(kContinents.begin(), kContinents.end(), [&](const Continent& c) { return c.english == english; });
+    if (it == kContinents.end()) return std::string(english);
+    return regionName(tag_, it->region, english);
+}
+
+std::string Localization::number(long n) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString s = icu::number::NumberFormatter::withLocale(icuLocale(tag_))
+                                     .grouping(UNUM_GROUPING_OFF)
+                                     .formatInt(n, status)
+                                     .toString(status);
+    return U_SUCCESS(status) ? utf8(s) : std::to_string(n);
+}
+
+std::string Localization::monthYear(int year, int month) const {
+    const std::string plain = std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icuLocale(tag_);
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status)) return plain;
+    // A month standing alone with its year: "LLLL y" where the language has such a form.
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"yMMMM"), status);
+    if (U_FAILURE(status)) return plain;
+    icu::SimpleDateFormat format(pattern, locale, status);
+    if (U_FAILURE(status)) return plain;
+    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    std::unique_ptr<icu::Calendar> calendar(
+        icu::Calendar::createInstance(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")), locale, status));
+    if (U_FAILURE(status)) return plain;
+    calendar->clear();
+    calendar->set(year, month - 1, 15);
+    const UDate when = calendar->getTime(status);
+    if (U_FAILURE(status)) return plain;
+    icu::UnicodeString out;
+    format.format(when, out);
+    return utf8(out);
+}
+
+std::string Localization::fill(std::string_view pattern,
+                               std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+    std::string out;
+    out.reserve(pattern.size());
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const std::size_t open = pattern.find('{', i);
+        if (open == std::string_view::npos) break;
+        const std::size_t close = pattern.find('}', open + 1);
+        if (close == std::string_view::npos) break;
+        out.append(pattern.substr(i, open - i));
+        const std::string_view name = pattern.substr(open + 1, close - open - 1);
+        const auto it = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });
+        if (it != values.end())
+            out.append(it->second);
+        else
+            out.append(pattern.substr(open, close - open + 1));
+        i = close + 1;
+    }
+    out.append(pattern.substr(std::min(i, pattern.size())));
+    return out;
+}
+
+std::string Localization::fill(std::string_view pattern, std::span<const std::pair<std::string, std::string>> values) {
+    std::string out = std::string(pattern);
+    for (const auto& [name, value] : values) {
+        const std::string key = "{" + name + "}";
+        for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + value.size()))
+            out.replace(at, key.size(), value);
+    }
+    return out;
+}
+
+}  // namespace host
