@@ -101,8 +101,8 @@ TEST(EveryLanguage, EveryScreenFitsItsTextsAtPhoneAndDesktopSizes) {
                 std::string error;
                 ASSERT_TRUE(t.world.localization().use(language, error)) << error;
                 t.frames(1);
-                const std::string where = std::string(scene) + " " + language + " " + std::to_string(size.width) +
-                                          "x" + std::to_string(size.height);
+                const std::string where = std::string(scene) + " " + language + " " + std::to_string(size.width) + "x" +
+                                          std::to_string(size.height);
                 for (const host::DrawCommand& cmd : t.world.gui().drawList()) {
                     if (cmd.kind == host::DrawKind::TextField) continue;
                     problems.check(painter, host::render::GuiPainter::textRect(cmd), cmd.text,
