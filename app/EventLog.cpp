@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/StateDocument.h"
+#include "platform/ads/MobileAdsSdk.h"
 #include "platform/ads/SdkCall.h"
 #include "platform/ads/SdkEvent.h"
-#include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
@@ -97,14 +97,12 @@ void EventLog::attach(host::World& world) {
             trace.emit("pref_deleted", std::move(fields));
         }
     });
-    if (auto* sdk = dynamic_cast<host::ads::SimulatedAdsSdk*>(&world.ads())) {
-        sdk->setCallObserver([&trace](const host::ads::SdkCall& call) {
-            trace.emit("ad_call", adFields(host::ads::toJson(call), "call", "call"));
-        });
-        sdk->setEventObserver([&trace](const host::ads::SdkEvent& event) {
-            trace.emit("ad_event", adFields(host::ads::toJson(event), "kind", "event"));
-        });
-    }
+    world.ads().setCallObserver([&trace](const host::ads::SdkCall& call) {
+        trace.emit("ad_call", adFields(host::ads::toJson(call), "call", "call"));
+    });
+    world.ads().setEventObserver([&trace](const host::ads::SdkEvent& event) {
+        trace.emit("ad_event", adFields(host::ads::toJson(event), "kind", "event"));
+    });
 }
 
 void EventLog::write(const nlohmann::json& line) {

@@ -17,6 +17,7 @@
 #include "app/DataPaths.h"
 #include "app/DebugSettings.h"
 #include "app/EventLog.h"
+#include "app/GameBackends.h"
 #include "app/GameComponents.h"
 #include "app/OfflineGeoResponder.h"
 #include "app/PictureWriter.h"
@@ -29,7 +30,7 @@
 #ifdef GAME_HAVE_WINDOW
 #include "app/WindowPlay.h"
 #endif
-#include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/ads/SimulatedAdsConfig.h"
 #include "platform/core/BoundedFile.h"
 #include "platform/core/FrameDriver.h"
 #include "platform/core/World.h"
@@ -187,6 +188,13 @@ int runGame(RunOptions opt) {
     EventLog events;
     OfflineGeoResponder responder;
     host::World world;
+    host::ads::SimulatedAdsConfig ads;
+    if (!opt.ads.empty()) {
+        ads.fill = opt.ads == "failed"   ? host::ads::SimulatedAdsConfig::Failed
+                   : opt.ads == "silent" ? host::ads::SimulatedAdsConfig::Silent
+                                         : host::ads::SimulatedAdsConfig::Served;
+    }
+    installGameBackends(world, ads);
     registerAllComponents(world.types());
     world.scenes().setDirectory(opt.scenes);
     auto resources = std::make_unique<host::Resources>(opt.resources, world.log());
@@ -290,13 +298,6 @@ int runGame(RunOptions opt) {
         world.setDeviceRegion(std::make_unique<host::LocaleDeviceRegion>());
     }
     if (opt.dpi > 0.0f) world.input().setDpi(opt.dpi);
-    if (auto* sdk = dynamic_cast<host::ads::SimulatedAdsSdk*>(&world.ads()); sdk != nullptr && !opt.ads.empty()) {
-        host::ads::SimulatedAdsConfig config = sdk->config();
-        config.fill = opt.ads == "failed"   ? host::ads::SimulatedAdsConfig::Failed
-                      : opt.ads == "silent" ? host::ads::SimulatedAdsConfig::Silent
-                                            : host::ads::SimulatedAdsConfig::Served;
-        sdk->setConfig(config);
-    }
     // The window's state panel lists the events, with or without a file for them.
     if (!opt.events.empty() || opt.window) events.attach(world);
 

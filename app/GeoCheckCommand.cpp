@@ -9,7 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/http/HttpClient.h"
+#include "platform/http/CurlHttpClient.h"
 #include "platform/text/Numbers.h"
 #include "region/CountryDetection.h"
 #include "region/CountryTable.h"
@@ -94,7 +94,7 @@ int GeoCheckCommand::run(std::ostream& out, std::ostream& err) const {
     }
 
     out << "GET " << endpoint_.shownUrl() << '\n';
-    host::HttpClient http;
+    host::CurlHttpClient http;
     const auto request = http.get(endpoint_.requestUrl(), endpoint_.headers());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds_);
     while (!request->isDone() && std::chrono::steady_clock::now() < deadline) {

@@ -219,30 +219,31 @@ int PrefsCommand::run(const std::string& path) const {
             const auto held = store.values().find(key_);
             const bool heldInt = held != store.values().end() && std::holds_alternative<std::int32_t>(held->second);
             const bool heldString = held != store.values().end() && !heldInt;
-            if (type_ == "string") {
-                store.setString(key_, v);
-            } else if (type_ == "int") {
-                if (!isNumber) return fail(kExitUsage, "prefs set: --type int: '" + v + "' is not a 32-bit integer");
-                store.setInt(key_, number);
-            } else if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
+            const bool quoted = v.size() >= 2 && v.front() == '"' && v.back() == '"';
+            if (quoted && type_.empty()) {
                 // "..." asks for a string.
                 store.setString(key_, v.substr(1, v.size() - 2));
-            } else if (heldString) {
+                break;
+            }
+            // Asked for, the type the key holds, or for a new key text that is no number at all.
+            const bool asString =
+                type_ == "string" || (type_.empty() && (heldString || (!heldInt && !isNumber && !looksWhole(v))));
+            if (asString) {
                 store.setString(key_, v);
-            } else if (isNumber) {
+                break;
+            }
+            if (isNumber) {
                 store.setInt(key_, number);
-            } else if (heldInt) {
-                // As text it would read as 0 wherever the game reads the integer ("1x" as NPA 0).
+                break;
+            }
+            if (type_ == "int") return fail(kExitUsage, "prefs set: --type int: '" + v + "' is not a 32-bit integer");
+            // As text it would read as 0 wherever the game reads the integer ("1x" as NPA 0).
+            if (heldInt)
                 return fail(kExitUsage, "prefs set: " + keyText(key_) + " holds an integer and '" + v +
                                             "' is not one; give --type string to store text instead");
-            } else if (looksWhole(v)) {
-                // Stored as text it would read back as no number at all.
-                return fail(
-                    kExitUsage,
-                    "prefs set: " + v + " does not fit a 32-bit integer; in double quotes it is stored as a string");
-            } else {
-                store.setString(key_, v);
-            }
+            // Stored as text it would read back as no number at all.
+            return fail(kExitUsage, "prefs set: " + v +
+                                        " does not fit a 32-bit integer; in double quotes it is stored as a string");
             break;
         }
         case Action::Delete:

@@ -4,7 +4,10 @@
 #include "platform/ads/BannerView.h"
 #include "platform/ads/InterstitialAd.h"
 #include "platform/ads/RequestConfiguration.h"
+#include "platform/ads/SdkCall.h"
+#include "platform/ads/SdkEvent.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +45,15 @@ public:
     virtual bool closeInterstitial() { return false; }
     /// Replaces `out` with the banners on show (loaded, not destroyed), in creation order.
     virtual void shownBanners(std::vector<ShownBanner>& out) const { out.clear(); }
+
+    // The calls made and the events raised, as records, for a host that keeps a log of them. An
+    // SDK that keeps no records never calls the observers.
+    using CallObserver = std::function<void(const SdkCall&)>;
+    using EventObserver = std::function<void(const SdkEvent&)>;
+    /// Called with each call record as it is made.
+    virtual void setCallObserver(CallObserver) {}
+    /// Called with each event record just before the ad's subscribers get the event.
+    virtual void setEventObserver(EventObserver) {}
 
 protected:
     MobileAdsSdk() = default;

@@ -29,8 +29,6 @@ class SimulatedAdsCore;
 /// started during an update() waits at least for the next one.
 class SimulatedAdsSdk final : public MobileAdsSdk {
 public:
-    using CallObserver = std::function<void(const SdkCall&)>;
-    using EventObserver = std::function<void(const SdkEvent&)>;
     /// The device preferences the SDK reads consent from, or nullptr.
     using PreferencesSource = std::function<const PreferencesStore*()>;
 
@@ -61,10 +59,8 @@ public:
     const std::vector<SdkCall>& calls() const;
     const std::vector<SdkEvent>& events() const;
     void clearRecords();
-    /// Called with each call record as it is made, e.g. to write an event trace.
-    void setCallObserver(CallObserver observer);
-    /// Called with each event record just before the ad's subscribers get the event.
-    void setEventObserver(EventObserver observer);
+    void setCallObserver(CallObserver observer) override;
+    void setEventObserver(EventObserver observer) override;
     /// Where each load reads the framework's consent keys, as a real SDK reads the platform's
     /// preferences.
     void setPreferences(PreferencesSource source);

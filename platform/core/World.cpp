@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ads/MobileAdsSdk.h"
-#include "platform/ads/SimulatedAdsSdk.h"
+#include "platform/ads/NullAdsSdk.h"
 #include "platform/core/SceneBuilder.h"
 #include "platform/gui/Gui.h"
 #include "platform/http/HttpClient.h"
@@ -24,10 +24,12 @@ World::World()
       resources_(std::make_unique<Resources>(std::filesystem::path(), log_)),
       gui_(std::make_unique<Gui>()) {
     app_.setTrace(&trace_);
-    auto sdk = std::make_unique<ads::SimulatedAdsSdk>();
-    // Through the world, so that a replaced store is the one read.
-    sdk->setPreferences([this]() -> const PreferencesStore* { return prefs_.get(); });
-    ads_ = std::move(sdk);
+    ads_ = std::make_unique<ads::NullAdsSdk>();
+    // The services' own per-frame work comes first, in this order, whichever backends are set.
+    pumps_.emplace_back([this] {
+        if (http_) http_->pump();
+    });
+    pumps_.emplace_back([this] { ads_->update(time_.time()); });
     pendingStart_.reserve(64);
 }
 
@@ -50,11 +52,8 @@ void World::setPreferences(std::unique_ptr<PreferencesStore> store) { prefs_ = s
 void World::setResources(std::unique_ptr<Resources> resources) { resources_ = std::move(resources); }
 void World::setHttp(std::unique_ptr<HttpClient> http) { http_ = std::move(http); }
 
-void World::setAds(std::unique_ptr<ads::MobileAdsSdk> sdk, std::function<void()> pump) {
-    if (auto* simulated = dynamic_cast<ads::SimulatedAdsSdk*>(sdk.get()))
-        simulated->setPreferences([this]() -> const PreferencesStore* { return prefs_.get(); });
-    ads_ = std::move(sdk);
-    if (pump) pumps_.push_back(std::move(pump));
+void World::setAds(std::unique_ptr<ads::MobileAdsSdk> sdk) {
+    ads_ = sdk ? std::move(sdk) : std::make_unique<ads::NullAdsSdk>();
 }
 
 void World::addFramePump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
@@ -402,8 +401,6 @@ void World::frame(float realDeltaSeconds) {
     trace_.setClock(time_.frameCount_, time_.time_);
 
     ++hookDepth_;
-    if (http_) http_->pump();
-    if (ads_) ads_->update(time_.time());
     for (std::size_t i = 0; i < pumps_.size(); ++i) pumps_[i]();
     runStarts();
     runFixedSteps();

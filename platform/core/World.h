@@ -71,7 +71,7 @@ public:
     Resources& resources() { return *resources_; }
     /// Null before one is set.
     const Resources* resourcesIfSet() const { return resources_.get(); }
-    /// Created on first use.
+    /// Created on first use, without a network, unless the program has set one.
     HttpClient& http();
     /// Null while no request has needed one.
     const HttpClient* httpIfCreated() const { return http_.get(); }
@@ -87,8 +87,8 @@ public:
     void setPreferences(std::unique_ptr<PreferencesStore> store);
     void setResources(std::unique_ptr<Resources> resources);
     void setHttp(std::unique_ptr<HttpClient> http);
-    /// The ad network SDK; `pump` (may be empty) is called once per frame to deliver its events.
-    void setAds(std::unique_ptr<ads::MobileAdsSdk> sdk, std::function<void()> pump);
+    /// The ad network SDK (none: one that serves no ads); its update runs once per frame.
+    void setAds(std::unique_ptr<ads::MobileAdsSdk> sdk);
     /// Called at the start of every frame, before start hooks (platform services deliver here).
     void addFramePump(std::function<void()> pump);
 

@@ -1,105 +1,34 @@
 #include "platform/http/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <cctype>
-#include <mutex>
 #include <string_view>
 #include <utility>
+
+#include "platform/text/Ascii.h"
 
 namespace host {
 namespace {
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// libcurl's own texts for these outcomes, so that a scripted or offline client reads as the
+// network client does.
+constexpr const char* kUnsupportedProtocol = "Unsupported protocol";
+constexpr const char* kCouldntResolveHost = "Couldn't resolve host name";
 
 bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
     if (text.size() < lowerPrefix.size()) return false;
     for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != lowerPrefix[i]) return false;
+        if (toAsciiLower(text[i]) != lowerPrefix[i]) return false;
     }
     return true;
 }
 
-// Checked before curl sees the URL so that no other scheme ever starts a transfer; curl's
-// protocol list below is the second line of defence.
+// Checked before any transfer sees the URL so that no other scheme ever starts one; the network
+// client's protocol list is the second line of defence.
 bool isWebUrl(std::string_view url) { return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://"); }
-
-bool isSuccess(long status) { return status >= 200 && status <= 299; }
-
-std::string_view reasonPhrase(long status) {
-    switch (status) {
-        case 300: return "Multiple Choices";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 303: return "See Other";
-        case 304: return "Not Modified";
-        case 307: return "Temporary Redirect";
-        case 308: return "Permanent Redirect";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 410: return "Gone";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return {};
-    }
-}
-
-// The server's own reason phrase is not echoed: it is untrusted text headed for the log.
-std::string statusError(long status) {
-    std::string text = "HTTP " + std::to_string(status);
-    if (const std::string_view reason = reasonPhrase(status); !reason.empty()) {
-        text += ' ';
-        text += reason;
-    }
-    return text;
-}
-
-CURLcode configure(CURL* easy, const std::string& url, curl_slist* headers, HttpRequest* request,
-                   const HttpLimits& limits, curl_write_callback onBody) {
-    CURLcode rc = CURLE_OK;
-    const auto set = [&](CURLoption option, auto value) {
-        if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
-    };
-    set(CURLOPT_URL, url.c_str());
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 0L);
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_HTTPGET, 1L);
-    if (headers != nullptr) set(CURLOPT_HTTPHEADER, headers);
-    set(CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, limits.connectTimeoutMs));
-    set(CURLOPT_TIMEOUT_MS, std::max(1L, limits.totalTimeoutMs));
-    // Rejects a declared oversize body before any of it arrives; the write callback covers the rest.
-    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBodyBytes));
-    set(CURLOPT_WRITEFUNCTION, onBody);
-    set(CURLOPT_WRITEDATA, static_cast<void*>(request));
-    set(CURLOPT_PRIVATE, static_cast<void*>(request));
-    if (rc == CURLE_OK) {
-        // Dropping a request during name resolution must not wait for the resolver thread.
-        // Optional: older libcurl lacks it and still works, only less promptly.
-        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-    }
-    return rc;
-}
 
 }  // namespace
 
-HttpClient::HttpClient(HttpLimits limits) : limits_(limits) {
-    initCurlOnce();
-    multi_ = curl_multi_init();
-}
+HttpClient::HttpClient(HttpLimits limits) : limits_(limits) {}
 
 HttpClient::~HttpClient() {
     for (Scripted& entry : scripted_) {
@@ -107,65 +36,32 @@ HttpClient::~HttpClient() {
         entry.request->fail("Request cancelled");
     }
     scripted_.clear();
-    for (HttpRequest* request : active_) {
-        auto* easy = static_cast<CURL*>(request->easy_);
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(static_cast<curl_slist*>(request->headers_));
-        request->headers_ = nullptr;
-        request->easy_ = nullptr;
-        request->client_ = nullptr;
-        request->fail("Request cancelled");
-    }
-    active_.clear();
-    if (multi_ != nullptr) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 std::unique_ptr<HttpRequest> HttpClient::get(const std::string& url, const std::vector<std::string>& headers) {
     std::unique_ptr<HttpRequest> request(new HttpRequest(nullptr, limits_.maxBodyBytes));
     if (!isWebUrl(url)) {
-        request->fail(curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL));
+        request->fail(kUnsupportedProtocol);
         return request;
     }
     if (!scripts_.empty()) {
         const auto it = std::find_if(scripts_.begin(), scripts_.end(), [&](const auto& s) { return s.first == url; });
-        HttpScript answer =
-            it != scripts_.end() ? it->second : HttpScript::failure(curl_easy_strerror(CURLE_COULDNT_RESOLVE_HOST));
-        scripted_.push_back({request.get(), std::move(answer)});
-        request->client_ = this;
+        answerLater(*request, it != scripts_.end() ? it->second : HttpScript::failure(kCouldntResolveHost));
         return request;
     }
-    CURL* easy = multi_ != nullptr ? curl_easy_init() : nullptr;
-    if (easy == nullptr) {
-        request->fail(curl_easy_strerror(CURLE_FAILED_INIT));
-        return request;
+    if (!startTransfer(*request, url, headers) && !request->isDone()) {
+        answerLater(*request, HttpScript::failure(kCouldntResolveHost));
     }
-    curl_slist* list = nullptr;
-    for (const std::string& header : headers) {
-        // A line break would smuggle in another header or end the request early.
-        if (header.find_first_of("\r\n") != std::string::npos) continue;
-        if (curl_slist* longer = curl_slist_append(list, header.c_str()); longer != nullptr) list = longer;
-    }
-    request->headers_ = list;
-    if (const CURLcode rc = configure(easy, url, list, request.get(), limits_, &HttpClient::onBody); rc != CURLE_OK) {
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(list);
-        request->headers_ = nullptr;
-        request->fail(curl_easy_strerror(rc));
-        return request;
-    }
-    active_.push_back(request.get());
-    if (const CURLMcode rc = curl_multi_add_handle(static_cast<CURLM*>(multi_), easy); rc != CURLM_OK) {
-        active_.pop_back();
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(list);
-        request->headers_ = nullptr;
-        request->fail(curl_multi_strerror(rc));
-        return request;
-    }
-    request->client_ = this;
-    request->easy_ = easy;
     return request;
+}
+
+bool HttpClient::startTransfer(HttpRequest&, const std::string&, const std::vector<std::string>&) { return false; }
+
+void HttpClient::releaseTransfer(HttpRequest&) {}
+
+void HttpClient::answerLater(HttpRequest& request, HttpScript answer) {
+    scripted_.push_back({&request, std::move(answer)});
+    request.client_ = this;
 }
 
 void HttpClient::script(const std::string& url, HttpScript answer) {
@@ -179,18 +75,7 @@ void HttpClient::script(const std::string& url, HttpScript answer) {
 
 void HttpClient::pump() {
     if (!scripted_.empty()) pumpScripted();
-    if (active_.empty()) return;
-    auto* multi = static_cast<CURLM*>(multi_);
-    int running = 0;
-    curl_multi_perform(multi, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        const CURLcode result = message->data.result;
-        char* owner = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
-        if (owner != nullptr) complete(*static_cast<HttpRequest*>(static_cast<void*>(owner)), result);
-    }
+    pumpTransfers();
 }
 
 void HttpClient::pumpScripted() {
@@ -217,65 +102,14 @@ void HttpClient::pumpScripted() {
 
 void HttpClient::release(HttpRequest& request) {
     request.client_ = nullptr;
-    if (request.easy_ == nullptr) {
-        const auto it = std::find_if(scripted_.begin(), scripted_.end(),
-                                     [&](const Scripted& entry) { return entry.request == &request; });
-        if (it != scripted_.end()) {
-            if (it != scripted_.end() - 1) *it = std::move(scripted_.back());
-            scripted_.pop_back();
-        }
+    const auto it = std::find_if(scripted_.begin(), scripted_.end(),
+                                 [&](const Scripted& entry) { return entry.request == &request; });
+    if (it != scripted_.end()) {
+        if (it != scripted_.end() - 1) *it = std::move(scripted_.back());
+        scripted_.pop_back();
         return;
     }
-    auto* easy = static_cast<CURL*>(request.easy_);
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(static_cast<curl_slist*>(request.headers_));
-    request.headers_ = nullptr;
-    request.easy_ = nullptr;
-    if (const auto it = std::find(active_.begin(), active_.end(), &request); it != active_.end()) {
-        *it = active_.back();
-        active_.pop_back();
-    }
-}
-
-void HttpClient::complete(HttpRequest& request, int curlResult) {
-    const auto result = static_cast<CURLcode>(curlResult);
-    long status = 0;
-    curl_easy_getinfo(static_cast<CURL*>(request.easy_), CURLINFO_RESPONSE_CODE, &status);
-    request.status_ = status;
-
-    std::string error;
-    if (status != 0 && !isSuccess(status)) {
-        error = statusError(status);
-    } else if (request.tooLarge_ || result == CURLE_FILESIZE_EXCEEDED) {
-        error = "Response too large";
-    } else if (result != CURLE_OK) {
-        error = curl_easy_strerror(result);
-    } else if (status == 0) {
-        error = curl_easy_strerror(CURLE_GOT_NOTHING);
-    }
-
-    release(request);
-    if (error.empty()) {
-        request.done_ = true;
-    } else {
-        request.fail(std::move(error));
-    }
-}
-
-std::size_t HttpClient::onBody(char* data, std::size_t size, std::size_t count, void* owner) {
-    auto& request = *static_cast<HttpRequest*>(owner);
-    const std::size_t length = size * count;
-    long status = 0;
-    curl_easy_getinfo(static_cast<CURL*>(request.easy_), CURLINFO_RESPONSE_CODE, &status);
-    // A refused answer's body is never read; returning short aborts the transfer.
-    if (!isSuccess(status)) return 0;
-    if (length > request.maxBodyBytes_ - request.body_.size()) {
-        request.tooLarge_ = true;
-        return 0;
-    }
-    request.body_.append(data, length);
-    return length;
+    releaseTransfer(request);
 }
 
 }  // namespace host

@@ -32,23 +32,25 @@ struct HttpScript {
     static HttpScript silence() { return {{}, {}, 0}; }
 };
 
-/// Non-blocking GET client on libcurl's multi interface. Everything runs on the thread that calls
-/// it (the main thread); pump() advances the transfers and is called once per frame.
+/// The host's HTTP: non-blocking GETs polled from the main thread, answered from scripts or from
+/// the network of a subclass. This base has no network: a request that no script answers fails
+/// one pump after the GET with "Couldn't resolve host name", as on a device that is offline.
 class HttpClient {
 public:
     explicit HttpClient(HttpLimits limits = {});
-    /// Drops everything still pending; requests that outlive the client report "Request cancelled".
-    ~HttpClient();
+    /// Drops every scripted request still pending; requests that outlive the client report
+    /// "Request cancelled".
+    virtual ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
     /// Starts a GET (plain HTTP or HTTPS, no body), with the extra header lines given ("Name: value").
     /// Never blocks. Any other scheme fails at once with "Unsupported protocol", without a transfer.
     std::unique_ptr<HttpRequest> get(const std::string& url, const std::vector<std::string>& headers = {});
-    /// Advances all transfers without blocking and completes the finished ones.
+    /// Advances all transfers without blocking and completes the finished ones; once per frame.
     void pump();
     /// Requests not yet done (scripted ones included).
-    std::size_t pendingCount() const { return active_.size() + scripted_.size(); }
+    std::size_t pendingCount() const { return transferCount() + scripted_.size(); }
     const HttpLimits& limits() const { return limits_; }
 
     /// Answers later GETs of exactly `url` with `answer` instead of the network (the last script
@@ -56,24 +58,34 @@ public:
     /// the GET with "Couldn't resolve host name". Scripted bodies obey maxBodyBytes too.
     void script(const std::string& url, HttpScript answer);
 
+protected:
+    // The network of a subclass. A transfer that starts makes the request its own (attach); one
+    // that finishes or is dropped lets go of it (detach) before it completes the request.
+    /// Starts the transfer of a web URL no script answers; false when there is no network.
+    virtual bool startTransfer(HttpRequest& request, const std::string& url, const std::vector<std::string>& headers);
+    virtual void pumpTransfers() {}
+    virtual std::size_t transferCount() const { return 0; }
+    /// Ends the request's transfer without calling back.
+    virtual void releaseTransfer(HttpRequest& request);
+
+    void attach(HttpRequest& request) { request.client_ = this; }
+    static void detach(HttpRequest& request) { request.client_ = nullptr; }
+    static void fail(HttpRequest& request, std::string error) { request.fail(std::move(error)); }
+
 private:
     friend class HttpRequest;
 
-    /// Ends a request's transfer (curl or scripted) and forgets the request; no callbacks.
+    /// Ends a request's transfer (network or scripted) and forgets the request; no callbacks.
     void release(HttpRequest& request);
-    /// Turns curl's outcome into the request's final state, then releases it.
-    void complete(HttpRequest& request, int curlResult);
-    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* request);
 
     struct Scripted {
         HttpRequest* request;
         HttpScript answer;
     };
     void pumpScripted();
+    void answerLater(HttpRequest& request, HttpScript answer);
 
     HttpLimits limits_;
-    void* multi_ = nullptr;             // CURLM*; kept opaque so includers need no curl headers
-    std::vector<HttpRequest*> active_;  // requests with a curl transfer
     std::vector<std::pair<std::string, HttpScript>> scripts_;
     std::vector<Scripted> scripted_;  // requests answered from scripts_
 };

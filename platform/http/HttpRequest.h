@@ -28,6 +28,7 @@ public:
 
 private:
     friend class HttpClient;
+    friend class CurlHttpClient;
 
     HttpRequest(HttpClient* client, std::size_t maxBodyBytes) : client_(client), maxBodyBytes_(maxBodyBytes) {}
     /// Ends the request with an error; a partial body is discarded.

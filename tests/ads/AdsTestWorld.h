@@ -13,6 +13,7 @@
 #include "platform/ads/SdkCall.h"
 #include "platform/ads/SimulatedAdsSdk.h"
 #include "platform/log/Log.h"
+#include "tests/support/SimulatedAds.h"
 #include "tests/support/TestWorld.h"
 
 namespace ads_testing {
@@ -35,7 +36,7 @@ struct AdsWorld : testing_support::TestWorld {
     host::ads::SimulatedAdsSdk& sdk;
     std::shared_ptr<Timeline> timeline = std::make_shared<Timeline>();
 
-    AdsWorld() : sdk(dynamic_cast<host::ads::SimulatedAdsSdk&>(world.ads())) {
+    AdsWorld() : sdk(testing_support::installSimulatedAds(world)) {
         registerAdsComponents(world.types());
         world.log().addSink(timeline);
         sdk.setCallObserver([tl = timeline.get()](const host::ads::SdkCall& c) { tl->call(c); });

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/http/HttpClient.h"
+#include "platform/http/CurlHttpClient.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/resources/Resources.h"
 #include "region/CountryData.h"
@@ -30,6 +30,8 @@ struct DetectionStage {
     host::Ref<host::GameObject> panel;
 
     explicit DetectionStage(const std::string& resourceRoot = GAME_RESOURCE_DIR, bool withScreenCtrl = true) {
+        // The detection's requests travel to loopback servers, over the network client.
+        t.world.setHttp(std::make_unique<host::CurlHttpClient>());
         t.world.setResources(std::make_unique<host::Resources>(resourceRoot, t.world.log()));
         t.world.scenes().add("Menu", {{"objects", nlohmann::json::array()}});
         if (withScreenCtrl) t.world.createObject("ScreenCtrl").addComponent<ScreenCtrl>();

@@ -1,4 +1,4 @@
-#include "platform/http/HttpClient.h"
+#include "platform/http/CurlHttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST_F(HttpClientTest, AnswersBecomeTextOrErrors) {
         // No Content-Length: only the running count can stop it.
         {"/endless", "Response too large", ""},
     };
-    HttpClient client({.maxBodyBytes = kLimit});
+    CurlHttpClient client({.maxBodyBytes = kLimit});
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.path);
         const auto request = client.get(server.url(c.path));
@@ -100,7 +100,7 @@ TEST_F(HttpClientTest, OnlyWebSchemesStartATransfer) {
         {"HTTP://" + hostPort + "/json", false},
         {"Https://" + hostPort + "/json", false},
     };
-    HttpClient client;
+    CurlHttpClient client;
     for (const SchemeCase& c : cases) {
         SCOPED_TRACE(c.url);
         const auto request = client.get(c.url);
@@ -119,7 +119,7 @@ TEST_F(HttpClientTest, OnlyWebSchemesStartATransfer) {
 
 TEST(HttpClientFailureTest, RefusedConnectionIsAnError) {
     const ClosedPort closed;
-    HttpClient client;
+    CurlHttpClient client;
     const auto request = client.get("http://127.0.0.1:" + std::to_string(closed.port()) + "/json");
     ASSERT_TRUE(pumpUntilDone(client, *request));
     EXPECT_EQ(request->error(), "Couldn't connect to server");
@@ -128,7 +128,7 @@ TEST(HttpClientFailureTest, RefusedConnectionIsAnError) {
 }
 
 TEST_F(HttpClientTest, StatusAndExtraHeaderLines) {
-    HttpClient client;
+    CurlHttpClient client;
     struct Case {
         std::string path;
         std::vector<std::string> headers;
@@ -165,7 +165,7 @@ TEST(HttpClientSafetyNetTest, LateConnectionLastsUntilTheConfiguredLimit) {
 
     testing_support::LateAcceptPort late(R"({"countryCode":"DE",})");
     late.openAfter(std::chrono::milliseconds(300));
-    HttpClient patient({.connectTimeoutMs = 4000, .totalTimeoutMs = 4000});
+    CurlHttpClient patient({.connectTimeoutMs = 4000, .totalTimeoutMs = 4000});
     const auto begun = std::chrono::steady_clock::now();
     const auto request = patient.get(late.url("/json"));
     ASSERT_TRUE(pumpUntilDone(patient, *request));
@@ -174,7 +174,7 @@ TEST(HttpClientSafetyNetTest, LateConnectionLastsUntilTheConfiguredLimit) {
     EXPECT_EQ(request->text(), R"({"countryCode":"DE",})");
 
     testing_support::LateAcceptPort never;
-    HttpClient strict({.connectTimeoutMs = 300, .totalTimeoutMs = 4000});
+    CurlHttpClient strict({.connectTimeoutMs = 300, .totalTimeoutMs = 4000});
     const auto cut = strict.get(never.url("/json"));
     ASSERT_TRUE(pumpUntilDone(strict, *cut));
     EXPECT_EQ(cut->error(), "Timeout was reached");
@@ -182,7 +182,7 @@ TEST(HttpClientSafetyNetTest, LateConnectionLastsUntilTheConfiguredLimit) {
 }
 
 TEST_F(HttpClientTest, SlowServerRunsIntoTheTotalTimeout) {
-    HttpClient client({.connectTimeoutMs = 2000, .totalTimeoutMs = 200});
+    CurlHttpClient client({.connectTimeoutMs = 2000, .totalTimeoutMs = 200});
     const auto request = client.get(server.url("/slow"));
     ASSERT_TRUE(pumpUntilDone(client, *request));
     EXPECT_EQ(request->error(), "Timeout was reached");
@@ -191,7 +191,7 @@ TEST_F(HttpClientTest, SlowServerRunsIntoTheTotalTimeout) {
 
 // Lifetimes in any order: a dropped request leaves the others alone and its late answer goes nowhere.
 TEST_F(HttpClientTest, DroppedRequestIsAbortedAndItsLateAnswerIgnored) {
-    HttpClient client;
+    CurlHttpClient client;
     auto dropped = client.get(server.url("/hold/dropped"));
     const auto kept = client.get(server.url("/hold/kept"));
     ASSERT_TRUE(pumpUntil(client, [&] { return server.heldCount() == 2; }));
@@ -210,14 +210,14 @@ TEST_F(HttpClientTest, DroppedRequestIsAbortedAndItsLateAnswerIgnored) {
 }
 
 TEST_F(HttpClientTest, RequestDroppedBeforeAnyPumpLeavesNothingPending) {
-    HttpClient client;
+    CurlHttpClient client;
     client.get(server.url("/json")).reset();
     EXPECT_EQ(client.pendingCount(), 0u);
     client.pump();
 }
 
 TEST_F(HttpClientTest, ClientDestroyedFirstCancelsPendingRequests) {
-    auto client = std::make_unique<HttpClient>();
+    auto client = std::make_unique<CurlHttpClient>();
     const auto finished = client->get(server.url("/json"));
     ASSERT_TRUE(pumpUntilDone(*client, *finished));
     const auto pending = client->get(server.url("/hold/orphan"));

@@ -1,4 +1,4 @@
-#include "platform/http/HttpClient.h"
+#include "platform/http/CurlHttpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 // pump() runs every frame, so neither an idle client nor one waiting on a silent server may allocate.
 TEST(HttpClientPumpTest, PumpDoesNotAllocateWhileNothingArrives) {
     test::TestServer server;
-    HttpClient client;
+    CurlHttpClient client;
     EXPECT_EQ(testing_support::allocationsDuring([&] {
                   for (int i = 0; i < 100; ++i) client.pump();
               }),
@@ -36,7 +36,7 @@ TEST(HttpClientPumpTest, PumpDoesNotAllocateWhileNothingArrives) {
 }
 
 TEST(HttpClientPumpTest, PumpDoesNotAllocateWhileScriptedAnswersWait) {
-    HttpClient client;
+    CurlHttpClient client;
     client.script("http://geo.example/slow", HttpScript::answer("late", 1000));
     client.script("http://geo.example/never", HttpScript::silence());
     const auto slow = client.get("http://geo.example/slow");

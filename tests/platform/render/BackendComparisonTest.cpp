@@ -27,6 +27,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/PointerInput.h"
 #include "tests/platform/render/Picture.h"
+#include "tests/support/SimulatedAds.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -90,6 +91,7 @@ class BackendComparison : public testing::TestWithParam<Case> {};
 TEST_P(BackendComparison, BothBackendsDrawTheFrameAlike) {
     const Case& c = GetParam();
     testing_support::TestWorld t;
+    testing_support::installSimulatedAds(t.world);
     registerAllComponents(t.world.types());
     t.world.setResources(std::make_unique<host::Resources>(GAME_RESOURCE_DIR, t.world.log()));
     t.world.scenes().setDirectory(GAME_SCENE_DIR);

@@ -24,6 +24,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/platform/render/Picture.h"
+#include "tests/support/SimulatedAds.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -37,6 +38,7 @@ struct ShippedScreen : testing_support::TestWorld {
     std::unique_ptr<host::render::FrameRenderer> renderer;
 
     ShippedScreen(const char* scene, int width, int height, float dpi) {
+        testing_support::installSimulatedAds(world);
         registerAllComponents(world.types());
         world.setResources(std::make_unique<host::Resources>(GAME_RESOURCE_DIR, world.log()));
         world.scenes().setDirectory(GAME_SCENE_DIR);
