@@ -49,7 +49,7 @@ bool WindowPlay::beforeFrame() {
             case host::window::GameWindow::Request::Quit: open = false; break;
             case host::window::GameWindow::Request::ToggleSidePanel:
                 panel_->setVisible(!panel_->visible());
-                window_->setSideWidth(panel_->visible() ? host::statepanel::StatePanel::kWidth : 0);
+                window_->setSideWidth(world_, panel_->visible() ? host::statepanel::StatePanel::kWidth : 0);
                 break;
             case host::window::GameWindow::Request::None: break;
         }

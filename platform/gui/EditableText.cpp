@@ -9,7 +9,12 @@ bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 
 }  // namespace
 
 void EditableText::setText(std::string_view text) {
-    text_ = utf8::isValid(text) ? std::string(text) : utf8::sanitized(text);
+    // Assigned in place: a line edited again and again keeps its storage.
+    if (utf8::isValid(text)) {
+        text_.assign(text);
+    } else {
+        text_ = utf8::sanitized(text);
+    }
     caret_ = text_.size();
 }
 

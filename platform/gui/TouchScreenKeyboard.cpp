@@ -14,6 +14,16 @@ std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::open(Gui& gui, std::st
     return keyboard;
 }
 
+bool TouchScreenKeyboard::reopen(Gui& gui, const std::shared_ptr<TouchScreenKeyboard>& keyboard,
+                                 std::string_view text) {
+    if (!gui.touchScreenKeyboardSupported()) return false;
+    keyboard->setText(text);
+    keyboard->status_ = Status::Visible;
+    keyboard->release();
+    gui.setKeyboard(keyboard);
+    return true;
+}
+
 bool TouchScreenKeyboard::type(std::string_view text) {
     if (!active()) return false;
     return line_.insert(text, options_.multiline);

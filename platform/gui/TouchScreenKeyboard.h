@@ -42,10 +42,15 @@ public:
     static std::shared_ptr<TouchScreenKeyboard> open(Gui& gui, std::string_view text) {
         return open(gui, text, Options{});
     }
+    /// Opens `keyboard` again with the text, as `open` does, reusing it (a field that comes back
+    /// to the typing allocates nothing); false on a device without an on-screen keyboard.
+    static bool reopen(Gui& gui, const std::shared_ptr<TouchScreenKeyboard>& keyboard, std::string_view text);
 
     const std::string& text() const { return line_.text(); }
     /// Byte offset of the caret in the text.
     std::size_t caret() const { return line_.caret(); }
+    /// The text with its caret.
+    const EditableText& line() const { return line_; }
     /// True once the player has finished entering.
     bool done() const { return status_ == Status::Done; }
     /// Shown and taking input.

@@ -1,6 +1,7 @@
 #include "platform/window/GameWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/core/World.h"
@@ -40,7 +41,19 @@ bool GameWindow::open(World& world, const char* title, bool software, std::strin
     if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     gameWidth_ = world.screen().width;
     gameHeight_ = world.screen().height;
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, gameWidth_, gameHeight_,
+    // A phone's screen can be taller than the desktop's: the window shows the game's picture
+    // scaled down to fit the display (never up), and the game keeps the screen it was given.
+    scale_ = 1.0f;
+    if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        scale_ = std::min({1.0f, static_cast<float>(usable.w - kDecorationWidth) / static_cast<float>(gameWidth_),
+                           static_cast<float>(usable.h - kDecorationHeight) / static_cast<float>(gameHeight_)});
+        scale_ = std::max(scale_, 0.05f);
+    }
+    windowWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(gameWidth_) * scale_)));
+    windowHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(gameHeight_) * scale_)));
+    // Scaled pictures are filtered, not sampled, so text stays readable.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth_, windowHeight_,
                                SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -58,21 +71,35 @@ bool GameWindow::open(World& world, const char* title, bool software, std::strin
     return true;
 }
 
-void GameWindow::setSideWidth(int width) {
-    sideWidth_ = std::max(0, width);
-    if (window_ != nullptr) SDL_SetWindowSize(window_, gameWidth_ + sideWidth_, gameHeight_);
+void GameWindow::setSideWidth(const World& world, int width) {
+    // The panel takes a strip of the window, at most half of it; the game's picture is fitted
+    // into the rest and the game keeps its screen.
+    sideWidth_ = std::clamp(width, 0, windowWidth_ / 2);
+    syncMap(world);
 }
 
 void GameWindow::syncMap(const World& world) {
-    map_.setScreen(world.screen().width, world.screen().height);
-    map_.setViewport(Viewport{0, 0, gameWidth_, gameHeight_});
+    const int screenWidth = std::max(1, world.screen().width);
+    const int screenHeight = std::max(1, world.screen().height);
+    map_.setScreen(screenWidth, screenHeight);
+    const int areaWidth = std::max(1, windowWidth_ - sideWidth_);
+    const float fit = std::min(static_cast<float>(areaWidth) / static_cast<float>(screenWidth),
+                               static_cast<float>(windowHeight_) / static_cast<float>(screenHeight));
+    const int width = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenWidth) * fit)));
+    const int height = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenHeight) * fit)));
+    map_.setViewport(Viewport{(areaWidth - width) / 2, (windowHeight_ - height) / 2, width, height});
 }
 
 void GameWindow::resized(World& world, int width, int height) {
-    // Within the largest picture the renderer draws.
+    windowWidth_ = std::max(1, width);
+    windowHeight_ = std::max(1, height);
+    sideWidth_ = std::min(sideWidth_, windowWidth_ / 2);
+    // The player's resize is a new screen for the game, at the scale the window was opened
+    // with; within the largest picture the renderer draws.
     constexpr int kMaxSide = render::FrameRenderer::kMaxSide;
-    gameWidth_ = std::clamp(width - sideWidth_, 1, kMaxSide);
-    gameHeight_ = std::clamp(height, 1, kMaxSide);
+    gameWidth_ =
+        std::clamp(static_cast<int>(std::lround(static_cast<float>(windowWidth_ - sideWidth_) / scale_)), 1, kMaxSide);
+    gameHeight_ = std::clamp(static_cast<int>(std::lround(static_cast<float>(windowHeight_) / scale_)), 1, kMaxSide);
     if (world.screen().width != gameWidth_ || world.screen().height != gameHeight_) {
         world.screen() = Screen{gameWidth_, gameHeight_};
         world.gui().setScreenSize({static_cast<float>(gameWidth_), static_cast<float>(gameHeight_)});

@@ -17,8 +17,9 @@ class FrameRenderer;
 namespace host::window {
 
 /// A desktop window that shows the game's pictures and turns the player's mouse and keys into
-/// the game's pointer, key, text and axis input. The game's screen is the window's left part;
-/// a side panel (a state panel) may take a strip on its right.
+/// the game's pointer, key, text and axis input. The game's picture fills the window, scaled down
+/// when the game's screen is larger than the display; a side panel (a state panel) may take a
+/// strip on its right.
 class GameWindow {
 public:
     /// What an event asks of the caller beyond the game's input.
@@ -35,9 +36,10 @@ public:
     SDL_Window* sdlWindow() const { return window_; }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
 
-    /// Gives the side panel `width` window pixels beside the game (0 hides it); the window grows
-    /// or shrinks by as much, so the game keeps its size.
-    void setSideWidth(int width);
+    /// Gives the side panel a strip of `width` window pixels (at most half the window; 0 hides
+    /// it) on the right; the window keeps its size, and the game's picture is fitted, whole and
+    /// scaled, into the rest.
+    void setSideWidth(const World& world, int width);
     int sideWidth() const { return sideWidth_; }
 
     /// Applies one event to the world. Keys and text go to the game unless `keyboardTaken` (the
@@ -63,7 +65,15 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
+    // Room left on the display for the window's frame and title bar.
+    static constexpr int kDecorationWidth = 16;
+    static constexpr int kDecorationHeight = 64;
+
     int sideWidth_ = 0;
+    int windowWidth_ = 0;
+    int windowHeight_ = 0;
+    // Window pixels per game pixel, fitted to the display when the window opened.
+    float scale_ = 1.0f;
     int gameWidth_ = 0;
     int gameHeight_ = 0;
     bool pressed_ = false;

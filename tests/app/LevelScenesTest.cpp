@@ -14,6 +14,8 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
+#include "platform/gui/KeyboardLayout.h"
+#include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/math/Math.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/render/FrameRenderer.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Text.h"
 #include "tests/platform/render/Picture.h"
 #include "tests/support/TestWorld.h"
@@ -406,6 +409,29 @@ TEST_F(SceneTour, EveryMenuOffersThePrivacyChoicesAndTheirCloseLeadsBack) {
         EXPECT_EQ(t.world.activeSceneName(), c.menu) << "Close returns to where the player came from";
         EXPECT_FALSE(t.world.app().quitRequested()) << c.menu;
     }
+}
+
+TEST_F(SceneTour, ATouchOnlyPlayerTypesTheBirthDateOnTheOnScreenKeyboard) {
+    start("BigHouseEvo");
+    auto* year = t.world.findByPath("UI/Form/BirthYear")->getComponent<host::InputField>();
+    year->activate();
+    ASSERT_NE(t.world.gui().keyboard(), nullptr) << "the field brings up the keyboard";
+    const host::KeyboardLayout layout(static_cast<float>(t.world.screen().width),
+                                      static_cast<float>(t.world.screen().height));
+    auto tap = [&](std::string_view label) {
+        for (const host::KeyboardKey& k : layout.keys()) {
+            if (k.label == label)
+                host::pointerTap(t.world, {k.rect.x + k.rect.width / 2, k.rect.y + k.rect.height / 2});
+        }
+        t.frames(1);
+    };
+    for (const char* key : {"1", "9", "8", "\u232B", "9", "0"}) tap(key);
+    EXPECT_EQ(year->text(), "1990") << "the field shows what the keyboard holds";
+    EXPECT_TRUE(year->isFocused());
+    tap("Done");
+    EXPECT_EQ(year->text(), "1990");
+    EXPECT_FALSE(year->isFocused());
+    EXPECT_EQ(t.world.gui().keyboard() != nullptr && t.world.gui().keyboard()->active(), false);
 }
 
 TEST_F(SceneTour, PrivacyChoicesAsTheFirstSceneCloseToTheMenu) {

@@ -194,8 +194,11 @@ TEST_F(ScriptedInputTest, TypingGoesToTheOpenKeyboardElseTheFocusedField) {
     ScriptedInput input(actions);
     std::ostringstream diag;
     input.applyDue(t.world, diag);
+    EXPECT_EQ(field.text(), "DE") << "typed on the keyboard the field opened";
+    EXPECT_EQ(diag.str(), "");
+    t.frames(1);
+    EXPECT_FALSE(field.isFocused()) << "Done ends the typing";
     EXPECT_EQ(field.text(), "DE");
-    EXPECT_EQ(diag.str(), "input line 3: no on-screen keyboard is open\n");
 
     auto keyboard = host::TouchScreenKeyboard::open(t.world.gui(), "");
     ASSERT_TRUE(parse("at 0 type FR\nat 0 keyboard-done\n")) << error;

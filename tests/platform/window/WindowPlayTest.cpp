@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gui/KeyboardLayout.h"
@@ -53,11 +54,12 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         std::string error;
-        ASSERT_TRUE(server_.start(error)) << error;
+        ASSERT_TRUE(server_.start(error, displaySize())) << error;
     }
     void TearDown() override {
         if (!dir_.empty()) fs::remove_all(dir_);
     }
+    virtual std::string displaySize() const { return "1920x1080x24"; }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     /// The X server of the test, and SDL's own software drawing, without GL even for the
@@ -70,13 +72,13 @@ protected:
     }
     /// Starts a window run of the first start and waits until its panel has been up for a
     /// moment; the window, 0 on failure.
-    unsigned long startGame(ChildProcess& game, window_test::XSession& x) {
+    unsigned long startGame(ChildProcess& game, window_test::XSession& x, std::vector<std::string> extra = {}) {
         std::string error;
         // A bound on the run, should the close never arrive; the test closes it long before.
-        EXPECT_TRUE(game.start(SCENEPLAY_PATH,
-                               {"--window", "--prefs", path("prefs.db"), "--offline-geo", "DE", "--seconds", "60"},
-                               env(), path("out.txt"), path("err.txt"), error))
-            << error;
+        std::vector<std::string> args = {"--window",  "--prefs", path("prefs.db"), "--offline-geo", "DE",
+                                         "--seconds", "60"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_TRUE(game.start(SCENEPLAY_PATH, args, env(), path("out.txt"), path("err.txt"), error)) << error;
         EXPECT_TRUE(x.open(server_.display())) << "no X test extension on " << server_.display();
         if (!game.running()) return 0;
         // The log goes out line by line in a window run: the panel shows once the country is
@@ -202,11 +204,17 @@ TEST_F(WindowPlay, RealClicksAndKeysFlipTheTogglesAndClosingTheWindowSavesTheSto
     ASSERT_EQ(at.height, 720);
 
     x.click(at.x + kPanelX, at.y + kAge16Y);
-    // F1 opens the state panel beside the game; the game keeps its size and place.
+    // F1 opens the state panel inside the window, which keeps its size: the game keeps its
+    // screen, and its picture is fitted into the rest, 820 of 1280 pixels wide, centred
+    // vertically.
     x.key("F1");
-    ASSERT_TRUE(waitFor([&] { return x.geometry(window).width == 1280 + kPanelWidth; }, 10s))
-        << "the window is " << x.geometry(window).width << " wide";
-    x.click(at.x + kPanelX, at.y + kPersonalisedAdsY);
+    const double fit = (1280.0 - kPanelWidth) / 1280.0;
+    const int top = (720 - static_cast<int>(std::lround(720 * fit))) / 2;
+    x.click(at.x + static_cast<int>(kPanelX * fit), at.y + top + static_cast<int>(kPersonalisedAdsY * fit));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(x.geometry(window).width, 1280);
+    EXPECT_EQ(x.geometry(window).height, 720);
+    EXPECT_NE(x.title(window).find(" - 1280x720"), std::string::npos) << x.title(window);
 
     // A smaller window is a smaller screen: the canvas scales by the geometric mean of the two
     // ratios, about 0.807 here, and "13 or older" (80 units above the centre) moves with it.
@@ -222,6 +230,40 @@ TEST_F(WindowPlay, RealClicksAndKeysFlipTheTogglesAndClosingTheWindowSavesTheSto
     EXPECT_EQ(pref("16AGEENABLED"), "1\n");
     EXPECT_EQ(pref("NPA"), "1\n");
     EXPECT_EQ(pref("13AGEENABLED"), "1\n");
+}
+
+/// A desktop less tall than a phone held upright.
+class WindowOnASmallDisplay : public WindowPlay {
+protected:
+    std::string displaySize() const override { return "1600x900x24"; }
+};
+
+TEST_F(WindowOnASmallDisplay, APortraitScreenIsScaledToFitTheDisplayAndTheStatePanelStaysInside) {
+    ChildProcess game;
+    window_test::XSession x;
+    const unsigned long window = startGame(game, x, {"--screen", "720x1280"});
+    ASSERT_NE(window, 0u);
+    const auto at = x.geometry(window);
+    // Whole on the display, the game's proportions kept; the game's screen stays 720 x 1280.
+    EXPECT_GE(at.x, 0);
+    EXPECT_GE(at.y, 0);
+    EXPECT_LE(at.y + at.height, 900);
+    EXPECT_LE(at.x + at.width, 1600);
+    EXPECT_NEAR(static_cast<double>(at.width) / at.height, 720.0 / 1280.0, 0.01);
+    EXPECT_NE(x.title(window).find(" - 720x1280"), std::string::npos) << x.title(window);
+
+    // "16 or older" sits 32 units above the centre (the canvas scale is 1 at 720 x 1280): a
+    // click on its scaled place ticks it.
+    const double scale = at.height / 1280.0;
+    x.click(at.x + static_cast<int>(360 * scale), at.y + static_cast<int>((640 - 32) * scale));
+    x.key("F1");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(x.geometry(window).width, at.width) << "F1 keeps the window's size";
+    EXPECT_EQ(x.geometry(window).height, at.height);
+    EXPECT_NE(x.title(window).find(" - 720x1280"), std::string::npos) << x.title(window);
+    x.close(window);
+    EXPECT_EQ(game.wait(20s), 0) << readFile(path("err.txt"));
+    EXPECT_EQ(pref("16AGEENABLED"), "1\n");
 }
 
 TEST_F(WindowPlay, RealKeysTypeOnTheOnScreenKeyboardThatATapOnTheFlagOpened) {

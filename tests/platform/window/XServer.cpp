@@ -33,7 +33,7 @@ XServer::~XServer() {
     waitpid(pid_, &status, 0);
 }
 
-bool XServer::start(std::string& error) {
+bool XServer::start(std::string& error, const std::string& size) {
     const std::string xvfb = program();
     if (xvfb.empty()) {
         error = "no Xvfb on PATH";
@@ -46,8 +46,7 @@ bool XServer::start(std::string& error) {
     }
     // The server writes its display number to the pipe once it takes clients.
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {xvfb,           "-displayfd", fd,    "-screen", "0",
-                                     "1920x1080x24", "-nolisten",  "tcp", "-noreset"};
+    std::vector<std::string> args = {xvfb, "-displayfd", fd, "-screen", "0", size, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -17,8 +17,9 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    /// Starts the server and waits until it takes clients; false with the reason.
-    bool start(std::string& error);
+    /// Starts the server with a screen of `size` ("WxHxDEPTH") and waits until it takes
+    /// clients; false with the reason.
+    bool start(std::string& error, const std::string& size = "1920x1080x24");
     /// ":N", for DISPLAY.
     const std::string& display() const { return display_; }
 
