@@ -6,7 +6,10 @@
 #include "consent/ChangeAgeTo13.h"
 #include "consent/ChangeAgeTo16.h"
 #include "consent/ChangeSettings.h"
+#include "consent/ConsentAgeQuestion.h"
+#include "consent/ConsentGate.h"
 #include "consent/NewOpenURL.h"
+#include "consent/PurposeToggle.h"
 #include "consent/moregamesurl.h"
 #include "consent/openurl.h"
 
@@ -17,6 +20,9 @@ void registerConsentComponents(host::TypeRegistry& registry) {
     registry.add<AcceptButton>("AcceptButton");
     registry.add<CalcularEdad>("CalcularEdad");
     registry.add<BirthDateForm>("BirthDateForm");
+    registry.add<ConsentGate>("ConsentGate");
+    registry.add<ConsentAgeQuestion>("ConsentAgeQuestion");
+    registry.add<PurposeToggle>("PurposeToggle");
     registry.add<NewOpenURL>("NewOpenURL");
     registry.add<moregamesurl>("moregamesurl");
     registry.add<openurl>("openurl");

@@ -19,6 +19,9 @@ inline constexpr std::string_view kConsentAgeAnswer = "CONSENTAGEANSWER";
 /// none), kept so that a later change of the proven age grants the same; absent after a decision
 /// by the personalised-ads toggle.
 inline constexpr std::string_view kConsentPurposes = "CONSENTPURPOSES";
+/// What the decision on record was made under (the grants of the settings in force and the
+/// privacy policy), so that askAgain "when-needed" sees when they change.
+inline constexpr std::string_view kConsentBasis = "CONSENTBASIS";
 /// The consent signals ad SDKs read besides the string, "granted" or "denied", in the order of
 /// ConsentMode's fields.
 inline constexpr std::array<std::string_view, 4> kConsentMode{"CONSENTMODE_ad_storage", "CONSENTMODE_ad_user_data",

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "consent/ConsentAges.h"
+#include "consent/ConsentGate.h"
 #include "consent/ConsentKeys.h"
 #include "consent/ConsentMode.h"
 #include "consent/tcf/TcString.h"
@@ -15,19 +16,19 @@
 #include "platform/text/Numbers.h"
 #include "region/RegionKeys.h"
 
-int ConsentString::provenByPanel(const host::PreferencesStore& store) {
+int ConsentString::provenByPanel(const host::PreferencesStore& store, bool askedAge) {
     if (store.getInt(consent_keys::kAge16) == 1) return 16;
     const std::int32_t answer = store.getInt(consent_keys::kConsentAgeAnswer);
-    if (answer >= ConsentAges::kYoungest && answer <= ConsentAges::kDefaultAge) return answer;
+    if (askedAge && answer >= ConsentAges::kYoungest && answer <= ConsentAges::kDefaultAge) return answer;
     if (store.getInt(consent_keys::kAge13) == 1) return 13;
     return 0;
 }
 
-ConsentString::Choices ConsentString::panelChoices(host::World& world) {
+ConsentString::Choices ConsentString::panelChoices(host::World& world, bool askedAge) {
     const host::PreferencesStore& store = world.prefs();
     Choices c;
     c.refusedPersonalisedAds = store.getInt(consent_keys::kNpa) == 1;
-    c.provenAge = provenByPanel(store);
+    c.provenAge = provenByPanel(store, askedAge);
     c.consentAge = ConsentAges::load(world.resources(), world.log()).ageFor(store.getString(region_keys::kCountryCode));
     return c;
 }
@@ -142,6 +143,7 @@ std::string ConsentString::write(host::World& world, const Choices& choices) {
         return {};
     }
     tcf::TcfKeys::write(store, model, encoded.text);
+    store.setString(consent_keys::kConsentBasis, ConsentGate::basisInForce(world));
     ConsentMode::fromModel(model, settings.adNetworkVendor).write(store);
     return encoded.text;
 }

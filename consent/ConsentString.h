@@ -39,11 +39,11 @@ public:
         bool belowConsentAge() const { return provenAge < consentAge; }
     };
 
-    /// The least age the panel's answers prove: 16 for "16 or older", the by-the-book answer's
-    /// age, 13 for "13 or older", else 0.
-    static int provenByPanel(const host::PreferencesStore& store);
+    /// The least age the panel's answers prove: 16 for "16 or older", the by-the-book question's
+    /// age when `askedAge` (that panel asks it), 13 for "13 or older", else 0.
+    static int provenByPanel(const host::PreferencesStore& store, bool askedAge = false);
     /// The panel's choices as the store holds them, for the stored country.
-    static Choices panelChoices(host::World& world);
+    static Choices panelChoices(host::World& world, bool askedAge = false);
     /// The choices of the decision on record, with another proven age (a birth date's).
     static Choices recordedChoices(host::World& world, int provenAge);
     /// The purposes the by-the-book panel's second layer recorded, if the decision on record

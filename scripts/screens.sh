@@ -21,4 +21,8 @@ for pair in de:DE fr:FR pl:PL el:GR bg:BG; do
     --date 2024-06-01 --screen 1280x720 --dpi 96 --seconds 1.1 --snapshot-at 1.0 "docs/screens/consent-$language.png" \
     "$@" Startup >/dev/null
 done
+rm -f "$store_dir/prefs.db"
+build/release/app/sceneplay --prefs "$store_dir/prefs.db" --offline-geo FR --date 2024-06-01 \
+  --screen 1280x720 --dpi 96 --language en --setting consent.style=by-the-book --input examples/screens-by-the-book.txt \
+  --seconds 2 "$@" Startup >/dev/null
 ls docs/screens/*.png

@@ -113,7 +113,8 @@ def startup():
     s.add("events", "EventSystem", components=[comp("EventSystem")])
 
     # The consent panel: shown by the detector for consent-region players only.
-    s.add("panel", "GDPRPanel", active=False, components=[comp("NewOpenURL")])
+    s.add("panel", "GDPRPanel", active=False, components=[
+        comp("ConsentGate", atStart=True, byTheBookPanel=ref("book")), comp("NewOpenURL")])
     toggles = [("age13", "Age13", "ChangeAgeTo13", "13 or older"),
                ("age16", "Age16", "ChangeAgeTo16", "16 or older"),
                ("npa", "PersonalisedAds", "ChangeSettings", "Personalised ads")]
@@ -136,6 +137,7 @@ def startup():
              ("close", "Close", "CloseAppNow", "Close")]
     for oid, name, op, caption in links:
         button(s, oid, name, "panel", [call("panel", op, "NewOpenURL")], caption)
+    by_the_book_panel(s)
 
     # The panel swaps these for the files of the same name in the density folder.
     s.add("labelStyle", "LabelStyle", components=[comp("SingleGUIStyle", style=style("LabelStyle"))])
@@ -154,6 +156,118 @@ def startup():
         comp("PlaceLocatorOnGlobe", countryDetection=ref("detector", "CountryDetection"), smoothMovement=True),
     ])
     return s
+
+
+# Every text the by-the-book consent panel shows a player, in one place.
+BY_THE_BOOK_TEXTS = {
+    "title": "Your privacy",
+    "explanation": "Ads keep this game free. Tell us your age and whether ads may be personalised for you. "
+                   "You can change this at any time.",
+    "ageQuestion": "I am {age} or older",
+    "personalisedAds": "Personalised ads",
+    "accept": "Accept",
+    "rejectAll": "Reject all",
+    "manageOptions": "Manage options",
+    "privacyPolicy": "Privacy policy",
+    "adNetworkPrivacy": "Ad network privacy",
+    "close": "Close",
+    "optionsTitle": "Manage options",
+    "vendor": "Vendor: Google Advertising Products",
+    "save": "Save choices",
+    "back": "Back",
+}
+# The framework's purposes the game asks for: the standard name and a one-line description.
+BY_THE_BOOK_PURPOSES = [
+    (1, "Store and/or access information on a device",
+     "Cookies and similar identifiers can be stored on and read from your device."),
+    (2, "Use limited data to select advertising",
+     "Ads can be chosen from limited data, such as this game and your rough location."),
+    (3, "Create profiles for personalised advertising",
+     "A profile of your interests can be built from your activity."),
+    (4, "Use profiles to select personalised advertising",
+     "Ads can be chosen for you from such a profile."),
+    (7, "Measure advertising performance",
+     "Data on the ads you see can be used to measure how well they work."),
+    (9, "Understand audiences through statistics or combinations of data from different sources",
+     "Reports on who sees ads and content can be made from your activity."),
+    (10, "Develop and improve services",
+     "Your activity can be used to improve this game and to build new features."),
+]
+
+
+def by_the_book_panel(s):
+    """The consent panel as European regulators ask for it (style "by-the-book"): nothing
+    pre-ticked, Reject all as prominent as Accept, a second layer with each purpose, and the
+    country's age asked as one question. The panel as designed hands over to it."""
+    t = BY_THE_BOOK_TEXTS
+    s.add("book", "ConsentByTheBook", active=False, components=[comp("Canvas"), comp("NewOpenURL")])
+    s.add("bookDim", "Dim", parent="book",
+          components=[comp("Image", anchorMin=[0, 0], anchorMax=[1, 1], sizeDelta=[0, 0], color=[0, 0, 0, 0.45])])
+
+    def label(oid, name, parent, value, ui_rect, size=16, color=None, alignment="UpperLeft", bold=False):
+        s.add(oid, name, parent=parent, components=[ui_rect, text(value, size, color, alignment, bold)])
+
+    def toggle(oid, name, parent, ui_rect, cls, shown, size=18, **fields):
+        s.add(oid, name, parent=parent, components=[comp("Toggle"), comp(cls, **fields), ui_rect])
+        s.add(oid + "Caption", "Caption", parent=oid,
+              components=[rect([-44, 0], [44, 0], anchor=(0, 0), anchor_max=(1, 1)),
+                          text(shown, size, alignment="MiddleLeft")])
+
+    def book_button(oid, name, parent, on_click, caption, ui_rect, color, size=17, bold=False, accept=False):
+        components = [comp("AcceptButton", askedAge=True)] if accept else []
+        s.add(oid, name, parent=parent, components=components + [comp("Button", onClick=on_click, color=color), ui_rect])
+        s.add(oid + "Caption", "Caption", parent=oid,
+              components=[text(caption, size, alignment="MiddleCenter", bold=bold)])
+
+    # First layer.
+    s.add("bookFirst", "First", parent="book")
+    s.add("bookCard", "Dialog", parent="bookFirst",
+          components=[comp("Image", sizeDelta=[620, 520], anchoredPosition=[0, 20], color=DIALOG, cornerRadius=18)])
+    label("bookTitle", "Title", "bookFirst", t["title"], rect([560, 44], [0, 250]), 30, bold=True, alignment="MiddleLeft")
+    label("bookText", "Explanation", "bookFirst", t["explanation"], rect([560, 80], [0, 186]), 16, MUTED)
+    toggle("bookAge", "AgeQuestion", "bookFirst", rect([560, 40], [0, 120]), "ConsentAgeQuestion", t["ageQuestion"],
+           m_Text=ref("bookAgeCaption", "Text"), caption=t["ageQuestion"])
+    toggle("bookNpa", "PersonalisedAds", "bookFirst", rect([560, 40], [0, 74]), "ChangeSettings",
+           t["personalisedAds"], m_Text=ref("bookNpaValue", "Text"))
+    s.add("bookNpaValue", "Value", parent="bookNpa", components=[
+        rect([260, 0], [0, 0], anchor=(1, 0), anchor_max=(1, 1), pivot=(1, 0.5)),
+        comp("Text", fontSize=12, alignment="MiddleRight", color=[0.55, 0.6, 0.68], developerLabel=True)])
+    # Accept and Reject all side by side, the same size and colour.
+    book_button("bookAccept", "Accept", "bookFirst", [call("bookAccept", "CallAcceptButton", "AcceptButton"),
+                                                      load("Menu")],
+                t["accept"], rect([272, 52], [-144, 8]), ACCENT, 20, True, accept=True)
+    book_button("bookReject", "RejectAll", "bookFirst", [call("bookReject", "CallRejectAllButton", "AcceptButton"),
+                                                         load("Menu")],
+                t["rejectAll"], rect([272, 52], [144, 8]), ACCENT, 20, True, accept=True)
+    book_button("bookManage", "ManageOptions", "bookFirst",
+                [set_active("ConsentByTheBook/First", False), set_active("ConsentByTheBook/Options", True)],
+                t["manageOptions"], rect([560, 44], [0, -52]), NEUTRAL, 17)
+    book_button("bookPrivacy", "PrivacyPolicy", "bookFirst", [call("book", "OpenPPURLNow", "NewOpenURL")],
+                t["privacyPolicy"], rect([274, 36], [-143, -108]), NEUTRAL, 15)
+    book_button("bookAdPrivacy", "AdNetworkPrivacy", "bookFirst", [call("book", "GooglePPURLNow", "NewOpenURL")],
+                t["adNetworkPrivacy"], rect([274, 36], [143, -108]), NEUTRAL, 15)
+    book_button("bookClose", "Close", "bookFirst", [call("book", "CloseAppNow", "NewOpenURL")],
+                t["close"], rect([160, 38], [0, -180]), [0.42, 0.2, 0.22], 16)
+
+    # Second layer: each purpose with its own toggle, off until the player turns it on.
+    s.add("bookOptions", "Options", parent="book", active=False)
+    s.add("bookOptionsCard", "Dialog", parent="bookOptions",
+          components=[comp("Image", sizeDelta=[620, 620], anchoredPosition=[0, 0], color=DIALOG, cornerRadius=18)])
+    label("bookOptionsTitle", "Title", "bookOptions", t["optionsTitle"], rect([580, 40], [0, 280]), 26, bold=True,
+          alignment="MiddleLeft")
+    for i, (purpose, name, description) in enumerate(BY_THE_BOOK_PURPOSES):
+        y = 200 - i * 56
+        toggle(f"bookPurpose{purpose}", f"Purpose{purpose}", "bookOptions", rect([580, 34], [0, y]), "PurposeToggle",
+               name, 14, purpose=purpose)
+        label(f"bookPurpose{purpose}Text", f"Purpose{purpose}Description", "bookOptions", description,
+              rect([536, 18], [22, y - 26]), 12, MUTED)
+    label("bookVendor", "Vendor", "bookOptions", t["vendor"], rect([580, 22], [0, -192]), 14)
+    book_button("bookSave", "SaveChoices", "bookOptions",
+                [call("bookSave", "CallSaveChoicesButton", "AcceptButton"), load("Menu")],
+                t["save"], rect([272, 44], [-144, -250]), ACCENT, 18, True, accept=True)
+    book_button("bookBack", "Back", "bookOptions",
+                [set_active("ConsentByTheBook/Options", False), set_active("ConsentByTheBook/First", True)],
+                t["back"], rect([272, 44], [144, -250]), NEUTRAL, 18)
 
 
 def menu():
@@ -193,14 +307,18 @@ def privacy_choices(startup_scene):
     s = Scene("PrivacyChoices")
     actions(s)
     s.add("events", "EventSystem", components=[comp("EventSystem")])
-    ids = {"panel"}
+    ids = {"panel", "book"}
     for obj in startup_scene.objects:
         if obj["id"] in ids or obj.get("parent") in ids:
             ids.add(obj["id"])
             copy = json.loads(json.dumps(obj))
-            copy.pop("active", None)
+            # The panel is shown at once; the by-the-book one only when the settings ask for it.
+            if obj["id"] == "panel":
+                copy.pop("active", None)
             s.objects.append(copy)
+    set_fields(s, "panel", "ConsentGate", atStart=False)
     set_fields(s, "close", "Button", onClick=[call("actions", "LoadPreviousScene", "SceneActions", "Menu")])
+    set_fields(s, "bookClose", "Button", onClick=[call("actions", "LoadPreviousScene", "SceneActions", "Menu")])
     return s
 
 

@@ -31,16 +31,42 @@ protected:
     }
 
     /// A run from `scene` with the test's store and events file and these input lines.
-    void play(const std::string& country, const std::vector<std::string>& input, double seconds,
-              const std::string& scene = "Startup") {
+    /// The run's log lines.
+    std::vector<std::string> play(const std::string& country, const std::vector<std::string>& input, double seconds,
+                                  const std::string& scene = "Startup", std::vector<std::string> extra = {},
+                                  const std::string& date = "2026-12-23") {
         std::ofstream script(path("input.txt"));
         for (const auto& line : input) script << line << '\n';
         script.close();
-        const auto r =
-            run({"--prefs", path("prefs.db"), "--events", path("events.jsonl"), "--offline-geo", country, "--date",
-                 "2026-12-23", "--input", path("input.txt"), "--seconds", std::to_string(seconds), scene});
-        ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_EQ(app_test::withoutSummary(r.err), "");
+        std::vector<std::string> args{"--prefs",       path("prefs.db"),  "--events",  path("events.jsonl"),
+                                      "--offline-geo", country,           "--date",    date,
+                                      "--input",       path("input.txt"), "--seconds", std::to_string(seconds)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(scene);
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(app_test::withoutSummary(r.err), "");
+        return app_test::splitLines(r.out);
+    }
+
+    /// The scenes the last run loaded, in order.
+    std::vector<std::string> scenes() const {
+        std::vector<std::string> out;
+        std::ifstream in(path("events.jsonl"));
+        std::string line;
+        while (std::getline(in, line)) {
+            auto e = nlohmann::json::parse(line);
+            if (e["event"] == "scene_loaded") out.push_back(e["scene"]);
+        }
+        return out;
+    }
+
+    std::vector<nlohmann::json> history() {
+        const auto r = run({"consent", "history", "--prefs", path("prefs.db")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<nlohmann::json> out;
+        for (const std::string& line : app_test::splitLines(r.out)) out.push_back(nlohmann::json::parse(line));
+        return out;
     }
 
     /// The store as `prefs list` prints it.
@@ -205,6 +231,114 @@ TEST_F(ConsentKeys, AStoredStringThatDoesNotDecodeIsReported) {
     const auto shown = run({"consent", "show", "--prefs", path("prefs.db")});
     EXPECT_EQ(shown.status, 1);
     EXPECT_EQ(shown.err, "sceneplay: the stored consent string does not decode: segment 1 is not base64url\n");
+}
+
+// --- Asking again only when needed ----------------------------------------------------------
+
+TEST_F(ConsentKeys, WhenNeededAsksOnlyWithoutAValidDecisionOnRecord) {
+    const std::vector<std::string> whenNeeded{"--setting", "consent.askAgain=when-needed"};
+    using ::testing::Contains;
+    // A fresh store: the panel.
+    auto lines = play("DE", {"at 1.0 click GDPRPanel/Age16", "at 2.0 click GDPRPanel/Accept"}, 3, "Startup", whenNeeded,
+                      "2026-01-10");
+    EXPECT_THAT(lines, Contains("ConsentGate: asking again: no decision on record"));
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"Startup", "Menu"}));
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+        const char* date;
+        const char* line;  // nullptr: no panel
+    };
+    const Case cases[] = {
+        {"a month later", {}, "2026-02-10", nullptr},
+        {"12 months later", {}, "2027-01-09", nullptr},
+        {"14 months later", {}, "2027-03-10", "ConsentGate: asking again: the decision is 13 months old or more"},
+        {"a new privacy policy",
+         {"--setting", "links.privacyPolicy=https://example.com/privacy-2"},
+         "2026-02-10",
+         "ConsentGate: asking again: the purposes or the privacy policy have changed since"},
+        {"other purposes asked",
+         {"--setting", "tcf.personalisedAdsAllowed.purposes=[1,2,3,4,7,8,9,10]"},
+         "2026-02-10",
+         "ConsentGate: asking again: the purposes or the privacy policy have changed since"},
+        {"a new vendor list",
+         {"--setting", "tcf.vendorListVersion=2"},
+         "2026-02-10",
+         "ConsentGate: asking again: it was made under another vendor-list version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> extra = whenNeeded;
+        extra.insert(extra.end(), c.extra.begin(), c.extra.end());
+        lines = play("DE", {}, 1, "Startup", extra, c.date);
+        if (c.line == nullptr) {
+            EXPECT_THAT(lines, Contains("ConsentGate: the decision on record is valid; no panel"));
+            EXPECT_EQ(scenes(), (std::vector<std::string>{"Startup", "Menu"}));
+        } else {
+            EXPECT_THAT(lines, Contains(c.line));
+            EXPECT_EQ(scenes(), (std::vector<std::string>{"Startup"})) << "the panel waits for the player";
+        }
+    }
+    // The default asks at every start, a valid decision or not.
+    play("DE", {}, 1, "Startup", {}, "2026-02-10");
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"Startup"}));
+}
+
+// --- The panel by the book ---------------------------------------------------------------------
+
+TEST_F(ConsentKeys, ByTheBookRejectAllRefusesEveryPurposeAndSavesAsAcceptDoes) {
+    play("FR", {"at 1.0 click ConsentByTheBook/First/AgeQuestion", "at 2.0 click ConsentByTheBook/First/RejectAll"}, 4,
+         "Startup", {"--setting", "consent.style=by-the-book"});
+    EXPECT_EQ(scenes(), (std::vector<std::string>{"Startup", "Menu"}));
+    auto keys = store();
+    EXPECT_EQ(keys["NPA"], 1);
+    EXPECT_EQ(keys["CONSENTAGEANSWER"], 15) << "France's age, asked as one question";
+    EXPECT_EQ(keys["BELOWCONSENTAGE"], 0);
+    EXPECT_EQ(keys["IABTCF_PurposeConsents"], "00000000000");
+    EXPECT_EQ(keys["IABTCF_VendorConsents"], "");
+    for (const char* signal : {"CONSENTMODE_ad_storage", "CONSENTMODE_ad_user_data", "CONSENTMODE_ad_personalization",
+                               "CONSENTMODE_analytics_storage"})
+        EXPECT_EQ(keys[signal], "denied") << signal;
+    const auto records = history();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["reason"], "reject all");
+    EXPECT_EQ(records[0]["npa"], 1);
+    const auto requests = loads();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back()["extras"], nlohmann::json::parse(R"([["npa","1"]])"));
+    EXPECT_EQ(requests.back()["consentMode"]["ad_storage"], "denied");
+}
+
+TEST_F(ConsentKeys, ByTheBookPreTicksNothingAndItsSecondLayerRecordsThePurposesChosen) {
+    const std::vector<std::string> book{"--setting", "consent.style=by-the-book"};
+    // Untouched, the first layer's Accept grants nothing: no age proven, personalised ads off.
+    play("DE", {"at 2.0 click ConsentByTheBook/First/Accept"}, 3, "Startup", book);
+    auto keys = store();
+    EXPECT_EQ(keys["NPA"], 1);
+    EXPECT_EQ(keys["IABTCF_PurposeConsents"], "00000000000");
+    EXPECT_EQ(keys["BELOWCONSENTAGE"], 1);
+
+    play("DE",
+         {"at 1.0 click ConsentByTheBook/First/AgeQuestion", "at 1.1 click ConsentByTheBook/First/ManageOptions",
+          "at 1.2 click ConsentByTheBook/Options/Purpose1", "at 1.3 click ConsentByTheBook/Options/Purpose3",
+          "at 1.4 click ConsentByTheBook/Options/Purpose4", "at 1.5 click ConsentByTheBook/Options/Purpose9",
+          "at 2.0 click ConsentByTheBook/Options/SaveChoices"},
+         3, "Startup", book);
+    keys = store();
+    EXPECT_EQ(keys["IABTCF_PurposeConsents"], "10110000100");
+    EXPECT_EQ(keys["NPA"], 0) << "the profile and its use allow personalised ads";
+    EXPECT_EQ(keys["AGEGROUP"], 4) << "16 or older in Germany";
+    EXPECT_EQ(keys["CONSENTMODE_ad_personalization"], "granted");
+    EXPECT_EQ(keys["CONSENTMODE_ad_user_data"], "denied") << "purpose 7 was not chosen";
+    EXPECT_EQ(history().back()["reason"], "manage options");
+
+    // The privacy choices show the second layer's choices again.
+    play("DE",
+         {"at 1.0 click Policy/PrivacyChoices", "at 1.5 click ConsentByTheBook/First/ManageOptions",
+          "at 1.7 click ConsentByTheBook/Options/Purpose9", "at 2.0 click ConsentByTheBook/Options/SaveChoices"},
+         3, "Menu", book);
+    EXPECT_EQ(store()["IABTCF_PurposeConsents"], "10110000000");
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST_F(GameFromOutside, TreeAndClassesDescribeTheShippedScenes) {
     const auto tree = run({"tree", "Startup"});
     ASSERT_EQ(tree.status, 0) << tree.err;
     const auto lines = app_test::splitLines(tree.out);
-    EXPECT_THAT(lines, ::testing::Contains("GDPRPanel  NewOpenURL, Canvas"));
+    EXPECT_THAT(lines, ::testing::Contains("GDPRPanel  ConsentGate, NewOpenURL, Canvas"));
     EXPECT_THAT(lines, ::testing::Contains("  GDPRPanel/Age16  Toggle, ChangeAgeTo16, UiRect"));
     EXPECT_THAT(lines, ::testing::Contains("    GDPRPanel/Age16/Value  Text, UiRect"));
 

@@ -122,7 +122,9 @@ TEST_F(Sceneplay, FirstStartRunsTheStoryIntoTheMenuWithAnAdultRequest) {
         if (line.rfind("IABTCF_", 0) != 0) own += line + "\n";
     }
     EXPECT_EQ(own,
-              "16AGEENABLED 1\nAGEGROUP 4\nBELOWCONSENTAGE 0\nCONSENTMODE_ad_personalization \"granted\"\n"
+              "16AGEENABLED 1\nAGEGROUP 4\nBELOWCONSENTAGE 0\n"
+              "CONSENTBASIS \"allowed=1,2,3,4,7,9,10/755;refused=1,2,7,9,10/755;withheld=3,4;"
+              "privacyPolicy=https://example.com/privacy\"\nCONSENTMODE_ad_personalization \"granted\"\n"
               "CONSENTMODE_ad_storage \"granted\"\nCONSENTMODE_ad_user_data \"granted\"\n"
               "CONSENTMODE_analytics_storage \"granted\"\nCountryCode \"DE\"\n");
 }

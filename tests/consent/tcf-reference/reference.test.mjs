@@ -167,6 +167,29 @@ for (const [country, toggles, below] of [['FR', ['Age13'], true], ['BE', ['Age13
   });
 }
 
+// The by-the-book panel: its second layer records exactly the purposes chosen, Reject all none.
+const BOOK = ['--setting', 'consent.style=by-the-book'];
+for (const chosen of [[1, 2, 7, 9], [1, 3, 4, 7], [10]]) {
+  test(`the by-the-book second layer with purposes ${chosen.join(', ')}`, () => {
+    withStore((prefs, dir) => {
+      const lines = ['at 1.0 click ConsentByTheBook/First/AgeQuestion', 'at 1.1 click ConsentByTheBook/First/ManageOptions'];
+      chosen.forEach((p, i) => lines.push(`at ${(1.2 + i / 10).toFixed(1)} click ConsentByTheBook/Options/Purpose${p}`));
+      lines.push('at 2.0 click ConsentByTheBook/Options/SaveChoices');
+      play(prefs, dir, lines, 3, 'Startup', 'DE', BOOK);
+      const personalised = [1, 3, 4].every((p) => chosen.includes(p));
+      checkConsent(storeOf(prefs), { age16: true, npa: !personalised, below: false, purposes: chosen });
+    });
+  });
+}
+
+test('the by-the-book Reject all grants nothing', () => {
+  withStore((prefs, dir) => {
+    play(prefs, dir, ['at 1.0 click ConsentByTheBook/First/AgeQuestion', 'at 2.0 click ConsentByTheBook/First/RejectAll'],
+      3, 'Startup', 'DE', BOOK);
+    checkConsent(storeOf(prefs), { age16: true, npa: true, below: false, purposes: [] });
+  });
+});
+
 test('outside the consent region no string is written', () => {
   withStore((prefs) => {
     execFileSync(sceneplay, ['--prefs', prefs, '--offline-geo', 'US', '--seconds', '2'], { stdio: 'ignore' });
