@@ -1,5 +1,6 @@
 // Resuming tasks that wait one frame or a time, per resume, against one virtual call per task.
-// Each iteration is one task phase of a frame over all tasks.
+// Each iteration is one frame of a world that holds nothing but the tasks, so the frame's own
+// fixed cost counts against the resumes (`BM_EmptyFrame` shows it).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int kTasks = 10000;
 constexpr float kFrame = 1.0f / 60.0f;
 
 /// The baseline's call: the same counter bump in a component's hook, called through the base
@@ -52,31 +52,41 @@ host::Task freeEveryTick(long long& count) {
 struct Stage {
     host::World world;
     std::vector<Sleeper*> sleepers;
-    std::vector<long long> counts = std::vector<long long>(kTasks, 0);
-    Stage() {
-        for (int i = 0; i < kTasks; ++i) sleepers.push_back(&world.createObject("s").addComponent<Sleeper>());
+    std::vector<long long> counts;
+    explicit Stage(int tasks) : counts(static_cast<std::size_t>(tasks), 0) {
+        for (int i = 0; i < tasks; ++i) sleepers.push_back(&world.createObject("s").addComponent<Sleeper>());
     }
 };
 
-/// One frame of a world that holds nothing but the tasks: its cost is the task phase.
+int tasksOf(const benchmark::State& state) { return static_cast<int>(state.range(1)); }
+
+/// One frame of a world that holds nothing but the tasks.
 template <class Start>
 void resumeLoop(benchmark::State& state, Start start) {
-    Stage s;
-    for (int i = 0; i < kTasks; ++i) start(s, i);
+    const int tasks = tasksOf(state);
+    Stage s(tasks);
+    for (int i = 0; i < tasks; ++i) start(s, i);
     s.world.frame(kFrame);
     for (auto _ : state) s.world.frame(kFrame);
-    state.SetItemsProcessed(state.iterations() * kTasks);
+    state.SetItemsProcessed(state.iterations() * tasks);
 }
 
 void virtualLoop(benchmark::State& state) {
+    const int tasks = tasksOf(state);
     host::World world;
     std::vector<host::Component*> raw;
-    for (int i = 0; i < kTasks; ++i) raw.push_back(&world.createObject("b").addComponent<Bumper>());
+    for (int i = 0; i < tasks; ++i) raw.push_back(&world.createObject("b").addComponent<Bumper>());
     for (auto _ : state) {
         for (host::Component* c : raw) c->update();
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kTasks);
+    state.SetItemsProcessed(state.iterations() * tasks);
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+    host::World world;
+    world.frame(kFrame);
+    for (auto _ : state) world.frame(kFrame);
 }
 
 void Figure_TaskResumeMember_Baseline(benchmark::State& state) { virtualLoop(state); }
@@ -97,10 +107,16 @@ void Figure_TaskResumeFree_Measured(benchmark::State& state) {
     });
 }
 
-// Argument 0: waiting for the next frame; 1: waiting a time.
-BENCHMARK(Figure_TaskResumeMember_Baseline)->Arg(0)->Arg(1);
-BENCHMARK(Figure_TaskResumeMember_Measured)->Arg(0)->Arg(1);
-BENCHMARK(Figure_TaskResumeFree_Baseline)->Arg(0)->Arg(1);
-BENCHMARK(Figure_TaskResumeFree_Measured)->Arg(0)->Arg(1);
+// First argument 0: waiting for the next frame, 1: waiting a time; the second is the tasks.
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int wait : {0, 1}) {
+        for (int tasks : {100, 1000, 10000}) b->Args({wait, tasks});
+    }
+}
+BENCHMARK(Figure_TaskResumeMember_Baseline)->Apply(sizes);
+BENCHMARK(Figure_TaskResumeMember_Measured)->Apply(sizes);
+BENCHMARK(Figure_TaskResumeFree_Baseline)->Apply(sizes);
+BENCHMARK(Figure_TaskResumeFree_Measured)->Apply(sizes);
+BENCHMARK(BM_EmptyFrame);
 
 }  // namespace

@@ -8,6 +8,11 @@ GameObject::GameObject(World& world, std::string name) : world_(world), name_(st
 
 GameObject::~GameObject() = default;
 
+void GameObject::setTag(std::string tag) {
+    tag_ = std::move(tag);
+    world_.componentsChanged();  // tag lookups are kept under the structure version
+}
+
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active || !isAlive()) return;
     activeSelf_ = active;

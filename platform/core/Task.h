@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SlabPool.h"
 #include "platform/core/Time.h"
 
 namespace host {
@@ -51,13 +53,76 @@ struct alignas(64) TaskState {
     bool finished() const { return status == TaskStatus::Done || status == TaskStatus::Dropped; }
 };
 
-/// A queued wait with what the task phase reads before it resumes the task (wake key, start
-/// order, frame), so draining and ordering the due tasks touch none of their states.
+/// A queued wait with its wake key (time, or frame), so that draining reads no task state.
 struct Wake {
     TaskState* task;  // null once unscheduled
-    void* frame;
-    std::uint64_t order;
-    double key;  // wake time, or wake frame
+    double key;
+};
+
+/// A growable array of waits, so that the push a wait makes compiles to a few stores (its
+/// growth stays out of line and out of the coroutine's registers).
+class WakeList {
+public:
+    WakeList() = default;
+    WakeList(const WakeList&) = delete;
+    WakeList& operator=(const WakeList&) = delete;
+    ~WakeList() { delete[] data_; }
+    friend void swap(WakeList& a, WakeList& b) noexcept {
+        std::swap(a.data_, b.data_);
+        std::swap(a.size_, b.size_);
+        std::swap(a.capacity_, b.capacity_);
+    }
+
+    std::size_t size() const { return size_; }
+    const Wake* data() const { return data_; }
+    Wake& operator[](std::size_t i) { return data_[i]; }
+    const Wake& operator[](std::size_t i) const { return data_[i]; }
+    const Wake& back() const { return data_[size_ - 1]; }
+    void clear() { size_ = 0; }
+    void push(TaskState* task, double key) {
+        if (size_ == capacity_) [[unlikely]]
+            grow(capacity_ * 2);
+        data_[size_++] = {task, key};
+    }
+    void reserve(std::size_t n) {
+        if (n > capacity_) grow(n);
+    }
+    /// Drops the first n entries.
+    void eraseFront(std::size_t n);
+
+private:
+    [[gnu::noinline]] void grow(std::size_t capacity);
+
+    Wake* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+/// A queue of waits in wake order, and whether they also lie in start order: then a phase whose
+/// due tasks all come from this queue resumes it as it is, without sorting a copy.
+struct WaitQueue {
+    WakeList list;
+    std::size_t head = 0;
+    std::uint64_t lastOrder = 0;
+    bool outOfOrder = false;
+
+    void push(TaskState& s, std::int32_t& slot, double key, std::uint64_t order) {
+        slot = static_cast<std::int32_t>(list.size());
+        outOfOrder |= order < lastOrder;
+        lastOrder = order;
+        list.push(&s, key);
+    }
+    bool inStartOrder() const { return !outOfOrder; }
+    bool empty() const { return head == list.size(); }
+    bool noneDue(double now) const { return empty() || list[head].key > now; }
+    /// Keys only grow along the queue.
+    bool allDue(double now) const { return !empty() && list.back().key <= now; }
+    void clear() {
+        list.clear();
+        head = 0;
+        lastOrder = 0;
+        outOfOrder = false;
+    }
 };
 
 /// The scheduler's queues that a wait adds to. They live here so that a frame wait, and a time
@@ -65,29 +130,25 @@ struct Wake {
 struct WaitQueues {
     explicit WaitQueues(const Time& t) : time(t) {}
     const Time& time;
-    std::vector<Wake> frameList;  // by wake frame, which only grows
-    std::size_t frameHead = 0;
+    double nextFrame = 1.0;  // the frame a frame wait ends in; set as each frame begins
+    WaitQueue frames;        // by wake frame, which only grows
     // Time waits that arrive in wake order (the usual case: equal waits started in turn) queue
     // here, at constant cost; the scheduler's heap takes the rest.
-    std::vector<Wake> timeRun;
-    std::size_t timeRunHead = 0;
+    WaitQueue timeRun;
     double runBackAt = 0.0;
     std::uint64_t runBackOrder = 0;
 
     void waitFrame(TaskState& s) {
         s.status = TaskStatus::WaitingFrame;
-        s.frameSlot = static_cast<std::int32_t>(frameList.size());
-        frameList.push_back({&s, s.handle.address(), s.order, static_cast<double>(time.frameCount() + 1)});
+        frames.push(s, s.frameSlot, nextFrame, s.order);
     }
     /// False when the wait ends before the last one queued: it belongs in the heap.
     bool waitInTurn(TaskState& s, double at) {
         s.status = TaskStatus::WaitingTime;
         s.resumeAt = at;
-        const bool inTurn =
-            timeRunHead == timeRun.size() || at > runBackAt || (at == runBackAt && s.order > runBackOrder);
+        const bool inTurn = timeRun.empty() || at > runBackAt || (at == runBackAt && s.order > runBackOrder);
         if (!inTurn) return false;
-        s.runSlot = static_cast<std::int32_t>(timeRun.size());
-        timeRun.push_back({&s, s.handle.address(), s.order, at});
+        timeRun.push(s, s.runSlot, at, s.order);
         runBackAt = at;
         runBackOrder = s.order;
         return true;
@@ -158,7 +219,11 @@ private:
 namespace detail {
 
 struct TaskPromise {
-    std::shared_ptr<TaskState> state = std::make_shared<TaskState>();
+    // States and frames come from slabs, so the tasks a scene starts together lie together.
+    std::shared_ptr<TaskState> state = std::allocate_shared<TaskState>(SlabAllocator<TaskState>{});
+
+    static void* operator new(std::size_t bytes) { return SlabPool::allocate(bytes); }
+    static void operator delete(void* frame, std::size_t bytes) noexcept { SlabPool::release(frame, bytes); }
 
     TaskPromise() = default;
     /// Member coroutines: remember the component so the task never resumes into a destroyed one.

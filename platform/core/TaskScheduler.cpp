@@ -21,6 +21,20 @@ void TaskPromise::unhandled_exception() {
     if (state->scheduler != nullptr) state->scheduler->log().warning("Task ended by an exception: " + what);
 }
 
+void WakeList::grow(std::size_t capacity) {
+    capacity = capacity < 16 ? 16 : capacity;
+    auto* data = new Wake[capacity];
+    std::copy(data_, data_ + size_, data);
+    delete[] data_;
+    data_ = data;
+    capacity_ = capacity;
+}
+
+void WakeList::eraseFront(std::size_t n) {
+    std::copy(data_ + n, data_ + size_, data_);
+    size_ -= n;
+}
+
 void waitOutOfTurn(TaskState& state) { state.scheduler->waitInHeap(state); }
 
 void TaskPromise::TaskAwaiter::await_suspend(std::coroutine_handle<>) const {
@@ -57,9 +71,10 @@ TaskScheduler::TaskScheduler(const Time& time, Log& log) : time_(time), log_(log
     tasks_.reserve(kRoom);
     finished_.reserve(kRoom);
     timeHeap_.reserve(kRoom);
-    queues_.timeRun.reserve(kRoom);
-    queues_.frameList.reserve(kRoom);
+    queues_.timeRun.list.reserve(kRoom);
+    queues_.frames.list.reserve(kRoom);
     due_.reserve(kRoom);
+    resuming_.reserve(kRoom);
     dropQueue_.reserve(kRoom);
 }
 
@@ -77,9 +92,7 @@ void TaskScheduler::clear() {
     }
     timeHeap_.clear();
     queues_.timeRun.clear();
-    queues_.timeRunHead = 0;
-    queues_.frameList.clear();
-    queues_.frameHead = 0;
+    queues_.frames.clear();
     finished_.clear();
     for (auto& t : tasks) {
         if (t->handle) t->handle.destroy();
@@ -201,15 +214,20 @@ void TaskScheduler::waitInHeap(TaskState& state) {
 
 void TaskScheduler::unschedule(TaskState& state) {
     if (state.heapSlot >= 0) heapRemove(static_cast<std::size_t>(state.heapSlot));
+    // The queue a phase is resuming holds it too, until the phase reaches it.
+    for (const std::int32_t slot : {state.runSlot, state.frameSlot}) {
+        const auto i = static_cast<std::size_t>(slot);
+        if (slot >= 0 && i < resuming_.size() && resuming_[i].task == &state) resuming_[i].task = nullptr;
+    }
     unqueue(queues_.timeRun, state, state.runSlot);
-    unqueue(queues_.frameList, state, state.frameSlot);
+    unqueue(queues_.frames, state, state.frameSlot);
 }
 
-void TaskScheduler::unqueue(std::vector<Wake>& queue, TaskState& state, std::int32_t& slot) {
+void TaskScheduler::unqueue(WaitQueue& queue, TaskState& state, std::int32_t& slot) {
     // Draining leaves the slots of the tasks it takes as they were (it does not touch their
     // states), so a slot counts only while its entry still names the task.
     const auto i = static_cast<std::size_t>(slot);
-    if (slot >= 0 && i < queue.size() && queue[i].task == &state) queue[i].task = nullptr;
+    if (slot >= 0 && i < queue.list.size() && queue.list[i].task == &state) queue.list[i].task = nullptr;
     slot = -1;
 }
 
@@ -263,71 +281,95 @@ void TaskScheduler::heapRemove(std::size_t i) {
     }
 }
 
-template <class IsDue>
-void TaskScheduler::drainQueue(std::vector<Wake>& queue, std::size_t& head, std::int32_t TaskState::*slot,
-                               std::vector<Due>& out, IsDue due) {
-    while (head < queue.size()) {
-        const Wake& w = queue[head];
+void TaskScheduler::drainQueue(WaitQueue& queue, double now, std::int32_t TaskState::*slot, std::vector<Due>& out) {
+    detail::WakeList& list = queue.list;
+    std::size_t& head = queue.head;
+    while (head < list.size()) {
+        const Wake& w = list[head];
         if (w.task != nullptr) {
-            if (!due(w.key)) break;
-            out.push_back({w.order, w.task, w.frame});
+            if (w.key > now) break;
+            out.push_back({w.task->order, w.task});
         }
         ++head;
     }
-    if (head == queue.size()) {
+    if (head == list.size()) {
         queue.clear();
-        head = 0;
-    } else if (head > queue.size() / 2) {
+    } else if (head > list.size() / 2) {
         // Drop the consumed front so the queue does not grow without end.
-        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
+        list.eraseFront(head);
         head = 0;
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-            if (queue[i].task != nullptr) queue[i].task->*slot = static_cast<std::int32_t>(i);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].task != nullptr) list[i].task->*slot = static_cast<std::int32_t>(i);
         }
     }
 }
+
+inline void TaskScheduler::resumeWaiting(TaskState& t) {
+    if (t.status != TaskStatus::WaitingTime && t.status != TaskStatus::WaitingFrame) return;
+    // step(), without its depth count: the phase holds one.
+    t.status = TaskStatus::Running;
+    t.handle.resume();
+    if (t.status != TaskStatus::Dropped && t.handle.done()) finish(t);
+}
+
+void TaskScheduler::resumeAll(WaitQueue& queue) {
+    // Swapped out, so that the waits these resumes queue go to an empty queue (and wait for the
+    // next phase) while this one is read.
+    swap(resuming_, queue.list);
+    const std::size_t head = queue.head;
+    queue.clear();
+    ++depth_;  // nothing is collected while resuming_ holds tasks
+    const std::size_t n = resuming_.size();
+    for (std::size_t i = head; i < n; ++i) {
+        // An entry still set is a task still waiting: a drop or finish clears it.
+        TaskState* t = resuming_[i].task;
+        if (t == nullptr) continue;
+        t->status = TaskStatus::Running;
+        t->handle.resume();
+        if (t->handle.done() && t->status != TaskStatus::Dropped) finish(*t);
+    }
+    --depth_;
+    resuming_.clear();
+}
+
+void TaskScheduler::resumeSorted() {
+    const auto byStart = [](const Due& a, const Due& b) { return a.order < b.order; };
+    if (!std::is_sorted(due_.begin(), due_.end(), byStart)) std::sort(due_.begin(), due_.end(), byStart);
+    ++depth_;  // nothing is collected while due_ holds tasks
+    // Nothing adds to due_ while its tasks run: only this phase fills it.
+    for (const Due& d : due_) resumeWaiting(*d.task);
+    --depth_;
+    due_.clear();
+}
+
+void TaskScheduler::beginFrame() { queues_.nextFrame = static_cast<double>(time_.frameCount() + 1); }
 
 void TaskScheduler::resumeReady() {
     const double now = time_.timeAsDouble();
     const auto frame = static_cast<double>(time_.frameCount());
     // Only what is due is touched. Due tasks resume in start order, as they always have; tasks
     // started or re-waiting during this phase wait for the next one.
+    WaitQueue& frames = queues_.frames;
+    WaitQueue& run = queues_.timeRun;
+    const bool heapDue = !timeHeap_.empty() && timeHeap_.front()->resumeAt <= now;
+    if (!heapDue) {
+        // The usual frame: every due task waits in one queue, in start order.
+        if (run.noneDue(now)) {
+            if (frames.noneDue(frame)) return;
+            if (frames.inStartOrder() && frames.allDue(frame)) return resumeAll(frames);
+        } else if (frames.noneDue(frame) && run.inStartOrder() && run.allDue(now)) {
+            return resumeAll(run);
+        }
+    }
     due_.clear();
-    drainQueue(queues_.frameList, queues_.frameHead, &TaskState::frameSlot, due_,
-               [frame](double at) { return at <= frame; });
-    drainQueue(queues_.timeRun, queues_.timeRunHead, &TaskState::runSlot, due_, [now](double at) { return at <= now; });
+    drainQueue(frames, frame, &TaskState::frameSlot, due_);
+    drainQueue(run, now, &TaskState::runSlot, due_);
     while (!timeHeap_.empty() && timeHeap_.front()->resumeAt <= now) {
         TaskState* t = timeHeap_.front();
-        due_.push_back({t->order, t, t->handle.address()});
+        due_.push_back({t->order, t});
         heapRemove(0);
     }
-    if (due_.empty()) return;
-    const auto byStart = [](const Due& a, const Due& b) { return a.order < b.order; };
-    if (!std::is_sorted(due_.begin(), due_.end(), byStart)) std::sort(due_.begin(), due_.end(), byStart);
-    ++depth_;  // nothing is collected while due_ holds tasks
-    // Nothing adds to due_ while its tasks run: only this phase fills it.
-    const Due* due = due_.data();
-    const std::size_t n = due_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        // The tasks' states and frames lie all over the heap: fetch a few ahead, and the component
-        // of a member coroutine once its state has arrived.
-        constexpr std::size_t kAhead = 8;
-        if (i + kAhead < n) {
-            __builtin_prefetch(due[i + kAhead].task, 1);
-            __builtin_prefetch(due[i + kAhead].frame, 1);
-        }
-        if (i + kAhead / 2 < n) {
-            if (Component* c = due[i + kAhead / 2].task->bound) __builtin_prefetch(c, 1);
-        }
-        TaskState& t = *due[i].task;
-        if (t.status != TaskStatus::WaitingTime && t.status != TaskStatus::WaitingFrame) continue;
-        // step(), without its depth count: the phase holds one.
-        t.status = TaskStatus::Running;
-        t.handle.resume();
-        if (t.status != TaskStatus::Dropped && t.handle.done()) finish(t);
-    }
-    --depth_;
-    due_.clear();
+    if (!due_.empty()) resumeSorted();
 }
 
 void TaskScheduler::collect() {

@@ -20,6 +20,8 @@ public:
 
     /// Runs the first step now, inside this call.
     TaskRef start(Component& owner, Task task);
+    /// Called as each frame begins, once the frame count has grown.
+    void beginFrame();
     /// Resumes every task whose wait is over (the frame's task phase).
     void resumeReady();
     /// Drops the tasks the component owns or runs the body of, without resuming them.
@@ -47,15 +49,18 @@ private:
     void waitInHeap(detail::TaskState& state);
     void unschedule(detail::TaskState& state);
     using Wake = detail::Wake;
+    using WaitQueue = detail::WaitQueue;
     struct Due {
         std::uint64_t order;
         detail::TaskState* task;
-        void* frame;
     };
-    static void unqueue(std::vector<Wake>& queue, detail::TaskState& state, std::int32_t& slot);
-    template <class IsDue>
-    static void drainQueue(std::vector<Wake>& queue, std::size_t& head, std::int32_t detail::TaskState::*slot,
-                           std::vector<Due>& out, IsDue due);
+    static void unqueue(WaitQueue& queue, detail::TaskState& state, std::int32_t& slot);
+    static void drainQueue(WaitQueue& queue, double now, std::int32_t detail::TaskState::*slot, std::vector<Due>& out);
+    /// Resumes the whole of one queue, which lies in start order.
+    void resumeAll(WaitQueue& queue);
+    void resumeSorted();
+    /// Resumes a task taken from a wait queue, if it still waits.
+    void resumeWaiting(detail::TaskState& t);
     static void link(Component& c, detail::TaskState& state, std::int32_t& slot);
     static void unlink(Component& c, std::int32_t& slot);
     // Time waits: a binary min-heap on (resumeAt, order).
@@ -72,6 +77,7 @@ private:
     detail::WaitQueues queues_;
     std::vector<detail::TaskState*> timeHeap_;
     std::vector<Due> due_;
+    detail::WakeList resuming_;  // the queue that resumeAll runs, swapped out
     std::vector<detail::TaskState*> dropQueue_;
     bool dropping_ = false;
     std::uint64_t nextOrder_ = 0;

@@ -93,7 +93,7 @@ void World::refreshHooks(Component& c) {
     HookList* lists[3] = {&updateList_, &fixedList_, &guiList_};
     for (int k = 0; k < 3; ++k) {
         if ((c.hooks_ & (1u << k)) == 0) continue;
-        const bool listed = c.hookSlot_[k] >= 0;
+        const bool listed = HookList::listed(c.hookSlot_[k]);
         if (runs && !listed) lists[k]->insert(c);
         if (!runs && listed) lists[k]->remove(c);
     }
@@ -227,10 +227,25 @@ void World::dontDestroyOnLoad(GameObject& object) {
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
-    for (GameObject* o : objects()) {
-        if (o->compareTag(tag) && o->activeInHierarchy()) return o;
+    const auto scan = [this, tag]() -> GameObject* {
+        for (GameObject* o : objects()) {
+            if (o->compareTag(tag) && o->activeInHierarchy()) return o;
+        }
+        return nullptr;
+    };
+    for (TagAnswer& a : tagAnswers_) {
+        if (a.tag != tag) continue;
+        if (a.version != structureVersion_) {
+            a.object = scan();
+            a.version = structureVersion_;
+        }
+        return a.object;
     }
-    return nullptr;
+    // A few tags are looked up over and over; any others are scanned for without being kept.
+    constexpr std::size_t kKept = 16;
+    GameObject* found = scan();
+    if (tagAnswers_.size() < kKept) tagAnswers_.push_back({std::string(tag), structureVersion_, found});
+    return found;
 }
 
 GameObject* World::findByPath(std::string_view path) const {
@@ -392,6 +407,7 @@ void World::frame(float realDeltaSeconds) {
     time_.deltaTime_ = dt;
     time_.time_ += static_cast<double>(dt);
     ++time_.frameCount_;
+    tasks_.beginFrame();
     smoothWindow_[smoothCount_ % 8] = dt;
     ++smoothCount_;
     const int n = std::min(smoothCount_, 8);

@@ -108,10 +108,11 @@ public:
         if (orderDirty_) sweepOrder();
         return order_;
     }
-    /// Changes whenever a component is added or destroyed, or an object is destroyed, activated,
-    /// deactivated or re-parented: a lookup cached under one value stays valid while it holds.
+    /// Changes whenever a component is added or destroyed, or an object is made, destroyed,
+    /// re-tagged, activated, deactivated or re-parented: a lookup cached under one value stays valid while it holds.
     std::uint64_t structureVersion() const { return structureVersion_; }
-    /// First active object with the tag.
+    /// First active object with the tag. Answers are kept until the structure changes, so a
+    /// lookup in every frame does not scan the scene.
     GameObject* findWithTag(std::string_view tag) const;
     /// The active object tagged "MainCamera".
     GameObject* mainCamera() const { return findWithTag("MainCamera"); }
@@ -239,6 +240,12 @@ private:
     std::uint64_t nextScheduleOrder_ = 0;
     std::uint64_t structureVersion_ = 0;
     std::vector<GameObject*> walk_;  // scratch for hierarchy walks that run no hooks
+    struct TagAnswer {
+        std::string tag;
+        std::uint64_t version;
+        GameObject* object;  // null: no active object has the tag
+    };
+    mutable std::vector<TagAnswer> tagAnswers_;
     int hookDepth_ = 0;
 
     std::string sceneName_;

@@ -271,6 +271,43 @@ TEST_F(LifecycleTest, LookupsFindActiveObjectsOnly) {
     EXPECT_EQ(all.size(), 2u);
 }
 
+TEST_F(LifecycleTest, TagLookupsFollowEveryChangeOfTheScene) {
+    // Each step changes what the lookup must answer, after the answer before it was kept.
+    GameObject& parent = t.world.createObject("parent");
+    GameObject& first = t.world.createObject("first", &parent);
+    EXPECT_EQ(t.world.mainCamera(), nullptr);
+    first.setTag("MainCamera");
+    EXPECT_EQ(t.world.mainCamera(), &first);
+    parent.setActive(false);
+    EXPECT_EQ(t.world.mainCamera(), nullptr);
+    GameObject& second = t.world.createObject("second");
+    second.setTag("MainCamera");
+    EXPECT_EQ(t.world.mainCamera(), &second);
+    first.transform().setParent(nullptr, true);
+    EXPECT_EQ(t.world.mainCamera(), &first);
+    t.world.destroy(first);
+    EXPECT_EQ(t.world.mainCamera(), &second);
+    second.setTag("Untagged");
+    EXPECT_EQ(t.world.mainCamera(), nullptr);
+}
+
+TEST_F(LifecycleTest, ObjectsReactivatedOutOfOrderUpdateInCreationOrder) {
+    std::vector<GameObject*> objects;
+    for (const char* label : {"a", "b", "c", "d"}) {
+        GameObject& o = t.world.createObject(label);
+        o.addComponent<Recorder>().label = label;
+        objects.push_back(&o);
+    }
+    t.frames(1);
+    for (GameObject* o : objects) o->setActive(false);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) (*it)->setActive(true);
+    // One of them leaves again before the lists are merged.
+    objects[1]->setActive(false);
+    events.clear();
+    t.frames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.update", "c.update", "d.update"}));
+}
+
 TEST_F(LifecycleTest, OperationsByName) {
     GameObject& o = t.world.createObject("o");
     auto& r = o.addComponent<Recorder>();

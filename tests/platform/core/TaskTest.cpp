@@ -162,4 +162,66 @@ TEST(TaskTest, PendingTasksAreFreedWithTheWorld) {
     EXPECT_FALSE(r.done());
 }
 
+/// Tasks that note each resume in one shared journal, and an update hook that can start a task
+/// before the frame's task phase.
+class Journal : public Component {
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::string lateName;
+    long long lateAtFrame = -1;
+    bool waitsTime = false;
+    Component* victim = nullptr;
+
+    Task Repeats(std::string name) {
+        for (;;) {
+            journal->push_back(name);
+            if (victim != nullptr && time().frameCount() >= 1) {
+                world().destroy(victim->gameObject());
+                victim = nullptr;
+            }
+            if (waitsTime) {
+                co_await WaitForSeconds{0.0f};
+            } else {
+                co_await WaitForNextFrame{};
+            }
+        }
+    }
+    void update() override {
+        if (time().frameCount() == lateAtFrame) (void)startTask(Repeats(lateName));
+    }
+};
+
+TEST(TaskTest, TasksDueTogetherResumeInStartOrder) {
+    // "late" starts in an update hook of frame 1 and waits before "early" waits again in the
+    // task phase: the next frame still resumes "early" first.
+    TestWorld t;
+    std::vector<std::string> journal;
+    auto& j = t.world.createObject("j").addComponent<Journal>();
+    j.journal = &journal;
+    j.lateName = "late";
+    j.lateAtFrame = 1;
+    (void)j.startTask(j.Repeats("early"));
+    t.frames(3);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early", "late", "early", "early", "late", "early", "late"}));
+}
+
+TEST(TaskTest, ATaskDestroyedByAnotherInTheSamePhaseDoesNotResume) {
+    for (const bool waitsTime : {false, true}) {
+        TestWorld t;
+        std::vector<std::string> journal;
+        auto& killer = t.world.createObject("killer").addComponent<Journal>();
+        auto& victim = t.world.createObject("victim").addComponent<Journal>();
+        for (Journal* j : {&killer, &victim}) {
+            j->journal = &journal;
+            j->waitsTime = waitsTime;
+        }
+        (void)killer.startTask(killer.Repeats("killer"));
+        TaskRef v = victim.startTask(victim.Repeats("victim"));
+        killer.victim = &victim;
+        t.frames(3);
+        EXPECT_TRUE(v.dropped()) << waitsTime;
+        EXPECT_EQ(journal, (std::vector<std::string>{"killer", "victim", "killer", "killer", "killer"})) << waitsTime;
+    }
+}
+
 }  // namespace
