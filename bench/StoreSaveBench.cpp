@@ -103,9 +103,9 @@ struct SaveAndFloor {
         const auto start = Clock::now();
         const bool saved = store.save();
         const auto mid = Clock::now();
-        const bool wrote = ::pwrite(floorFd, floorBytes.data(), floorBytes.size(), 0) ==
-                               static_cast<ssize_t>(floorBytes.size()) &&
-                           ::fdatasync(floorFd) == 0;
+        const bool wrote =
+            ::pwrite(floorFd, floorBytes.data(), floorBytes.size(), 0) == static_cast<ssize_t>(floorBytes.size()) &&
+            ::fdatasync(floorFd) == 0;
         const auto end = Clock::now();
         saveSeconds = std::chrono::duration<double>(mid - start).count();
         floorSeconds = std::chrono::duration<double>(end - mid).count();
