@@ -75,7 +75,6 @@ public:
     bool isTriggerSet(std::string_view name) const;
     /// Every trigger fired, oldest first (the oldest are dropped beyond a few hundred).
     const std::vector<std::string>& triggerHistory() const { return triggerHistory_; }
-    void clearTriggerHistory() { triggerHistory_.clear(); }
 
     AnimatorStateInfo getCurrentAnimatorStateInfo(int layer) const;
     bool isInTransition(int layer) const;
@@ -84,7 +83,6 @@ public:
 
     // Set-up, by scene data or tests.
     void setStates(std::vector<std::string> fullNames);
-    void setInitialState(std::string fullName) { initialState_ = std::move(fullName); }
     void addTransition(AnimatorTransition transition);
     const std::vector<std::string>& states() const { return states_; }
 

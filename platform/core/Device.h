@@ -31,7 +31,6 @@ public:
         fixed_ = true;
         date_ = date;
     }
-    void useSystemClock() { fixed_ = false; }
 
 private:
     bool fixed_ = false;

@@ -14,16 +14,11 @@ public:
     float smoothDeltaTime() const { return smoothDeltaTime_; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
-    float fixedDeltaTime() const { return fixedDeltaTime_; }
-    void setFixedDeltaTime(float step) { fixedDeltaTime_ = step > 0.0f ? step : fixedDeltaTime_; }
-    /// Unscaled seconds since start.
-    double realtimeSinceStartup() const { return realtime_; }
     long long frameCount() const { return frameCount_; }
 
 private:
     friend class World;
     double time_ = 0.0;
-    double realtime_ = 0.0;
     float deltaTime_ = 0.0f;
     float smoothDeltaTime_ = 0.0f;
     float timeScale_ = 1.0f;

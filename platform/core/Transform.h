@@ -34,7 +34,6 @@ public:
     Quat rotation() const;
     void setRotation(Quat worldRotation);
     Vec3 eulerAngles() const { return quatToEuler(rotation()); }
-    void setEulerAngles(Vec3 degrees) { setRotation(eulerToQuat(degrees)); }
 
     Vec3 forward() const { return host::rotate(rotation(), kForward); }
     Vec3 right() const { return host::rotate(rotation(), kRight); }

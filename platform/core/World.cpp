@@ -402,7 +402,6 @@ void World::performSceneLoad() {
 
 void World::frame(float realDeltaSeconds) {
     if (!(realDeltaSeconds >= 0.0f)) realDeltaSeconds = 0.0f;
-    time_.realtime_ += realDeltaSeconds;
     const float dt = realDeltaSeconds * time_.timeScale_;
     time_.deltaTime_ = dt;
     time_.time_ += static_cast<double>(dt);

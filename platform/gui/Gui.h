@@ -65,7 +65,6 @@ public:
     /// Key code of the current event; KeyCode::None (0) for an event that is not a key press.
     KeyCode keyCode() const { return current_.type == GuiEventType::KeyDown ? current_.keyCode : KeyCode::None; }
     bool isLayoutPass() const { return current_.type == GuiEventType::Layout; }
-    bool isRepaintPass() const { return current_.type == GuiEventType::Repaint; }
 
     /// Transforms all drawing and pointer input of the controls that follow; identity at the
     /// start of every pass.

@@ -156,10 +156,10 @@ struct GlBackend::Context {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;  // a 1x1 pbuffer where surfaceless contexts are missing
-    GLuint scene = 0, grid = 0, layer = 0;
+    GLuint scene = 0, grid = 0, layer = 0, flat = 0;
     GLint sceneViewProjection = -1, sceneCamera = -1, sceneKey = -1, sceneFill = -1, sceneLight = -1;
     GLint gridViewProjection = -1, gridColor = -1;
-    GLint layerScreen = -1, layerTexture = -1;
+    GLint layerScreen = -1, layerTexture = -1, flatScreen = -1;
     GLuint meshVao[3] = {}, meshVbo[3] = {}, meshIbo[3] = {}, instanceVbo = 0;
     GLsizei meshIndices[3] = {};
     GLuint gridVao = 0, gridVbo = 0;
@@ -177,6 +177,7 @@ struct GlBackend::Context {
             glDeleteProgram(scene);
             glDeleteProgram(grid);
             glDeleteProgram(layer);
+            glDeleteProgram(flat);
             glDeleteVertexArrays(3, meshVao);
             glDeleteBuffers(3, meshVbo);
             glDeleteBuffers(3, meshIbo);
@@ -280,6 +281,9 @@ bool GlBackend::init(std::string& error) {
     if (c.grid == 0) return false;
     c.layer = program(shaders::kLayerVert, shaders::kLayerFrag, error);
     if (c.layer == 0) return false;
+    c.flat = program(shaders::kFlatVert, shaders::kFlatFrag, error);
+    if (c.flat == 0) return false;
+    c.flatScreen = glGetUniformLocation(c.flat, "uScreen");
     c.sceneViewProjection = glGetUniformLocation(c.scene, "uViewProjection");
     c.sceneCamera = glGetUniformLocation(c.scene, "uCamera");
     c.sceneKey = glGetUniformLocation(c.scene, "uKeyLight");
@@ -317,7 +321,7 @@ bool GlBackend::init(std::string& error) {
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(40));
-        for (GLuint a = 4; a <= 9; ++a) {
+        for (GLuint a = 4; a <= 12; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -434,15 +438,10 @@ bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
         const float w = static_cast<float>(width_);
         const float h = static_cast<float>(height_);
         const float horizon = frame.camera.horizon();
-        const float shape[4] = {w * 0.5f, horizon * 0.5f, w, std::max(horizon, 1.0f)};
-        const float style[4] = {0.0f, 0.0f, kFill, 0.0f};
         const Vec4 sky[4] = {L::kSkyTop, L::kSkyTop, L::kSkyHorizon, L::kSkyHorizon};
-        const int noClip[4] = {0, 0, 0, 0};
-        useBatch(0, false, noClip);
-        quad(Affine2D{}, Rect{0.0f, 0.0f, w, horizon}, shape, style, sky);
-        const float floorShape[4] = {w * 0.5f, (horizon + h) * 0.5f, w, h};
+        flatQuad(Rect{0.0f, 0.0f, w, horizon}, sky);
         const Vec4 floor[4] = {L::kFloor, L::kFloor, L::kFloor, L::kFloor};
-        quad(Affine2D{}, Rect{0.0f, horizon, w, h - horizon}, floorShape, style, floor);
+        flatQuad(Rect{0.0f, horizon, w, h - horizon}, floor);
         flushLayer();
         drawScene(frame);
     }
@@ -481,6 +480,11 @@ void GlBackend::drawScene(const FrameDrawData& frame) {
         }
         std::memcpy(in.scale, &scale[0], sizeof in.scale);
         std::memcpy(in.color, &s.color[0], sizeof in.color);
+        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(s.model)));
+        for (int col = 0; col < 3; ++col) {
+            for (int row = 0; row < 3; ++row) in.normal[col * 4 + row] = normal[col][row];
+            in.normal[col * 4 + 3] = 0.0f;
+        }
         instances_[mesh].push_back(in);
     }
 
@@ -533,6 +537,8 @@ void GlBackend::drawScene(const FrameDrawData& frame) {
             glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
         glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 64));
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 80));
+        for (GLuint a = 0; a < 3; ++a)
+            glVertexAttribPointer(10 + a, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 96 + a * 16));
         glDrawElementsInstanced(GL_TRIANGLES, c.meshIndices[m], GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(list.size()));
         first += list.size();
@@ -567,11 +573,11 @@ void GlBackend::drawScene(const FrameDrawData& frame) {
     glBindVertexArray(0);
 }
 
-void GlBackend::useBatch(unsigned texture, bool clip, const int* clipRect) {
+void GlBackend::useBatch(unsigned texture, bool clip, const int* clipRect, bool flat) {
     if (!batches_.empty()) {
         Batch& last = batches_.back();
         const bool sameClip = last.clip == clip && (!clip || std::equal(clipRect, clipRect + 4, last.clipRect));
-        if (sameClip && (texture == 0 || last.texture == 0 || last.texture == texture)) {
+        if (sameClip && last.flat == flat && (texture == 0 || last.texture == 0 || last.texture == texture)) {
             if (texture != 0) last.texture = texture;
             return;
         }
@@ -580,6 +586,7 @@ void GlBackend::useBatch(unsigned texture, bool clip, const int* clipRect) {
     b.first = static_cast<int>(vertices_.size());
     b.texture = texture;
     b.clip = clip;
+    b.flat = flat;
     if (clip) std::copy(clipRect, clipRect + 4, b.clipRect);
     batches_.push_back(b);
 }
@@ -602,6 +609,13 @@ void GlBackend::quad(const Affine2D& m, const Rect& r, const float shape[4], con
     }
     for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back(v[i]);
     batches_.back().count += 6;
+}
+
+void GlBackend::flatQuad(const Rect& r, const Vec4 colors[4]) {
+    const int noClip[4] = {0, 0, 0, 0};
+    useBatch(0, false, noClip, true);
+    const float none[4] = {0, 0, 0, 0};
+    quad(Affine2D{}, r, none, none, colors);
 }
 
 unsigned GlBackend::textureOf(const std::shared_ptr<const Texture2D>& texture) {
@@ -645,21 +659,23 @@ void GlBackend::addLayerStep(const FrameDrawData& frame, const Draw2D& d) {
         return Rect{x.x - by, x.y - by, x.width + 2.0f * by, x.height + 2.0f * by};
     };
     switch (d.kind) {
-        case Draw2D::Kind::Paint: {
-            useBatch(0, false, noClip);
-            const auto w = static_cast<float>(frame.width);
-            const auto h = static_cast<float>(frame.height);
-            const float shape[4] = {w * 0.5f, h * 0.5f, w + 8.0f, h + 8.0f};
-            const float style[4] = {0.0f, 0.0f, kFill, 0.0f};
-            quad(Affine2D{}, Rect{0.0f, 0.0f, w, h}, shape, style, colors);
+        case Draw2D::Kind::Paint:
+            flatQuad(Rect{0.0f, 0.0f, static_cast<float>(frame.width), static_cast<float>(frame.height)}, colors);
             return;
-        }
         case Draw2D::Kind::FillRect:
         case Draw2D::Kind::FillRounded:
         case Draw2D::Kind::StrokeRounded:
         case Draw2D::Kind::GradientRounded: {
             if (r.width <= 0.0f || r.height <= 0.0f) return;
             if (d.color.a <= 0.0f && d.kind != Draw2D::Kind::GradientRounded) return;
+            if (d.kind == Draw2D::Kind::FillRect && m.b == 0.0f && m.c == 0.0f) {
+                // Square corners along the screen's axes need no shape worked out per pixel.
+                const Vec2 p0 = m.apply(Vec2(r.x, r.y));
+                const Vec2 p1 = m.apply(Vec2(r.x + r.width, r.y + r.height));
+                flatQuad(Rect{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::abs(p1.x - p0.x), std::abs(p1.y - p0.y)},
+                         colors);
+                return;
+            }
             useBatch(0, false, noClip);
             const float shape[4] = {r.x + r.width * 0.5f, r.y + r.height * 0.5f, r.width * 0.5f, r.height * 0.5f};
             const bool border = d.kind == Draw2D::Kind::StrokeRounded;
@@ -755,8 +771,16 @@ void GlBackend::flushLayer() {
         glBufferData(GL_ARRAY_BUFFER, c.layerCapacity, nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
+    glUseProgram(c.flat);
+    glUniform2f(c.flatScreen, static_cast<float>(width_), static_cast<float>(height_));
+    glUseProgram(c.layer);
+    bool flat = false;
     for (const Batch& b : batches_) {
         if (b.count == 0) continue;
+        if (b.flat != flat) {
+            flat = b.flat;
+            glUseProgram(flat ? c.flat : c.layer);
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture != 0 ? b.texture : c.white);
         if (b.clip) {
             glEnable(GL_SCISSOR_TEST);

@@ -55,12 +55,14 @@ private:
         int count = 0;
         unsigned texture = 0;
         bool clip = false;
+        bool flat = false;
         int clipRect[4] = {0, 0, 0, 0};
     };
     struct Instance {
         float model[16];
         float scale[4];
         float color[4];
+        float normal[12];  // the normal matrix's columns, each padded to four
     };
     struct TextureEntry {
         std::weak_ptr<const Texture2D> texture;
@@ -76,7 +78,9 @@ private:
     void flushLayer();
     void quad(const Affine2D& m, const Rect& bounds, const float shape[4], const float style[4], const Vec4 colors[4],
               const Vec2* uv = nullptr);
-    void useBatch(unsigned texture, bool clip, const int* clipRect);
+    void useBatch(unsigned texture, bool clip, const int* clipRect, bool flat = false);
+    /// A fill of one colour per corner over a screen rectangle, without per-pixel shading.
+    void flatQuad(const Rect& r, const Vec4 colors[4]);
     unsigned textureOf(const std::shared_ptr<const Texture2D>& texture);
 
     Settings settings_;

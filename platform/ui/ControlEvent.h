@@ -21,7 +21,6 @@ public:
     void addListener(const EngineObject& subscriber, std::function<void(Args...)> listener) {
         add(subscriber.anchor(), std::move(listener));
     }
-    void removeAllListeners() { listeners_.clear(); }
     /// Listeners whose subscriber is still alive.
     std::size_t listenerCount() const {
         std::size_t n = 0;

@@ -24,7 +24,6 @@ public:
     /// nullptr when nothing is selected or the selection was destroyed.
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
     GameObject* firstSelectedGameObject() const { return firstSelected_.get(); }
-    void setFirstSelectedGameObject(GameObject* object) { firstSelected_ = object; }
 
     /// Deselects the old selection and selects `object` (nullptr clears), telling the selectable
     /// controls of both objects. Selecting the current selection again does nothing; a selection

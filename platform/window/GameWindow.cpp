@@ -36,6 +36,9 @@ bool GameWindow::open(World& world, const char* title, bool software, std::strin
         error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY names one)";
         return false;
     }
+    // A GL context of SDL's own (even one behind its window surface) would take the thread's
+    // current context from the gl renderer's.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     gameWidth_ = world.screen().width;
     gameHeight_ = world.screen().height;
     // A phone's screen can be taller than the desktop's: the window shows the game's picture

@@ -54,8 +54,6 @@ public:
     /// Shows what was drawn since drawPicture.
     void present();
 
-    const WindowInputMap& inputMap() const { return map_; }
-
 private:
     void resized(World& world, int width, int height);
     void syncMap(const World& world);

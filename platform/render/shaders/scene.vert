@@ -12,6 +12,9 @@ layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
 layout(location = 8) in vec4 aScale;  // xyz: the unit solid's scale; w: half a capsule's straight part
 layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec3 aNormal0;  // the model's normal matrix, by columns
+layout(location = 11) in vec3 aNormal1;
+layout(location = 12) in vec3 aNormal2;
 
 uniform mat4 uViewProjection;
 uniform vec3 uCamera;
@@ -27,7 +30,7 @@ void main() {
     vec4 world = model * vec4(aPosition * aScale.xyz + lift * aHalf, 1.0);
     vec3 centre = (model * vec4(aCentre.xyz * aScale.xyz + lift * aCentre.w, 1.0)).xyz;
     vec3 scale = max(abs(aScale.xyz), vec3(1e-6)) * sign(aScale.xyz + vec3(1e-12));
-    vec3 normal = transpose(inverse(mat3(model))) * (aNormal / scale);
+    vec3 normal = mat3(aNormal0, aNormal1, aNormal2) * (aNormal / scale);
     float len = length(normal);
     // Faces turned away from the camera are dropped whole, as the cairo backend drops them.
     if (len < 1e-12 || dot(normal, uCamera - centre) <= 0.0) {
