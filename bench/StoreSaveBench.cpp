@@ -1,4 +1,5 @@
-// A store save against the plain way to replace a small file durably: write, flush, rename.
+// A store save against the I/O it cannot avoid: overwriting as many bytes in an existing file
+// and flushing them.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 /// A fresh folder on the disk the temp folder is on, removed afterwards.
 struct Folder {
@@ -45,61 +48,94 @@ void fill(host::PreferencesStore& store, int keys, int generation) {
     }
 }
 
-bool writeFlushRename(const fs::path& folder, const std::string& bytes) {
-    const std::string temp = (folder / "state.tmp").string();
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    return ok && std::rename(temp.c_str(), (folder / "state").c_str()) == 0;
+/// Bytes this process has passed to write() so far.
+std::size_t bytesWritten() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::size_t value = 0;
+    while (io >> name >> value) {
+        if (name == "wchar:") return value;
+    }
+    return 0;
 }
 
-/// The size of the store file that holds `keys` keys.
-std::size_t storeSize(int keys) {
+/// A store of `keys` keys and, beside it on the same disk, the floor: an existing file that is
+/// overwritten in place with as many bytes as a save writes, then flushed. Both benchmarks run
+/// the save and the floor in turn and each times one of them, so both meet the disk in the same
+/// state (a flush right after another write costs far less than one after an idle gap).
+struct SaveAndFloor {
     Folder folder;
     host::Log log;
-    const fs::path path = folder.path / "prefs.db";
-    {
-        host::PreferencesStore store(std::make_unique<host::SqlitePreferencesBackend>(path.string()), log);
-        fill(store, keys, 1);
-        store.save();
-    }
-    return static_cast<std::size_t>(fs::file_size(path));
-}
+    host::PreferencesStore store;
+    int keys;
+    int generation = 0;
+    int floorFd = -1;
+    std::string floorBytes;
 
-void baseline(benchmark::State& state, std::size_t size) {
-    Folder folder;
-    const std::string bytes(size, 'x');
-    for (auto _ : state) {
-        if (!writeFlushRename(folder.path, bytes)) state.SkipWithError("write failed");
-    }
-}
-
-void measured(benchmark::State& state, int keys) {
-    Folder folder;
-    host::Log log;
-    host::PreferencesStore store(std::make_unique<host::SqlitePreferencesBackend>((folder.path / "prefs.db").string()),
-                                 log);
-    fill(store, keys, 0);
-    store.save();
-    int generation = 1;
-    // Only the save is timed: the keys are set beforehand, as a game sets them over its frames.
-    for (auto _ : state) {
+    explicit SaveAndFloor(int count)
+        : store(std::make_unique<host::SqlitePreferencesBackend>((folder.path / "prefs.db").string()), log),
+          keys(count) {
         fill(store, keys, generation++);
-        const auto start = std::chrono::steady_clock::now();
-        if (!store.save()) state.SkipWithError("save failed");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        store.save();
+        // What a save writes, on average over enough saves to include the log's checkpoints.
+        constexpr int kSaves = 40;
+        const std::size_t before = bytesWritten();
+        for (int i = 0; i < kSaves; ++i) {
+            fill(store, keys, generation++);
+            store.save();
+        }
+        floorBytes.assign((bytesWritten() - before) / kSaves, 'x');
+        floorFd = ::open((folder.path / "floor").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        if (floorFd >= 0) {
+            (void)!::write(floorFd, floorBytes.data(), floorBytes.size());
+            ::fsync(floorFd);
+        }
     }
+    ~SaveAndFloor() {
+        if (floorFd >= 0) ::close(floorFd);
+    }
+    SaveAndFloor(const SaveAndFloor&) = delete;
+    SaveAndFloor& operator=(const SaveAndFloor&) = delete;
+
+    /// One save and one floor write; returns their times in seconds.
+    bool turn(double& saveSeconds, double& floorSeconds) {
+        fill(store, keys, generation++);  // untimed, as a game sets keys over its frames
+        const auto start = Clock::now();
+        const bool saved = store.save();
+        const auto mid = Clock::now();
+        const bool wrote =
+            ::pwrite(floorFd, floorBytes.data(), floorBytes.size(), 0) == static_cast<ssize_t>(floorBytes.size()) &&
+            ::fdatasync(floorFd) == 0;
+        const auto end = Clock::now();
+        saveSeconds = std::chrono::duration<double>(mid - start).count();
+        floorSeconds = std::chrono::duration<double>(end - mid).count();
+        return saved && wrote;
+    }
+};
+
+void alternate(benchmark::State& state, int keys, bool timeTheSave) {
+    SaveAndFloor s(keys);
+    if (s.floorFd < 0) {
+        state.SkipWithError("cannot make the floor file");
+        return;
+    }
+    for (auto _ : state) {
+        double save = 0.0;
+        double floor = 0.0;
+        if (!s.turn(save, floor)) state.SkipWithError("save or write failed");
+        state.SetIterationTime(timeTheSave ? save : floor);
+    }
+    state.counters["bytes_per_save"] = static_cast<double>(s.floorBytes.size());
 }
 
-void Figure_StoreSave10_Baseline(benchmark::State& state) { baseline(state, 4096); }
-void Figure_StoreSave10_Measured(benchmark::State& state) { measured(state, 10); }
-void Figure_StoreSave1010_Baseline(benchmark::State& state) { baseline(state, storeSize(1010)); }
-void Figure_StoreSave1010_Measured(benchmark::State& state) { measured(state, 1010); }
+void Figure_StoreSave10_Baseline(benchmark::State& state) { alternate(state, 10, false); }
+void Figure_StoreSave10_Measured(benchmark::State& state) { alternate(state, 10, true); }
+void Figure_StoreSave1010_Baseline(benchmark::State& state) { alternate(state, 1010, false); }
+void Figure_StoreSave1010_Measured(benchmark::State& state) { alternate(state, 1010, true); }
 
-BENCHMARK(Figure_StoreSave10_Baseline)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Figure_StoreSave10_Baseline)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Figure_StoreSave10_Measured)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(Figure_StoreSave1010_Baseline)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Figure_StoreSave1010_Baseline)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Figure_StoreSave1010_Measured)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 /// The earlier way, for comparison: reopen, set up, rewrite every row under a rollback journal

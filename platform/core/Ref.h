@@ -4,6 +4,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "platform/core/SlabPool.h"
+
 namespace host {
 
 namespace detail {
@@ -16,10 +18,21 @@ struct Anchor {
 /// Base of everything a reference can point at: scene objects and components.
 class EngineObject {
 public:
-    EngineObject() : anchor_(std::make_shared<detail::Anchor>()) {}
+    EngineObject() : anchor_(std::allocate_shared<detail::Anchor>(SlabAllocator<detail::Anchor>{})) {}
     EngineObject(const EngineObject&) = delete;
     EngineObject& operator=(const EngineObject&) = delete;
     virtual ~EngineObject() { anchor_->alive = false; }
+
+    // Objects and components come from slabs: what a scene makes lies together, and an unload
+    // returns each block to its slab instead of the general heap.
+    static void* operator new(std::size_t bytes) { return SlabPool::allocate(bytes); }
+    static void* operator new(std::size_t bytes, std::align_val_t align) {
+        return SlabPool::allocate(bytes, static_cast<std::size_t>(align));
+    }
+    static void operator delete(void* block, std::size_t bytes) noexcept { SlabPool::release(block, bytes); }
+    static void operator delete(void* block, std::size_t bytes, std::align_val_t align) noexcept {
+        SlabPool::release(block, bytes, static_cast<std::size_t>(align));
+    }
 
     /// False once the object has been destroyed (its memory may still be pending release).
     bool isAlive() const { return anchor_->alive; }

@@ -16,7 +16,7 @@ constexpr bool kPooled = true;
 
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = SlabPool::kLargest / kGrain;
-constexpr std::size_t kSlabBytes = 64 * 1024;
+constexpr std::size_t kSlabBytes = std::size_t{64} * 1024;
 
 struct FreeBlock {
     FreeBlock* next;
