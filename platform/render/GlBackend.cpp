@@ -100,6 +100,11 @@ void roundMesh(std::vector<MeshVertex>& v, std::vector<unsigned short>& idx) {
     }
 }
 
+/// GL takes offsets into the bound buffer as pointers.
+const void* bufferOffset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr)
+}
+
 bool compile(GLuint shader, const char* source, std::string& error) {
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -314,13 +319,13 @@ bool GlBackend::init(std::string& error) {
                      GL_STATIC_DRAW);
         constexpr auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, bufferOffset(0));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, bufferOffset(12));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, bufferOffset(24));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(40));
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, bufferOffset(40));
         for (GLuint a = 4; a <= 12; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
@@ -344,7 +349,7 @@ bool GlBackend::init(std::string& error) {
     std::size_t offset = 0;
     for (GLuint a = 0; a < 5; ++a) {
         glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, layerStride, reinterpret_cast<void*>(offset));
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, layerStride, bufferOffset(offset));
         offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
     }
     glBindVertexArray(0);
@@ -534,11 +539,13 @@ void GlBackend::drawScene(const FrameDrawData& frame) {
         constexpr auto stride = static_cast<GLsizei>(sizeof(Instance));
         const std::size_t base = first * sizeof(Instance);
         for (GLuint a = 0; a < 4; ++a)
-            glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 16));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 64));
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 80));
+            glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                  bufferOffset(base + static_cast<std::size_t>(a) * 16));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, bufferOffset(base + 64));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, bufferOffset(base + 80));
         for (GLuint a = 0; a < 3; ++a)
-            glVertexAttribPointer(10 + a, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 96 + a * 16));
+            glVertexAttribPointer(10 + a, 3, GL_FLOAT, GL_FALSE, stride,
+                                  bufferOffset(base + 96 + static_cast<std::size_t>(a) * 16));
         glDrawElementsInstanced(GL_TRIANGLES, c.meshIndices[m], GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(list.size()));
         first += list.size();

@@ -121,7 +121,8 @@ bool loadFace(FT_Library lib, const char* path, const std::set<std::uint32_t>& c
             g.top = static_cast<float>(ft->glyph->bitmap_top);
             g.pixels.resize(static_cast<std::size_t>(g.w) * g.h);
             for (unsigned row = 0; row < b.rows; ++row)
-                std::memcpy(g.pixels.data() + static_cast<std::size_t>(row) * g.w, b.buffer + row * b.pitch, g.w);
+                std::memcpy(g.pixels.data() + static_cast<std::size_t>(row) * g.w,
+                            b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch, g.w);
         }
         face.glyphs.push_back(std::move(g));
     }

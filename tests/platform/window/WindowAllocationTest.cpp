@@ -23,6 +23,11 @@ class WindowAllocation : public testing::TestWithParam<host::render::Backend> {}
 
 TEST_P(WindowAllocation, AFrameShownInTheWindowAllocatesNothing) {
     if (window_test::XServer::program().empty()) GTEST_SKIP() << "no Xvfb: the window is not tried";
+#ifdef __SANITIZE_ADDRESS__
+    // Mesa's shader compiler frees, through the counting allocator's delete, memory that
+    // AddressSanitizer's own new gave it: a clash of the two replacements, not of the game.
+    if (GetParam() == host::render::Backend::Gl) GTEST_SKIP() << "gl is counted in the build without sanitizers";
+#endif
     window_test::XServer server;
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
