@@ -252,8 +252,8 @@ def by_the_book_panel(s):
     # Second layer: each purpose with its own toggle, off until the player turns it on.
     s.add("bookOptions", "Options", parent="book", active=False)
     s.add("bookOptionsCard", "Dialog", parent="bookOptions",
-          components=[comp("Image", sizeDelta=[620, 620], anchoredPosition=[0, 0], color=DIALOG, cornerRadius=18)])
-    label("bookOptionsTitle", "Title", "bookOptions", t["optionsTitle"], rect([580, 40], [0, 280]), 26, bold=True,
+          components=[comp("Image", sizeDelta=[620, 590], anchoredPosition=[0, -15], color=DIALOG, cornerRadius=18)])
+    label("bookOptionsTitle", "Title", "bookOptions", t["optionsTitle"], rect([580, 40], [0, 248]), 26, bold=True,
           alignment="MiddleLeft")
     for i, (purpose, name, description) in enumerate(BY_THE_BOOK_PURPOSES):
         y = 200 - i * 56
