@@ -3,12 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
-
 #include <memory>
 #include <string>
 
 #include "app/GameComponents.h"
+#include "bench/CairoFill.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/render/FrameRenderer.h"
@@ -19,18 +18,7 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-void Figure_RenderFrame_Baseline(benchmark::State& state) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    for (auto _ : state) {
-        cairo_set_source_rgb(cr, 0.2, 0.3, 0.4);
-        cairo_paint(cr);
-        cairo_surface_flush(surface);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-}
+void Figure_RenderFrame_Baseline(benchmark::State& state) { cairoFillFloor(state, kWidth, kHeight); }
 
 void Figure_RenderFrame_Measured(benchmark::State& state) {
     host::World world;

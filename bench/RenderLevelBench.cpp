@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "app/GameComponents.h"
+#include "bench/CairoFill.h"
 #include "platform/core/World.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/PngWriter.h"
@@ -37,18 +36,7 @@ struct Level {
     }
 };
 
-void fillBaseline(benchmark::State& state) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    for (auto _ : state) {
-        cairo_set_source_rgb(cr, 0.2, 0.3, 0.4);
-        cairo_paint(cr);
-        cairo_surface_flush(surface);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-}
+void fillBaseline(benchmark::State& state) { cairoFillFloor(state, kWidth, kHeight); }
 
 void renderLevel(benchmark::State& state, host::render::Backend backend) {
     Level level;

@@ -108,7 +108,6 @@ void AtlasText::layout(const Rect& rect, std::string_view text, const TextLook& 
     if (text.empty() || !(look.size > 0.0f) || look.color.a <= 0.0f) return;
     const float size = look.size;
     const float innerW = rect.width - 2.0f * look.padding;
-    const float innerH = rect.height - 2.0f * look.padding;
     const bool wrap = look.wrap && innerW > 0.0f;
     breakLines(text, size, look.bold, wrap ? innerW : 0.0f);
     const GlyphAtlas::Face& face = atlas_.face(look.bold);
@@ -118,18 +117,9 @@ void AtlasText::layout(const Rect& rect, std::string_view text, const TextLook& 
     for (const Line& l : lines_) textW = std::max(textW, l.width);
     const float textH = lineHeight * static_cast<float>(lines_.size());
 
-    float x = rect.x + look.padding;
-    if (!wrap) {
-        if (alignedRight(look.alignment))
-            x = rect.x + rect.width - look.padding - textW;
-        else if (!alignedLeft(look.alignment))
-            x = rect.x + (rect.width - textW) * 0.5f;
-    }
-    float y = rect.y + look.padding;
-    if (alignedBottom(look.alignment))
-        y = rect.y + look.padding + innerH - textH;
-    else if (!alignedTop(look.alignment))
-        y = rect.y + look.padding + (innerH - textH) * 0.5f;
+    const Vec2 origin = textOrigin(rect, look, wrap, textW, textH);
+    const float x = origin.x;
+    const float y = origin.y;
 
     const float k = size / atlas_.em();
     const float iw = 1.0f / static_cast<float>(atlas_.width());

@@ -48,6 +48,25 @@ inline bool alignedBottom(TextAnchor a) {
     return a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight;
 }
 
+/// Where a text block of the given extent starts in its rectangle. A wrapped block is placed
+/// across the whole width (its lines align themselves); an unwrapped one by its alignment.
+inline Vec2 textOrigin(const Rect& rect, const TextLook& look, bool wrapped, float textW, float textH) {
+    const float innerH = rect.height - 2.0f * look.padding;
+    float x = rect.x + look.padding;
+    if (!wrapped) {
+        if (alignedRight(look.alignment))
+            x = rect.x + rect.width - look.padding - textW;
+        else if (!alignedLeft(look.alignment))
+            x = rect.x + (rect.width - textW) * 0.5f;
+    }
+    float y = rect.y + look.padding;
+    if (alignedBottom(look.alignment))
+        y = rect.y + look.padding + innerH - textH;
+    else if (!alignedTop(look.alignment))
+        y = rect.y + look.padding + (innerH - textH) * 0.5f;
+    return {x, y};
+}
+
 /// Text widths as the backend that draws them sets the text: a caret goes where that
 /// backend's text ends.
 class TextMeasure {

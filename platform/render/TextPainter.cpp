@@ -139,7 +139,6 @@ void TextPainter::draw(cairo_t* cr, const Rect& rect, std::string_view text, con
     if (look.fit) fitted = fit(rect, text, look);
     prepare(cr, text, fitted.size, look.bold);
     const float innerW = rect.width - 2.0f * look.padding;
-    const float innerH = rect.height - 2.0f * look.padding;
     if (look.wrap && innerW > 0.0f) {
         pango_layout_set_width(layout_, pangoUnits(innerW));
         // Between words where the text fits so; a text too long for its box breaks inside words
@@ -157,18 +156,9 @@ void TextPainter::draw(cairo_t* cr, const Rect& rect, std::string_view text, con
     const float textW = static_cast<float>(logical.width) / PANGO_SCALE;
     const float textH = static_cast<float>(logical.height) / PANGO_SCALE;
 
-    float x = rect.x + look.padding;
-    if (!look.wrap || innerW <= 0.0f) {
-        if (alignedRight(look.alignment))
-            x = rect.x + rect.width - look.padding - textW;
-        else if (!alignedLeft(look.alignment))
-            x = rect.x + (rect.width - textW) * 0.5f;
-    }
-    float y = rect.y + look.padding;
-    if (alignedBottom(look.alignment))
-        y = rect.y + look.padding + innerH - textH;
-    else if (!alignedTop(look.alignment))
-        y = rect.y + look.padding + (innerH - textH) * 0.5f;
+    const Vec2 origin = textOrigin(rect, look, look.wrap && innerW > 0.0f, textW, textH);
+    const float x = origin.x;
+    const float y = origin.y;
 
     cairo_save(cr);
     if (look.clip) {
