@@ -27,6 +27,14 @@ public:
 private:
     static bool buildObjects(World& world, const nlohmann::json& description, std::string_view source,
                              std::vector<std::unique_ptr<GameObject>>& out, std::string& error);
+
+    // The passes over the file's objects, in order; each refuses the whole description.
+    struct Build;
+    static bool makeObjects(Build& b, const nlohmann::json& objects);
+    static bool linkParents(Build& b, const nlohmann::json& objects);
+    static bool attachComponents(Build& b, const nlohmann::json& objects);
+    static bool setFields(Build& b);
+    static bool applyOverrides(Build& b);
 };
 
 }  // namespace host
