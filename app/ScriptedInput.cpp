@@ -96,162 +96,191 @@ std::string classHint(const host::World& world, const host::GameObject& object) 
     return " (it has " + host::joinAlternatives(classes, " and ") + ")";
 }
 
+/// One action line after its time, as the verb parsers see it.
+struct ActionLine {
+    const std::vector<Token>& tokens;
+    std::string_view line;
+    std::size_t end;
+    const host::TypeRegistry& types;
+    const host::SceneRegistry& scenes;
+    ScriptedInput::Action& a;
+    std::string& error;
+
+    std::size_t argc() const { return tokens.size() - 3; }
+    const std::string& arg(std::size_t i) const { return tokens[3 + i].text; }
+    bool want(std::size_t n, const char* usage) const {
+        if (argc() == n) return true;
+        error = std::string("expected \"") + usage + "\"";
+        return false;
+    }
+    bool fail(std::string message) const {
+        error = std::move(message);
+        return false;
+    }
+};
+
+bool parseClick(const ActionLine& l) {
+    if (!l.want(1, "click PATH")) return false;
+    l.a.kind = Kind::Click;
+    l.a.path = l.arg(0);
+    return true;
+}
+
+bool parseTap(const ActionLine& l) {
+    if (!l.want(2, "tap X Y")) return false;
+    l.a.kind = Kind::Tap;
+    if (!host::parseWhole(l.arg(0), l.a.point.x) || !host::parseWhole(l.arg(1), l.a.point.y))
+        return l.fail("tap needs two numbers");
+    return true;
+}
+
+bool parseKey(const ActionLine& l) {
+    if (!l.want(1, "key NAME")) return false;
+    l.a.kind = Kind::Key;
+    const auto key = host::keyCodeFromName(l.arg(0));
+    if (!key) return l.fail("unknown key '" + l.arg(0) + "'");
+    l.a.key = *key;
+    return true;
+}
+
+bool parseType(const ActionLine& l) {
+    l.a.kind = Kind::Type;
+    if (l.argc() == 0) return l.fail("expected \"type TEXT\"");
+    if (l.argc() == 1 && l.tokens[3].quoted) {
+        l.a.name = l.arg(0);
+    } else {
+        std::string_view rest = l.line.substr(l.tokens[3].begin, l.end - l.tokens[3].begin);
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+            rest.remove_suffix(1);
+        l.a.name = std::string(rest);
+    }
+    return true;
+}
+
+bool parseKeyboardDone(const ActionLine& l) {
+    if (!l.want(0, "keyboard-done")) return false;
+    l.a.kind = Kind::KeyboardDone;
+    return true;
+}
+
+bool parseAxis(const ActionLine& l) {
+    if (!l.want(2, "axis NAME VALUE")) return false;
+    l.a.kind = Kind::Axis;
+    l.a.name = l.arg(0);
+    if (!host::parseWhole(l.arg(1), l.a.axis) || l.a.axis < -1.0f || l.a.axis > 1.0f)
+        return l.fail("an axis value is a number from -1 to 1");
+    return true;
+}
+
+bool parseCall(const ActionLine& l) {
+    const std::size_t argc = l.argc();
+    if (argc != 3 && argc != 4) return l.fail("expected \"call PATH CLASS OPERATION [ARG]\"");
+    ScriptedInput::Action& a = l.a;
+    a.kind = Kind::Call;
+    a.path = l.arg(0);
+    a.name = l.arg(1);
+    a.operation = l.arg(2);
+    const host::TypeInfo* type = l.types.find(a.name);
+    if (type == nullptr) return l.fail("unknown class '" + a.name + "'" + host::didYouMean(a.name, l.types.names()));
+    const host::OperationInfo* op = type->operation(a.operation);
+    if (op == nullptr)
+        return l.fail(a.name + " has no operation '" + a.operation + "'" +
+                      host::didYouMean(a.operation, type->operationNames()));
+    if (op->arg != host::ArgKind::None && argc == 3) return l.fail(a.name + "." + a.operation + " takes an argument");
+    std::string why;
+    if (!host::opArgFromText(argc == 4 ? l.arg(3) : std::string(), op->arg, a.value, why))
+        return l.fail(a.name + "." + a.operation + ": " + why);
+    return true;
+}
+
+bool parseGlobal(const ActionLine& l) {
+    if (!l.want(2, "global NAME VALUE")) return false;
+    l.a.kind = Kind::Global;
+    l.a.name = l.arg(0);
+    std::int32_t i = 0;
+    float f = 0.0f;
+    if (host::parseWhole(l.arg(1), i)) {
+        l.a.value = i;
+    } else if (host::parseWhole(l.arg(1), f)) {
+        l.a.value = f;
+    } else {
+        return l.fail("a global variable takes a number");
+    }
+    return true;
+}
+
+bool parsePref(const ActionLine& l) {
+    if (!l.want(2, "pref KEY VALUE")) return false;
+    l.a.kind = Kind::Pref;
+    l.a.name = l.arg(0);
+    std::int32_t i = 0;
+    if (l.tokens[4].quoted) {
+        l.a.value = l.arg(1);
+    } else if (host::parseWhole(l.arg(1), i)) {
+        l.a.value = i;
+    } else {
+        return l.fail("a preference value is a 32-bit integer or a string in double quotes");
+    }
+    return true;
+}
+
+bool parseSnapshot(const ActionLine& l) {
+    if (!l.want(1, "snapshot FILE.png")) return false;
+    l.a.kind = Kind::Snapshot;
+    l.a.path = l.arg(0);
+    return true;
+}
+
+bool parseLoad(const ActionLine& l) {
+    if (!l.want(1, "load SCENE")) return false;
+    l.a.kind = Kind::Load;
+    l.a.name = l.arg(0);
+    if (!l.scenes.has(l.a.name))
+        return l.fail("unknown scene '" + l.a.name + "'; the scenes are " +
+                      host::joinAlternatives(l.scenes.names(), " and "));
+    return true;
+}
+
+bool parseState(const ActionLine& l) {
+    if (!l.want(1, "state FILE")) return false;
+    l.a.kind = Kind::State;
+    l.a.path = l.arg(0);
+    return true;
+}
+
+struct Verb {
+    const char* name;
+    bool (*parse)(const ActionLine&);
+    bool suggested;  // offered after an unknown action
+};
+
+constexpr Verb kVerbs[] = {
+    {"click", parseClick, true},
+    {"tap", parseTap, true},
+    {"key", parseKey, true},
+    {"type", parseType, true},
+    {"keyboard-done", parseKeyboardDone, true},
+    {"axis", parseAxis, true},
+    {"call", parseCall, true},
+    {"global", parseGlobal, true},
+    {"pref", parsePref, true},
+    {"snapshot", parseSnapshot, false},
+    {"load", parseLoad, true},
+    {"state", parseState, true},
+};
+
 bool parseAction(const std::vector<Token>& tokens, std::string_view line, std::size_t end,
                  const host::TypeRegistry& types, const host::SceneRegistry& scenes, ScriptedInput::Action& a,
                  std::string& error) {
     const std::string& verb = tokens[2].text;
-    const std::size_t argc = tokens.size() - 3;
-    auto want = [&](std::size_t n, const char* usage) {
-        if (argc == n) return true;
-        error = std::string("expected \"") + usage + "\"";
-        return false;
-    };
-    auto arg = [&](std::size_t i) -> const std::string& { return tokens[3 + i].text; };
-
-    if (verb == "click") {
-        if (!want(1, "click PATH")) return false;
-        a.kind = Kind::Click;
-        a.path = arg(0);
-        return true;
+    for (const Verb& v : kVerbs) {
+        if (verb == v.name) return v.parse(ActionLine{tokens, line, end, types, scenes, a, error});
     }
-    if (verb == "tap") {
-        if (!want(2, "tap X Y")) return false;
-        a.kind = Kind::Tap;
-        if (!host::parseWhole(arg(0), a.point.x) || !host::parseWhole(arg(1), a.point.y)) {
-            error = "tap needs two numbers";
-            return false;
-        }
-        return true;
+    std::vector<std::string> suggested;
+    for (const Verb& v : kVerbs) {
+        if (v.suggested) suggested.emplace_back(v.name);
     }
-    if (verb == "key") {
-        if (!want(1, "key NAME")) return false;
-        a.kind = Kind::Key;
-        const auto key = host::keyCodeFromName(arg(0));
-        if (!key) {
-            error = "unknown key '" + arg(0) + "'";
-            return false;
-        }
-        a.key = *key;
-        return true;
-    }
-    if (verb == "type") {
-        a.kind = Kind::Type;
-        if (argc == 0) {
-            error = "expected \"type TEXT\"";
-            return false;
-        }
-        if (argc == 1 && tokens[3].quoted) {
-            a.name = arg(0);
-        } else {
-            std::string_view rest = line.substr(tokens[3].begin, end - tokens[3].begin);
-            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
-                rest.remove_suffix(1);
-            a.name = std::string(rest);
-        }
-        return true;
-    }
-    if (verb == "keyboard-done") {
-        if (!want(0, "keyboard-done")) return false;
-        a.kind = Kind::KeyboardDone;
-        return true;
-    }
-    if (verb == "axis") {
-        if (!want(2, "axis NAME VALUE")) return false;
-        a.kind = Kind::Axis;
-        a.name = arg(0);
-        if (!host::parseWhole(arg(1), a.axis) || a.axis < -1.0f || a.axis > 1.0f) {
-            error = "an axis value is a number from -1 to 1";
-            return false;
-        }
-        return true;
-    }
-    if (verb == "call") {
-        if (argc != 3 && argc != 4) {
-            error = "expected \"call PATH CLASS OPERATION [ARG]\"";
-            return false;
-        }
-        a.kind = Kind::Call;
-        a.path = arg(0);
-        a.name = arg(1);
-        a.operation = arg(2);
-        const host::TypeInfo* type = types.find(a.name);
-        if (type == nullptr) {
-            error = "unknown class '" + a.name + "'" + host::didYouMean(a.name, types.names());
-            return false;
-        }
-        const host::OperationInfo* op = type->operation(a.operation);
-        if (op == nullptr) {
-            error = a.name + " has no operation '" + a.operation + "'" +
-                    host::didYouMean(a.operation, type->operationNames());
-            return false;
-        }
-        if (op->arg != host::ArgKind::None && argc == 3) {
-            error = a.name + "." + a.operation + " takes an argument";
-            return false;
-        }
-        std::string why;
-        if (!host::opArgFromText(argc == 4 ? arg(3) : std::string(), op->arg, a.value, why)) {
-            error = a.name + "." + a.operation + ": " + why;
-            return false;
-        }
-        return true;
-    }
-    if (verb == "global") {
-        if (!want(2, "global NAME VALUE")) return false;
-        a.kind = Kind::Global;
-        a.name = arg(0);
-        std::int32_t i = 0;
-        float f = 0.0f;
-        if (host::parseWhole(arg(1), i)) {
-            a.value = i;
-        } else if (host::parseWhole(arg(1), f)) {
-            a.value = f;
-        } else {
-            error = "a global variable takes a number";
-            return false;
-        }
-        return true;
-    }
-    if (verb == "pref") {
-        if (!want(2, "pref KEY VALUE")) return false;
-        a.kind = Kind::Pref;
-        a.name = arg(0);
-        std::int32_t i = 0;
-        if (tokens[4].quoted) {
-            a.value = arg(1);
-        } else if (host::parseWhole(arg(1), i)) {
-            a.value = i;
-        } else {
-            error = "a preference value is a 32-bit integer or a string in double quotes";
-            return false;
-        }
-        return true;
-    }
-    if (verb == "snapshot") {
-        if (!want(1, "snapshot FILE.png")) return false;
-        a.kind = Kind::Snapshot;
-        a.path = arg(0);
-        return true;
-    }
-    if (verb == "load") {
-        if (!want(1, "load SCENE")) return false;
-        a.kind = Kind::Load;
-        a.name = arg(0);
-        if (!scenes.has(a.name)) {
-            error = "unknown scene '" + a.name + "'; the scenes are " + host::joinAlternatives(scenes.names(), " and ");
-            return false;
-        }
-        return true;
-    }
-    if (verb == "state") {
-        if (!want(1, "state FILE")) return false;
-        a.kind = Kind::State;
-        a.path = arg(0);
-        return true;
-    }
-    static const std::vector<std::string> kVerbs = {"click", "tap",    "key",  "type", "keyboard-done", "axis",
-                                                    "call",  "global", "pref", "load", "state"};
-    error = "unknown action '" + verb + "'" + host::didYouMean(verb, kVerbs);
+    error = "unknown action '" + verb + "'" + host::didYouMean(verb, suggested);
     return false;
 }
 
