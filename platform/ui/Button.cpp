@@ -37,103 +37,98 @@ bool isInt32(const nlohmann::json& j) {
            j.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
 }
 
+bool fail(std::string& error, std::string message) {
+    error = std::move(message);
+    return false;
+}
+
+/// The keys and their kinds, before any of them is looked up.
+bool checkCallShape(const nlohmann::json& j, std::string& error) {
+    if (!j.is_object()) return fail(error, "expected {\"target\": \"object id\", \"operation\": \"Name\"}");
+    for (auto& [key, value] : j.items()) {
+        if (key != "target" && key != "component" && key != "operation" && key != "arg")
+            return fail(error, "unknown key '" + key + "'");
+    }
+    if (!j.contains("target") || !j["target"].is_string()) return fail(error, "expected an object id under \"target\"");
+    if (!j.contains("operation") || !j["operation"].is_string() || j["operation"].get<std::string>().empty())
+        return fail(error, "expected an operation name under \"operation\"");
+    if (j.contains("component") && !j["component"].is_string())
+        return fail(error, "expected a class name under \"component\"");
+    return true;
+}
+
+GameObject* findTarget(const std::string& id, const LoadContext& ctx, std::string& error) {
+    auto it = ctx.objects.find(id);
+    if (it != ctx.objects.end()) return it->second;
+    std::vector<std::string> ids;
+    for (const auto& entry : ctx.objects) ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    error = "unknown object id '" + id + "'" + didYouMean(id, ids);
+    return nullptr;
+}
+
+bool readComponentCall(const std::string& cls, const std::string& id, GameObject& target, const nlohmann::json& argJson,
+                       const TypeRegistry& types, Button::Call& call, std::string& error) {
+    const std::string& op = call.operation;
+    const TypeInfo* type = types.find(cls);
+    if (type == nullptr) return fail(error, "unknown class '" + cls + "'" + didYouMean(cls, types.names()));
+    const OperationInfo* info = type->operation(op);
+    if (info == nullptr)
+        return fail(error, cls + " has no operation '" + op + "'" + didYouMean(op, type->operationNames()));
+    Component* found = nullptr;
+    for (const auto& c : target.components()) {
+        if (types.typeOf(*c) == type) {
+            found = c.get();
+            break;
+        }
+    }
+    if (found == nullptr) return fail(error, "object '" + id + "' has no " + cls);
+    std::string why;
+    if (!opArgFromJson(argJson, info->arg, call.arg, why)) return fail(error, cls + "." + op + ": " + why);
+    call.component = Ref<Component>(found);
+    call.toComponent = true;
+    return true;
+}
+
+// A message: every component of the target that has the operation must take the arg.
+bool readMessageCall(const std::string& id, GameObject& target, const nlohmann::json& argJson,
+                     const TypeRegistry& types, Button::Call& call, std::string& error) {
+    const std::string& op = call.operation;
+    bool any = false;
+    for (const auto& c : target.components()) {
+        const TypeInfo* type = types.typeOf(*c);
+        const OperationInfo* info = type != nullptr ? type->operation(op) : nullptr;
+        if (info == nullptr) continue;
+        OpArg arg;
+        std::string why;
+        if (!opArgFromJson(argJson, info->arg, arg, why)) return fail(error, type->name + "." + op + ": " + why);
+        if (!any) call.arg = arg;
+        any = true;
+    }
+    if (!any) return fail(error, "no component of object '" + id + "' has an operation '" + op + "'");
+    // An integer stays one, so that integer and number operations both take it.
+    if (isInt32(argJson)) call.arg = static_cast<std::int32_t>(argJson.get<std::int64_t>());
+    return true;
+}
+
 }  // namespace
 
 bool FieldCodec<Button::Call>::read(const nlohmann::json& j, Button::Call& out, LoadContext& ctx, std::string& error) {
-    if (!j.is_object()) {
-        error = "expected {\"target\": \"object id\", \"operation\": \"Name\"}";
-        return false;
-    }
-    for (auto& [key, value] : j.items()) {
-        if (key != "target" && key != "component" && key != "operation" && key != "arg") {
-            error = "unknown key '" + key + "'";
-            return false;
-        }
-    }
-    if (!j.contains("target") || !j["target"].is_string()) {
-        error = "expected an object id under \"target\"";
-        return false;
-    }
-    if (!j.contains("operation") || !j["operation"].is_string() || j["operation"].get<std::string>().empty()) {
-        error = "expected an operation name under \"operation\"";
-        return false;
-    }
-    if (j.contains("component") && !j["component"].is_string()) {
-        error = "expected a class name under \"component\"";
-        return false;
-    }
+    if (!checkCallShape(j, error)) return false;
     const std::string id = j["target"].get<std::string>();
-    auto it = ctx.objects.find(id);
-    if (it == ctx.objects.end()) {
-        std::vector<std::string> ids;
-        for (const auto& entry : ctx.objects) ids.push_back(entry.first);
-        std::sort(ids.begin(), ids.end());
-        error = "unknown object id '" + id + "'" + didYouMean(id, ids);
-        return false;
-    }
-    GameObject& target = *it->second;
-    const std::string op = j["operation"].get<std::string>();
+    GameObject* target = findTarget(id, ctx, error);
+    if (target == nullptr) return false;
     static const nlohmann::json kNoArg;
     const nlohmann::json& argJson = j.contains("arg") ? j["arg"] : kNoArg;
     const TypeRegistry& types = ctx.world.types();
 
     Button::Call call;
-    call.target = Ref<GameObject>(&target);
-    call.operation = op;
-
-    if (j.contains("component")) {
-        const std::string cls = j["component"].get<std::string>();
-        const TypeInfo* type = types.find(cls);
-        if (type == nullptr) {
-            error = "unknown class '" + cls + "'" + didYouMean(cls, types.names());
-            return false;
-        }
-        const OperationInfo* info = type->operation(op);
-        if (info == nullptr) {
-            error = cls + " has no operation '" + op + "'" + didYouMean(op, type->operationNames());
-            return false;
-        }
-        Component* found = nullptr;
-        for (const auto& c : target.components()) {
-            if (types.typeOf(*c) == type) {
-                found = c.get();
-                break;
-            }
-        }
-        if (found == nullptr) {
-            error = "object '" + id + "' has no " + cls;
-            return false;
-        }
-        std::string why;
-        if (!opArgFromJson(argJson, info->arg, call.arg, why)) {
-            error = cls + "." + op + ": " + why;
-            return false;
-        }
-        call.component = Ref<Component>(found);
-        call.toComponent = true;
-    } else {
-        // A message: every component of the target that has the operation must take the arg.
-        bool any = false;
-        for (const auto& c : target.components()) {
-            const TypeInfo* type = types.typeOf(*c);
-            const OperationInfo* info = type != nullptr ? type->operation(op) : nullptr;
-            if (info == nullptr) continue;
-            OpArg arg;
-            std::string why;
-            if (!opArgFromJson(argJson, info->arg, arg, why)) {
-                error = type->name + "." + op + ": " + why;
-                return false;
-            }
-            if (!any) call.arg = arg;
-            any = true;
-        }
-        if (!any) {
-            error = "no component of object '" + id + "' has an operation '" + op + "'";
-            return false;
-        }
-        // An integer stays one, so that integer and number operations both take it.
-        if (isInt32(argJson)) call.arg = static_cast<std::int32_t>(argJson.get<std::int64_t>());
-    }
+    call.target = Ref<GameObject>(target);
+    call.operation = j["operation"].get<std::string>();
+    const bool ok = j.contains("component")
+                        ? readComponentCall(j["component"].get<std::string>(), id, *target, argJson, types, call, error)
+                        : readMessageCall(id, *target, argJson, types, call, error);
+    if (!ok) return false;
     out = std::move(call);
     return true;
 }
