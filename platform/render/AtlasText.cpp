@@ -36,7 +36,7 @@ float AtlasText::advance(std::uint32_t cp, std::uint32_t next, float size, bool 
     return (a + (next != 0 ? face.kern(cp, next) : 0.0f)) * size;
 }
 
-void AtlasText::breakLines(std::string_view text, float size, bool bold, float wrapWidth) {
+void AtlasText::breakLines(std::string_view text, float size, bool bold, float wrapWidth, bool breakWords) {
     lines_.clear();
     Line line;
     float width = 0.0f;
@@ -70,7 +70,7 @@ void AtlasText::breakLines(std::string_view text, float size, bool bold, float w
                 lines_.push_back(line);
                 width -= widthAfterSpaces;
                 line = Line{breakAt, breakAt, 0.0f};
-            } else {
+            } else if (breakWords) {
                 // One word wider than the line breaks inside.
                 line.end = start;
                 line.width = width;
@@ -104,12 +104,56 @@ float AtlasText::width(std::string_view text, float size, bool bold) {
     return w;
 }
 
+TextFit AtlasText::measure(const Rect& rect, std::string_view text, const TextLook& look, float size) {
+    TextFit f;
+    f.size = size;
+    const float innerW = rect.width - 2.0f * look.padding;
+    const float innerH = rect.height - 2.0f * look.padding;
+    const bool wrap = look.wrap && innerW > 0.0f;
+    // Only between words: a word too long for the line sticks out, and so does not fit.
+    breakLines(text, size, look.bold, wrap ? innerW : 0.0f, false);
+    for (const Line& l : lines_) f.width = std::max(f.width, l.width);
+    const GlyphAtlas::Face& face = atlas_.face(look.bold);
+    f.height = (face.ascender - face.descender) * size * static_cast<float>(lines_.size());
+    // Half a pixel of slack, as the cairo backend allows.
+    f.fits = f.width <= innerW + 0.5f && f.height <= innerH + 0.5f;
+    return f;
+}
+
+TextFit AtlasText::fit(const Rect& rect, std::string_view text, const TextLook& look) {
+    if (text.empty() || !(look.size > 0.0f)) return TextFit{look.size, true, 0.0f, 0.0f, 0};
+    const TextFit full = measure(rect, text, look, look.size);
+    if (!look.fit || full.fits) return full;
+    // The same search as the cairo backend's: the largest size that fits, to within a hundredth
+    // of the full size. No cache: it costs a few line breaks and allocates nothing.
+    float lo = look.size * look.minScale;
+    float hi = look.size;
+    TextFit best = measure(rect, text, look, lo);
+    if (best.fits) {
+        for (int i = 0; i < 6; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            const TextFit m = measure(rect, text, look, mid);
+            if (m.fits) {
+                lo = mid;
+                best = m;
+            } else {
+                hi = mid;
+            }
+        }
+    }
+    return best;
+}
+
 void AtlasText::layout(const Rect& rect, std::string_view text, const TextLook& look, std::vector<GlyphQuad>& out) {
     if (text.empty() || !(look.size > 0.0f) || look.color.a <= 0.0f) return;
-    const float size = look.size;
+    TextFit fitted{look.size, false, 0.0f, 0.0f, 0};
+    if (look.fit) fitted = fit(rect, text, look);
+    const float size = fitted.size;
     const float innerW = rect.width - 2.0f * look.padding;
     const bool wrap = look.wrap && innerW > 0.0f;
-    breakLines(text, size, look.bold, wrap ? innerW : 0.0f);
+    // Between words where the text fits so; a text too long for its box breaks inside words
+    // rather than running out of it.
+    breakLines(text, size, look.bold, wrap ? innerW : 0.0f, !fitted.fits);
     const GlyphAtlas::Face& face = atlas_.face(look.bold);
     const float ascent = face.ascender * size;
     const float lineHeight = (face.ascender - face.descender) * size;

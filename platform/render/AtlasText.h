@@ -25,6 +25,9 @@ public:
     explicit AtlasText(const GlyphAtlas& atlas);
 
     float width(std::string_view text, float size, bool bold = false) override;
+    /// The size `layout` sets the text at in the rectangle, and whether it fits there: as the
+    /// cairo backend fits it, by the atlas's own metrics.
+    TextFit fit(const Rect& rect, std::string_view text, const TextLook& look);
     /// Appends the quads of `text` set in `rect`.
     void layout(const Rect& rect, std::string_view text, const TextLook& look, std::vector<GlyphQuad>& out);
 
@@ -33,8 +36,10 @@ private:
         std::size_t begin = 0, end = 0;
         float width = 0.0f;
     };
-    /// Breaks the text into lines no wider than `wrapWidth` (none when it is not positive).
-    void breakLines(std::string_view text, float size, bool bold, float wrapWidth);
+    /// Breaks the text into lines no wider than `wrapWidth` (none when it is not positive); a
+    /// word too wide for a line breaks inside only when `breakWords` is set.
+    void breakLines(std::string_view text, float size, bool bold, float wrapWidth, bool breakWords = true);
+    TextFit measure(const Rect& rect, std::string_view text, const TextLook& look, float size);
     float advance(std::uint32_t cp, std::uint32_t next, float size, bool bold) const;
 
     const GlyphAtlas& atlas_;

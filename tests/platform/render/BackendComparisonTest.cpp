@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameComponents.h"
 #include "platform/ads/MobileAdsSdk.h"
@@ -167,5 +168,56 @@ std::vector<Case> cases() {
 
 INSTANTIATE_TEST_SUITE_P(Frames, BackendComparison, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Long words of longer languages on a narrow button: both backends set them smaller by the same
+// rule, to about the same size, and the atlas's glyphs stay inside the box.
+TEST(BackendTextFit, LongWordsShrinkAlikeAndStayInTheirBox) {
+    struct FitCase {
+        const char* text;
+        host::Rect box;
+        bool wrap;
+    };
+    const FitCase cases[] = {
+        {"Datenschutzeinstellungen", {10.0f, 20.0f, 250.0f, 40.0f}, true},
+        {"Datenschutzeinstellungen verwalten", {10.0f, 20.0f, 260.0f, 60.0f}, true},
+        {"Yksityisyysasetukset", {0.0f, 0.0f, 200.0f, 36.0f}, false},
+        {"Adatvédelmi beállítások", {5.0f, 5.0f, 150.0f, 64.0f}, true},
+    };
+    std::string error;
+    host::render::TextPainter pango;
+    host::render::GlyphAtlas atlas;
+    ASSERT_TRUE(atlas.load(std::string(GAME_RESOURCE_DIR) + "/fonts/glyphs.sdf", error)) << error;
+    host::render::AtlasText fromAtlas(atlas);
+    std::vector<host::render::GlyphQuad> quads;
+    for (const FitCase& c : cases) {
+        host::render::TextLook look;
+        look.size = 24.0f;
+        look.alignment = host::TextAnchor::MiddleCenter;
+        look.wrap = c.wrap;
+        look.padding = 4.0f;
+        look.fit = true;
+        const host::render::TextFit a = pango.fit(c.box, c.text, look);
+        const host::render::TextFit b = fromAtlas.fit(c.box, c.text, look);
+        ASSERT_TRUE(a.fits && b.fits) << c.text << ": " << a.size << " and " << b.size << " px";
+        EXPECT_LT(a.size, look.size) << c.text << ": too short to need fitting";
+        EXPECT_NEAR(a.size, b.size, 0.04f * look.size) << c.text;
+
+        quads.clear();
+        fromAtlas.layout(c.box, c.text, look, quads);
+        ASSERT_FALSE(quads.empty()) << c.text;
+        // A glyph's quad carries the distance field's margin around its ink.
+        const float margin = atlas.spread() * b.size / atlas.em() + 1.0f;
+        for (const host::render::GlyphQuad& q : quads) {
+            EXPECT_GE(q.rect.x + margin, c.box.x) << c.text;
+            EXPECT_LE(q.rect.x + q.rect.width - margin, c.box.x + c.box.width) << c.text;
+            EXPECT_GE(q.rect.y + margin, c.box.y) << c.text;
+            EXPECT_LE(q.rect.y + q.rect.height - margin, c.box.y + c.box.height) << c.text;
+        }
+    }
+}
 
 }  // namespace
