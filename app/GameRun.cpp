@@ -146,17 +146,25 @@ bool resolveDataPaths(RunOptions& opt, std::vector<std::string>& error) {
     return true;
 }
 
-int runGame(RunOptions opt) {
-    catchStopSignals();
-    // Checked before anything runs, so that a bad argument never produces half a run.
+namespace {
+
+// What the arguments hold once checked, for the run to use.
+struct CheckedArguments {
     host::Screen screen;
-    if (!opt.screen.empty() && !parseScreen(opt.screen, screen))
-        return fail(kExitUsage, "--screen: expected WIDTHxHEIGHT in pixels, e.g. 1280x720, got '" + opt.screen + "'");
     host::LocalDate date;
-    if (!opt.date.empty() && !parseDate(opt.date, date))
+    std::string offlineGeo;
+    std::string prefsPath;
+    std::vector<SettingOption> settings;
+};
+
+// Checked before anything runs, so that a bad argument never produces half a run; 0 or the exit status.
+int checkArguments(RunOptions& opt, CheckedArguments& checked) {
+    if (!opt.screen.empty() && !parseScreen(opt.screen, checked.screen))
+        return fail(kExitUsage, "--screen: expected WIDTHxHEIGHT in pixels, e.g. 1280x720, got '" + opt.screen + "'");
+    if (!opt.date.empty() && !parseDate(opt.date, checked.date))
         return fail(kExitUsage, "--date: expected a date YYYY-MM-DD, got '" + opt.date + "'");
-    const std::string offlineGeo = host::toAsciiUpper(opt.offlineGeo);
-    if (!offlineGeo.empty() && !isCountryCode(offlineGeo))
+    checked.offlineGeo = host::toAsciiUpper(opt.offlineGeo);
+    if (!checked.offlineGeo.empty() && !isCountryCode(checked.offlineGeo))
         return fail(kExitUsage,
                     "--offline-geo: expected a two-letter upper-case country code, got '" + opt.offlineGeo + "'");
     if (!opt.deviceRegion.empty() && !isCountryCode(opt.deviceRegion))
@@ -170,19 +178,32 @@ int runGame(RunOptions opt) {
     int prefsStatus = 0;
     const auto resolvedPrefs = resolvePrefsPath(opt.prefs, StoreUse::Write, prefsError, prefsStatus);
     if (!resolvedPrefs) return fail(prefsStatus, prefsError);
-    const std::string& prefsPath = *resolvedPrefs;
+    checked.prefsPath = *resolvedPrefs;
     if (std::vector<std::string> error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
     std::error_code ec;
     if (!std::filesystem::is_directory(opt.scenes, ec)) return fail(kExitFailure, "no scene folder " + opt.scenes);
     if (!std::filesystem::is_directory(opt.resources, ec))
         return fail(kExitFailure, "no resource folder " + opt.resources);
-    std::vector<SettingOption> settings;
     for (const std::string& given : opt.settings) {
         SettingOption setting;
         if (std::string error; !SettingOption::parse(given, opt.resources, setting, error))
             return fail(kExitUsage, error);
-        settings.push_back(std::move(setting));
+        checked.settings.push_back(std::move(setting));
     }
+    return 0;
+}
+
+}  // namespace
+
+int runGame(RunOptions opt) {
+    catchStopSignals();
+    CheckedArguments checked;
+    if (const int status = checkArguments(opt, checked); status != 0) return status;
+    const host::Screen& screen = checked.screen;
+    const host::LocalDate& date = checked.date;
+    const std::string& offlineGeo = checked.offlineGeo;
+    const std::string& prefsPath = checked.prefsPath;
+    std::vector<SettingOption>& settings = checked.settings;
 
     // Declared before the world: both must outlive it (the trace sink, answers to its requests).
     EventLog events;
