@@ -124,24 +124,8 @@ TextFit AtlasText::fit(const Rect& rect, std::string_view text, const TextLook& 
     if (text.empty() || !(look.size > 0.0f)) return TextFit{look.size, true, 0.0f, 0.0f, 0};
     const TextFit full = measure(rect, text, look, look.size);
     if (!look.fit || full.fits) return full;
-    // The same search as the cairo backend's: the largest size that fits, to within a hundredth
-    // of the full size. No cache: it costs a few line breaks and allocates nothing.
-    float lo = look.size * look.minScale;
-    float hi = look.size;
-    TextFit best = measure(rect, text, look, lo);
-    if (best.fits) {
-        for (int i = 0; i < 6; ++i) {
-            const float mid = (lo + hi) * 0.5f;
-            const TextFit m = measure(rect, text, look, mid);
-            if (m.fits) {
-                lo = mid;
-                best = m;
-            } else {
-                hi = mid;
-            }
-        }
-    }
-    return best;
+    // No cache, unlike the cairo backend: it costs a few line breaks and allocates nothing.
+    return largestFittingSize(look, [&](float size) { return measure(rect, text, look, size); });
 }
 
 void AtlasText::layout(const Rect& rect, std::string_view text, const TextLook& look, std::vector<GlyphQuad>& out) {

@@ -48,6 +48,29 @@ inline bool alignedBottom(TextAnchor a) {
     return a == TextAnchor::LowerLeft || a == TextAnchor::LowerCenter || a == TextAnchor::LowerRight;
 }
 
+/// The largest size between `look.size * look.minScale` and `look.size` at which the text fits,
+/// to within a hundredth of the full size; the smallest when none fits. `measure(size)` sets the
+/// text at a size, as the backend that draws it does.
+template <class Measure>
+TextFit largestFittingSize(const TextLook& look, Measure&& measure) {
+    float lo = look.size * look.minScale;
+    float hi = look.size;
+    TextFit best = measure(lo);
+    if (best.fits) {
+        for (int i = 0; i < 6; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            const TextFit m = measure(mid);
+            if (m.fits) {
+                lo = mid;
+                best = m;
+            } else {
+                hi = mid;
+            }
+        }
+    }
+    return best;
+}
+
 /// Where a text block of the given extent starts in its rectangle. A wrapped block is placed
 /// across the whole width (its lines align themselves); an unwrapped one by its alignment.
 inline Vec2 textOrigin(const Rect& rect, const TextLook& look, bool wrapped, float textW, float textH) {

@@ -112,22 +112,7 @@ TextFit TextPainter::fit(const Rect& rect, std::string_view text, const TextLook
     const FitKey key{
         std::hash<std::string_view>{}(text), rect.width, rect.height, look.size, look.padding, look.bold, look.wrap};
     if (const auto it = fitted_.find(key); it != fitted_.end()) return measure(rect, text, look, it->second);
-    // The largest size that fits, to within a hundredth of the full size.
-    float lo = look.size * look.minScale;
-    float hi = look.size;
-    TextFit best = measure(rect, text, look, lo);
-    if (best.fits) {
-        for (int i = 0; i < 6; ++i) {
-            const float mid = (lo + hi) * 0.5f;
-            const TextFit m = measure(rect, text, look, mid);
-            if (m.fits) {
-                lo = mid;
-                best = m;
-            } else {
-                hi = mid;
-            }
-        }
-    }
+    const TextFit best = largestFittingSize(look, [&](float size) { return measure(rect, text, look, size); });
     if (fitted_.size() > 1024) fitted_.clear();
     fitted_.emplace(key, best.size);
     return best;
