@@ -83,13 +83,17 @@ struct Picture {
     }
 };
 
+// A level picture to write, or the benchmark skipped with the reason.
+bool preparePicture(benchmark::State& state, Picture& picture, std::string& error) {
+    if (picture.make(error)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 void Figure_SnapshotPng_Baseline(benchmark::State& state) {
     Picture picture;
     std::string error;
-    if (!picture.make(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!preparePicture(state, picture, error)) return;
     for (auto _ : state) {
         std::FILE* f = std::fopen(picture.path.c_str(), "wb");
         if (f == nullptr || std::fwrite(picture.pixels.data(), 1, picture.pixels.size(), f) != picture.pixels.size()) {
@@ -105,10 +109,7 @@ void Figure_SnapshotPng_Baseline(benchmark::State& state) {
 void Figure_SnapshotPng_Measured(benchmark::State& state) {
     Picture picture;
     std::string error;
-    if (!picture.make(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!preparePicture(state, picture, error)) return;
     for (auto _ : state) {
         if (!host::render::PngWriter::write(picture.path, picture.pixels.data(), kWidth, kHeight, picture.stride,
                                             error)) {
