@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include <imgui.h>
-#include <imgui_impl_sdl.h>
 #include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
 #include <imgui_stdlib.h>
 
 #include "platform/core/World.h"
