@@ -110,14 +110,10 @@ bool startsWith(const std::string& path, std::string_view magic) {
     return in && head == magic;
 }
 
-/// A journal or WAL file that SQLite would replay. One with a bad header is not replayed but
-/// deleted by SQLite, so it must not reach SQLite when the main file is damaged.
-bool hasReplayableCompanion(const std::string& path) {
+/// A rollback journal that SQLite would play back into the main file.
+bool hasHotJournal(const std::string& path) {
     constexpr std::string_view journalMagic{"\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8};
-    constexpr std::string_view walMagicA{"\x37\x7f\x06\x82", 4};
-    constexpr std::string_view walMagicB{"\x37\x7f\x06\x83", 4};
-    const std::string wal = path + "-wal";
-    return startsWith(path + "-journal", journalMagic) || startsWith(wal, walMagicA) || startsWith(wal, walMagicB);
+    return startsWith(path + "-journal", journalMagic);
 }
 
 /// A file that does not even start like a database is judged before SQLite opens it, so that its
@@ -549,10 +545,10 @@ PreferencesBackend::Loaded SqlitePreferencesBackend::load(Log& log) {
     ReadOutcome outcome;
     // A device or a FIFO is no damaged store: moved aside, it would be replaced by a file.
     if (!fs::is_regular_file(status)) return {false, {}, "it is not a regular file; left as it is"};
-    if (!hasReplayableCompanion(path_)) {
-        // With a replayable journal the main file may be half-written; the rollback repairs it.
-        outcome = checkHeader(path_);
-    }
+    // With a hot journal the main file may be half-written; the rollback repairs it. A log never
+    // makes a file that is not a database one (and one with a bad header would be deleted by
+    // SQLite), so the header is judged with a log present too.
+    if (!hasHotJournal(path_)) outcome = checkHeader(path_);
     if (outcome.kind == ReadOutcome::Kind::Ok) {
         if (readOnly) {
             outcome =

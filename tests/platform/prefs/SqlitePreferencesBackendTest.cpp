@@ -391,6 +391,26 @@ TEST_F(SqlitePreferencesTest, JournalCompanionsOfACorruptFileMoveAsideWithIt) {
     EXPECT_FALSE(fs::exists(dbPath().string() + "-wal"));
 }
 
+TEST_F(SqlitePreferencesTest, AFileThatIsNoDatabaseBesideAKeptLogMovesAsideWithTheLog) {
+    {
+        auto store = open();
+        store->setInt("NPA", 1);
+        ASSERT_TRUE(store->save());
+    }
+    const std::string wal = readBytes(dbPath().string() + "-wal");
+    ASSERT_FALSE(wal.empty());
+    // The log alone could rebuild the small file; a file that is not a database is still damage.
+    writeBytes(dbPath(), "NPA=1\n");
+    auto store = open();
+    EXPECT_THAT(store->keys(), IsEmpty());
+    ASSERT_THAT(warnings(), SizeIs(1));
+    EXPECT_THAT(warnings().front(), HasSubstr("not a database"));
+    const auto aside = movedAside();
+    ASSERT_THAT(aside, SizeIs(3));  // the file, its -wal and its -shm
+    EXPECT_EQ(readBytes(aside.front()), "NPA=1\n");
+    EXPECT_TRUE(readBytes(aside.front().string() + "-wal") == wal);
+}
+
 TEST_F(SqlitePreferencesTest, RepeatedCorruptionGetsDistinctAsideNames) {
     for (int i = 0; i < 3; ++i) {
         writeBytes(dbPath(), "garbage " + std::to_string(i));
