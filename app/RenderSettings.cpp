@@ -32,7 +32,8 @@ RenderSettings RenderSettings::load(host::Resources& resources, host::Log& log) 
     if (!text) return {};
     RenderSettings settings;
     if (std::string error; !parse(*text, settings, error)) {
-        log.warning("RenderSettings: " + std::string(kResource) + ".json: " + error + "; drawing without multisampling");
+        log.warning("RenderSettings: " + std::string(kResource) + ".json: " + error +
+                    "; drawing without multisampling");
         return {};
     }
     return settings;
