@@ -13,6 +13,7 @@ packages=(
   libsdl2-dev libimgui-dev xvfb xauth libx11-dev libxtst-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev glslang-tools
   python3 ccache clang-format clang-tidy
+  emscripten libstb-dev
 )
 
 missing=()
@@ -43,3 +44,8 @@ for pinned in "resources/flags:flag-icons" "tests/consent/tcf-reference:@iabtech
     (cd "$folder" && npm ci --no-audit --no-fund)
   fi
 done
+# The browser build's: the SQLite amalgamation it compiles in and the phone test's browser driver.
+# Their install scripts would build native modules and download a browser: neither is needed.
+if [ ! -f "$root/node_modules/better-sqlite3/deps/sqlite3/sqlite3.c" ]; then
+  (cd "$root" && npm ci --ignore-scripts --no-audit --no-fund)
+fi
