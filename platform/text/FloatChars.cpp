@@ -54,7 +54,7 @@ Decimal step(Decimal d, bool up) {
     } else {
         int i = d.count - 1;
         while (i > 0 && d.digits[i] == '0') d.digits[i--] = '9';
-        --d.digits[i];  // digits[0] is never '0', so the borrow stops there
+        --d.digits[i];             // digits[0] is never '0', so the borrow stops there
         if (d.digits[0] == '0') {  // 100..0 -> 99..9 one place lower
             for (int k = 0; k < d.count; ++k) d.digits[k] = '9';
             --d.exponent;
