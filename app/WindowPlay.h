@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/FrameView.h"
+
 namespace host {
 class FrameDriver;
 class World;
@@ -24,23 +26,23 @@ class StatePanel;
 /// A run shown in a desktop window: every frame is drawn there, the player's mouse and keys
 /// reach the game, F1 shows the state panel beside it, and the title says the scene, the game
 /// time, the frame rate and the screen size.
-class WindowPlay {
+class WindowPlay : public FrameView {
 public:
     WindowPlay(host::World& world, host::render::Backend backend, int glSamples);
-    ~WindowPlay();
+    ~WindowPlay() override;
     WindowPlay(const WindowPlay&) = delete;
     WindowPlay& operator=(const WindowPlay&) = delete;
 
     /// Opens the window at the world's screen size; false with a reason.
-    bool open(std::string& error);
+    bool open(std::string& error) override;
     /// Applies the window's events before a frame; false once the player closed the window.
-    bool beforeFrame();
+    bool beforeFrame() override;
     /// Draws the frame the driver just ran and shows it; false with a reason.
-    bool afterFrame(const host::FrameDriver& driver, std::string& error);
+    bool afterFrame(const host::FrameDriver& driver, std::string& error) override;
     /// The renderer that drew the frame shown last, for pictures of the same frame.
-    host::render::FrameRenderer& renderer() { return *renderer_; }
+    host::render::FrameRenderer& renderer() override { return *renderer_; }
     /// An event of the world's trace, for the state panel.
-    void noteEvent(const nlohmann::json& event);
+    void noteEvent(const nlohmann::json& event) override;
 
 private:
     using Clock = std::chrono::steady_clock;

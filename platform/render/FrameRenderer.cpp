@@ -37,7 +37,7 @@ bool FrameRenderer::makeBackend(std::string& error) {
         return true;
     }
     const std::filesystem::path atlas = world_.resources().root() / "fonts" / "glyphs.sdf";
-    return makeGlBackend(backend_, atlas.string(), glSamples_, error);
+    return makeGlBackend(backend_, atlas.string(), glSamples_, glContext_, error);
 }
 
 bool FrameRenderer::render(std::string& error) {

@@ -50,6 +50,14 @@ public:
 
     /// Samples per pixel of the gl backend (0 or 1: none); takes effect before the first picture.
     void setGlSamples(int samples) { glSamples_ = samples; }
+    /// The context the gl backend draws in (a window's); without one it makes a headless one.
+    /// Takes effect before the first picture.
+    void setGlContext(std::shared_ptr<GlContext> context) { glContext_ = std::move(context); }
+    /// Copies the last picture into a rectangle of the current GL surface; false when the
+    /// backend's picture is not on the GPU.
+    bool showOnSurface(int x, int y, int width, int height, int surfaceHeight) const {
+        return backend_ && backend_->showOnSurface(x, y, width, height, surfaceHeight);
+    }
 
     /// Whether texts marked as developer labels are drawn; off by default.
     void showDeveloperLabels(bool show);
@@ -73,6 +81,7 @@ private:
     int height_ = 0;
     int stride_ = 0;
     int glSamples_ = 0;
+    std::shared_ptr<GlContext> glContext_;
     /// Kept between pictures, so a frame with banners allocates nothing.
     std::vector<ads::MobileAdsSdk::ShownBanner> banners_;
 };

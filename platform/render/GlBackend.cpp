@@ -1,7 +1,5 @@
 #include "platform/render/GlBackend.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <cstring>
 
 #include "platform/render/FrameDrawData.h"
+#include "platform/render/GlContext.h"
 #include "platform/render/GlShaders.h"
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/SceneLighting.h"
@@ -141,70 +140,54 @@ GLuint program(const char* vertex, const char* fragment, std::string& error) {
     return p;
 }
 
-const char* eglErrorName() {
-    switch (eglGetError()) {
-        case EGL_NOT_INITIALIZED: return "EGL_NOT_INITIALIZED";
-        case EGL_BAD_ACCESS: return "EGL_BAD_ACCESS";
-        case EGL_BAD_ALLOC: return "EGL_BAD_ALLOC";
-        case EGL_BAD_ATTRIBUTE: return "EGL_BAD_ATTRIBUTE";
-        case EGL_BAD_CONFIG: return "EGL_BAD_CONFIG";
-        case EGL_BAD_CONTEXT: return "EGL_BAD_CONTEXT";
-        case EGL_BAD_DISPLAY: return "EGL_BAD_DISPLAY";
-        case EGL_BAD_MATCH: return "EGL_BAD_MATCH";
-        default: return "EGL error";
-    }
-}
-
 }  // namespace
 
 struct GlBackend::Context {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    EGLSurface surface = EGL_NO_SURFACE;  // a 1x1 pbuffer where surfaceless contexts are missing
     GLuint scene = 0, grid = 0, layer = 0, flat = 0;
     GLint sceneViewProjection = -1, sceneCamera = -1, sceneKey = -1, sceneFill = -1, sceneLight = -1;
     GLint gridViewProjection = -1, gridColor = -1;
-    GLint layerScreen = -1, layerTexture = -1, flatScreen = -1;
+    GLint layerScreen = -1, layerTexture = -1, flatScreen = -1, layerFlip = -1, flatFlip = -1;
     GLuint meshVao[3] = {}, meshVbo[3] = {}, meshIbo[3] = {}, instanceVbo = 0;
     GLsizei meshIndices[3] = {};
     GLuint gridVao = 0, gridVbo = 0;
     GLuint layerVao = 0, layerVbo = 0;
     GLsizeiptr layerCapacity = 0, instanceCapacity = 0, gridCapacity = 0;
     GLuint atlas = 0, white = 0;
+    // The frame is drawn into `framebuffer` (0: the surface's own) and, when multisampled,
+    // resolved into `resolveFramebuffer` (0 again when that is the surface).
     GLuint framebuffer = 0, color = 0, depth = 0;
     GLuint resolveFramebuffer = 0, resolveColor = 0;
+    bool multisampled = false;
     bool bgra = false;
 
-    bool makeCurrent() const { return eglMakeCurrent(display, surface, surface, context) == EGL_TRUE; }
-    ~Context() {
-        if (display == EGL_NO_DISPLAY) return;
-        if (context != EGL_NO_CONTEXT && makeCurrent()) {
-            glDeleteProgram(scene);
-            glDeleteProgram(grid);
-            glDeleteProgram(layer);
-            glDeleteProgram(flat);
-            glDeleteVertexArrays(3, meshVao);
-            glDeleteBuffers(3, meshVbo);
-            glDeleteBuffers(3, meshIbo);
-            const GLuint buffers[] = {instanceVbo, gridVbo, layerVbo};
-            glDeleteBuffers(3, buffers);
-            const GLuint arrays[] = {gridVao, layerVao};
-            glDeleteVertexArrays(2, arrays);
-            const GLuint textures[] = {atlas, white};
-            glDeleteTextures(2, textures);
-            const GLuint framebuffers[] = {framebuffer, resolveFramebuffer};
-            glDeleteFramebuffers(2, framebuffers);
-            const GLuint renderbuffers[] = {color, depth, resolveColor};
-            glDeleteRenderbuffers(3, renderbuffers);
-        }
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-        if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
-        // The display stays initialised: other backends in the process may share it.
+    void releaseFramebuffers() {
+        const GLuint framebuffers[] = {framebuffer, resolveFramebuffer};
+        glDeleteFramebuffers(2, framebuffers);
+        const GLuint renderbuffers[] = {color, depth, resolveColor};
+        glDeleteRenderbuffers(3, renderbuffers);
+        framebuffer = resolveFramebuffer = color = depth = resolveColor = 0;
+        multisampled = false;
+    }
+    void release() {
+        glDeleteProgram(scene);
+        glDeleteProgram(grid);
+        glDeleteProgram(layer);
+        glDeleteProgram(flat);
+        glDeleteVertexArrays(3, meshVao);
+        glDeleteBuffers(3, meshVbo);
+        glDeleteBuffers(3, meshIbo);
+        const GLuint buffers[] = {instanceVbo, gridVbo, layerVbo};
+        glDeleteBuffers(3, buffers);
+        const GLuint arrays[] = {gridVao, layerVao};
+        glDeleteVertexArrays(2, arrays);
+        const GLuint textures[] = {atlas, white};
+        glDeleteTextures(2, textures);
+        releaseFramebuffers();
     }
 };
 
-GlBackend::GlBackend(const Settings& settings) : settings_(settings), gl_(std::make_unique<Context>()) {
+GlBackend::GlBackend(const Settings& settings, std::shared_ptr<GlContext> context)
+    : settings_(settings), context_(std::move(context)), gl_(std::make_unique<Context>()) {
     vertices_.reserve(16384);
     batches_.reserve(256);
     for (auto& list : instances_) list.reserve(1024);
@@ -213,13 +196,17 @@ GlBackend::GlBackend(const Settings& settings) : settings_(settings), gl_(std::m
 }
 
 GlBackend::~GlBackend() {
-    if (gl_ && gl_->context != EGL_NO_CONTEXT && gl_->makeCurrent()) {
-        for (const TextureEntry& e : textures_) glDeleteTextures(1, &e.id);
-    }
+    std::string error;
+    if (!initialised_ || !context_->makeCurrent(error)) return;
+    for (const TextureEntry& e : textures_) glDeleteTextures(1, &e.id);
+    gl_->release();
 }
 
-std::unique_ptr<GlBackend> GlBackend::open(const Settings& settings, const std::string& atlasFile, std::string& error) {
-    std::unique_ptr<GlBackend> b(new GlBackend(settings));
+std::unique_ptr<GlBackend> GlBackend::open(const Settings& settings, const std::string& atlasFile,
+                                           std::shared_ptr<GlContext> context, std::string& error) {
+    if (!context) context = makeHeadlessGlContext(error);
+    if (!context) return nullptr;
+    std::unique_ptr<GlBackend> b(new GlBackend(settings, std::move(context)));
     b->atlas_ = std::make_unique<GlyphAtlas>();
     if (!b->atlas_->load(atlasFile, error)) return nullptr;
     b->text_ = std::make_unique<AtlasText>(*b->atlas_);
@@ -229,54 +216,12 @@ std::unique_ptr<GlBackend> GlBackend::open(const Settings& settings, const std::
 
 TextMeasure& GlBackend::measure() { return *text_; }
 
+bool GlBackend::toSurface() const { return gl_->framebuffer == 0; }
+
 bool GlBackend::init(std::string& error) {
     Context& c = *gl_;
-    const auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    const bool surfaceless =
-        clientExtensions != nullptr && std::strstr(clientExtensions, "EGL_MESA_platform_surfaceless") != nullptr;
-    if (getPlatformDisplay != nullptr && surfaceless)
-        c.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (c.display == EGL_NO_DISPLAY) c.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    EGLint major = 0, minor = 0;
-    if (c.display == EGL_NO_DISPLAY || eglInitialize(c.display, &major, &minor) != EGL_TRUE) {
-        error = std::string("cannot start EGL: ") + eglErrorName();
-        return false;
-    }
-    eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
-                                       EGL_OPENGL_ES3_BIT,
-                                       EGL_SURFACE_TYPE,
-                                       EGL_PBUFFER_BIT,
-                                       EGL_RED_SIZE,
-                                       8,
-                                       EGL_GREEN_SIZE,
-                                       8,
-                                       EGL_BLUE_SIZE,
-                                       8,
-                                       EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    if (eglChooseConfig(c.display, configAttributes, &config, 1, &count) != EGL_TRUE || count < 1) {
-        error = "no OpenGL ES 3 configuration in EGL";
-        return false;
-    }
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-    c.context = eglCreateContext(c.display, config, EGL_NO_CONTEXT, contextAttributes);
-    if (c.context == EGL_NO_CONTEXT) {
-        error = std::string("cannot make an OpenGL ES 3 context: ") + eglErrorName();
-        return false;
-    }
-    const char* extensions = eglQueryString(c.display, EGL_EXTENSIONS);
-    if (extensions == nullptr || std::strstr(extensions, "EGL_KHR_surfaceless_context") == nullptr) {
-        const EGLint pbuffer[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
-        c.surface = eglCreatePbufferSurface(c.display, config, pbuffer);
-    }
-    if (!c.makeCurrent()) {
-        error = std::string("cannot use the OpenGL ES 3 context: ") + eglErrorName();
-        return false;
-    }
+    if (!context_->makeCurrent(error)) return false;
+    initialised_ = true;
     const auto* glExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     c.bgra = glExtensions != nullptr && std::strstr(glExtensions, "GL_EXT_read_format_bgra") != nullptr;
 
@@ -289,6 +234,8 @@ bool GlBackend::init(std::string& error) {
     c.flat = program(shaders::kFlatVert, shaders::kFlatFrag, error);
     if (c.flat == 0) return false;
     c.flatScreen = glGetUniformLocation(c.flat, "uScreen");
+    c.flatFlip = glGetUniformLocation(c.flat, "uFlipY");
+    c.layerFlip = glGetUniformLocation(c.layer, "uFlipY");
     c.sceneViewProjection = glGetUniformLocation(c.scene, "uViewProjection");
     c.sceneCamera = glGetUniformLocation(c.scene, "uCamera");
     c.sceneKey = glGetUniformLocation(c.scene, "uKeyLight");
@@ -376,38 +323,44 @@ bool GlBackend::init(std::string& error) {
     return true;
 }
 
+namespace {
+
+/// A framebuffer object with a colour renderbuffer and, when asked for, a depth one.
+bool makeFramebuffer(GLuint& framebuffer, GLuint& color, GLuint* depth, int samples, int width, int height) {
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (depth != nullptr) {
+        glGenRenderbuffers(1, depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, *depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
+    }
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+}  // namespace
+
 bool GlBackend::resize(int width, int height, std::string& error) {
     Context& c = *gl_;
-    const GLuint framebuffers[] = {c.framebuffer, c.resolveFramebuffer};
-    glDeleteFramebuffers(2, framebuffers);
-    const GLuint renderbuffers[] = {c.color, c.depth, c.resolveColor};
-    glDeleteRenderbuffers(3, renderbuffers);
-    c.framebuffer = c.resolveFramebuffer = c.color = c.depth = c.resolveColor = 0;
+    c.releaseFramebuffers();
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     const int samples = settings_.samples > 1 ? std::min(settings_.samples, maxSamples) : 0;
-    glGenFramebuffers(1, &c.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
-    glGenRenderbuffers(1, &c.color);
-    glBindRenderbuffer(GL_RENDERBUFFER, c.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.color);
-    glGenRenderbuffers(1, &c.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (samples > 1) {
-        glGenFramebuffers(1, &c.resolveFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, c.resolveFramebuffer);
-        glGenRenderbuffers(1, &c.resolveColor);
-        glBindRenderbuffer(GL_RENDERBUFFER, c.resolveColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.resolveColor);
-        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
+    const bool surface = context_->drawsToSurface();
+    bool complete = true;
+    // A surface takes the frame as drawn unless it has to be resolved from more samples.
+    if (!surface || samples > 1) complete = makeFramebuffer(c.framebuffer, c.color, &c.depth, samples, width, height);
+    if (samples > 1 && !surface)
+        complete = complete && makeFramebuffer(c.resolveFramebuffer, c.resolveColor, nullptr, 0, width, height);
+    c.multisampled = samples > 1;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
         error = "cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " OpenGL ES picture";
+        c.releaseFramebuffers();
         width_ = height_ = 0;
         return false;
     }
@@ -419,10 +372,7 @@ bool GlBackend::resize(int width, int height, std::string& error) {
 
 bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
     Context& c = *gl_;
-    if (!c.makeCurrent()) {
-        error = std::string("cannot use the OpenGL ES 3 context: ") + eglErrorName();
-        return false;
-    }
+    if (!context_->makeCurrent(error)) return false;
     if ((frame.width != width_ || frame.height != height_) && !resize(frame.width, frame.height, error)) return false;
     readBack_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
@@ -454,6 +404,11 @@ bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
     batches_.clear();
     for (const Draw2D& step : frame.layer) addLayerStep(frame, step);
     flushLayer();
+    if (c.multisampled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.resolveFramebuffer);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glFinish();
     if (glGetError() != GL_NO_ERROR) {
         error = "OpenGL ES failed to draw the frame";
@@ -501,7 +456,7 @@ void GlBackend::drawScene(const FrameDrawData& frame) {
     const float fa = view.farPlane;
     Mat4 projection(0.0f);
     projection[0][0] = f / aspect;
-    projection[1][1] = -f;
+    projection[1][1] = toSurface() ? f : -f;
     projection[2][2] = (fa + n) / (fa - n);
     projection[2][3] = 1.0f;
     projection[3][2] = -2.0f * fa * n / (fa - n);
@@ -768,6 +723,9 @@ void GlBackend::flushLayer() {
     if (vertices_.empty()) return;
     glUseProgram(c.layer);
     glUniform2f(c.layerScreen, static_cast<float>(width_), static_cast<float>(height_));
+    // Pictures of their own keep the top row first; a surface shows its last row on top.
+    const float flip = toSurface() ? -1.0f : 1.0f;
+    glUniform1f(c.layerFlip, flip);
     glUniform1i(c.layerTexture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(c.layerVao);
@@ -780,6 +738,7 @@ void GlBackend::flushLayer() {
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
     glUseProgram(c.flat);
     glUniform2f(c.flatScreen, static_cast<float>(width_), static_cast<float>(height_));
+    glUniform1f(c.flatFlip, flip);
     glUseProgram(c.layer);
     bool flat = false;
     for (const Batch& b : batches_) {
@@ -791,7 +750,8 @@ void GlBackend::flushLayer() {
         glBindTexture(GL_TEXTURE_2D, b.texture != 0 ? b.texture : c.white);
         if (b.clip) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(b.clipRect[0], b.clipRect[1], b.clipRect[2], b.clipRect[3]);
+            const int y = toSurface() ? height_ - b.clipRect[1] - b.clipRect[3] : b.clipRect[1];
+            glScissor(b.clipRect[0], y, b.clipRect[2], b.clipRect[3]);
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -807,15 +767,10 @@ const unsigned char* GlBackend::pixels() const {
     if (width_ == 0) return nullptr;
     if (readBack_) return pixels_.data();
     Context& c = *gl_;
-    if (!c.makeCurrent()) return nullptr;
-    if (c.resolveFramebuffer != 0) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.resolveFramebuffer);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.resolveFramebuffer);
-    } else {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
-    }
+    std::string error;
+    if (!context_->makeCurrent(error)) return nullptr;
+    const GLuint picture = c.multisampled ? c.resolveFramebuffer : c.framebuffer;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // Native-endian ARGB words are B, G, R, A bytes on the little-endian machines this runs on.
     if (c.bgra) { glReadPixels(0, 0, width_, height_, 0x80E1 /* GL_BGRA_EXT */, GL_UNSIGNED_BYTE, pixels_.data()); }
@@ -824,14 +779,40 @@ const unsigned char* GlBackend::pixels() const {
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
         for (std::size_t i = 0; i + 3 < pixels_.size(); i += 4) std::swap(pixels_[i], pixels_[i + 2]);
     }
+    if (picture == 0) {
+        // A surface's first row is its bottom one.
+        const auto row = static_cast<std::size_t>(width_) * 4;
+        for (int y = 0; y < height_ / 2; ++y) {
+            auto top = pixels_.begin() + static_cast<std::ptrdiff_t>(row * y);
+            auto bottom = pixels_.begin() + static_cast<std::ptrdiff_t>(row * (height_ - 1 - y));
+            std::swap_ranges(top, top + static_cast<std::ptrdiff_t>(row), bottom);
+        }
+    }
     readBack_ = true;
     return pixels_.data();
 }
 
-bool makeGlBackend(std::unique_ptr<RenderBackend>& out, const std::string& atlasFile, int samples, std::string& error) {
+bool GlBackend::showOnSurface(int x, int y, int width, int height, int surfaceHeight) {
+    Context& c = *gl_;
+    if (width_ == 0 || context_->drawsToSurface()) return false;
+    std::string error;
+    if (!context_->makeCurrent(error)) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, c.multisampled ? c.resolveFramebuffer : c.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    // The picture's first row is its top; the surface's is its bottom.
+    const GLenum filter = width == width_ && height == height_ ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, width_, height_, x, surfaceHeight - y, x + width, surfaceHeight - y - height,
+                      GL_COLOR_BUFFER_BIT, filter);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool makeGlBackend(std::unique_ptr<RenderBackend>& out, const std::string& atlasFile, int samples,
+                   std::shared_ptr<GlContext> context, std::string& error) {
     GlBackend::Settings settings;
     settings.samples = samples;
-    std::unique_ptr<GlBackend> backend = GlBackend::open(settings, atlasFile, error);
+    std::unique_ptr<GlBackend> backend = GlBackend::open(settings, atlasFile, std::move(context), error);
     if (!backend) return false;
     out = std::move(backend);
     return true;

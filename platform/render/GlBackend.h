@@ -15,12 +15,15 @@ namespace host::render {
 
 struct Affine2D;
 struct Draw2D;
+class GlContext;
 class GlyphAtlas;
 
-/// OpenGL ES 3.0 on a headless EGL context (Mesa's llvmpipe where there is no GPU): the 3D view
-/// with a depth buffer and per-face light, the 2D layers as quads shaded per pixel, text from
-/// the build's signed-distance-field glyph atlas. It draws into an offscreen framebuffer, so it
-/// needs no display; only what OpenGL ES 3.0 and WebGL 2 both have is used.
+/// OpenGL ES 3.0 (Mesa's llvmpipe where there is no GPU): the 3D view with a depth buffer and
+/// per-face light, the 2D layers as quads shaded per pixel, text from the build's
+/// signed-distance-field glyph atlas. The context comes from a `GlContext`: headless (the
+/// picture in a framebuffer object of its own, no display needed), a window's (the same, copied
+/// into the window) or a canvas's (straight into its default framebuffer). Only what OpenGL ES
+/// 3.0 and WebGL 2 both have is used.
 class GlBackend : public RenderBackend {
 public:
     struct Settings {
@@ -33,14 +36,17 @@ public:
     GlBackend(const GlBackend&) = delete;
     GlBackend& operator=(const GlBackend&) = delete;
 
-    /// Opens the context and loads the shaders and the glyph atlas; null with the reason.
-    static std::unique_ptr<GlBackend> open(const Settings& settings, const std::string& atlasFile, std::string& error);
+    /// Loads the shaders and the glyph atlas into `context` (a headless one when null); null
+    /// with the reason.
+    static std::unique_ptr<GlBackend> open(const Settings& settings, const std::string& atlasFile,
+                                           std::shared_ptr<GlContext> context, std::string& error);
 
     TextMeasure& measure() override;
     bool draw(const FrameDrawData& frame, std::string& error) override;
     /// Reads the picture back from the GPU the first time it is asked for after a draw.
     const unsigned char* pixels() const override;
     int stride() const override { return width_ * 4; }
+    bool showOnSurface(int x, int y, int width, int height, int surfaceHeight) override;
 
 private:
     struct Context;
@@ -70,7 +76,9 @@ private:
         unsigned id = 0;
     };
 
-    explicit GlBackend(const Settings& settings);
+    GlBackend(const Settings& settings, std::shared_ptr<GlContext> context);
+    /// Whether this frame goes straight into the surface's default framebuffer.
+    bool toSurface() const;
     bool init(std::string& error);
     bool resize(int width, int height, std::string& error);
     void drawScene(const FrameDrawData& frame);
@@ -84,7 +92,9 @@ private:
     unsigned textureOf(const std::shared_ptr<const Texture2D>& texture);
 
     Settings settings_;
+    std::shared_ptr<GlContext> context_;
     std::unique_ptr<Context> gl_;
+    bool initialised_ = false;
     std::unique_ptr<GlyphAtlas> atlas_;
     std::unique_ptr<AtlasText> text_;
     int width_ = 0;

@@ -6,6 +6,7 @@
 namespace host::render {
 
 class FrameDrawData;
+class GlContext;
 class TextMeasure;
 
 /// Which backend turns a frame's draw data into pixels.
@@ -25,10 +26,17 @@ public:
     virtual const unsigned char* pixels() const = 0;
     /// Row stride in bytes.
     virtual int stride() const = 0;
+    /// Copies the last picture, scaled, into the rectangle (x, y from the top left, in surface
+    /// pixels) of the current GL surface whose height is `surfaceHeight`, without reading it
+    /// back; false when the picture is not on the GPU.
+    virtual bool showOnSurface(int /*x*/, int /*y*/, int /*width*/, int /*height*/, int /*surfaceHeight*/) {
+        return false;
+    }
 };
 
-/// Makes the OpenGL ES 3 backend (headless: EGL without a display); false with the reason
-/// when the machine or the build has none.
-bool makeGlBackend(std::unique_ptr<RenderBackend>& out, const std::string& atlasFile, int samples, std::string& error);
+/// Makes the OpenGL ES 3 backend on `context` (null: a headless one, EGL without a display);
+/// false with the reason when the machine or the build has none.
+bool makeGlBackend(std::unique_ptr<RenderBackend>& out, const std::string& atlasFile, int samples,
+                   std::shared_ptr<GlContext> context, std::string& error);
 
 }  // namespace host::render

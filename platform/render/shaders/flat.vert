@@ -7,10 +7,12 @@ layout(location = 0) in vec2 aPosition;  // screen pixels
 layout(location = 4) in vec4 aColor;
 
 uniform vec2 uScreen;
+uniform float uFlipY;  // 1: row 0 is the top (a picture of its own); -1: a surface
 
 out vec4 vColor;
 
 void main() {
     vColor = aColor;
-    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    vec2 ndc = aPosition / uScreen * 2.0 - 1.0;
+    gl_Position = vec4(ndc.x, ndc.y * uFlipY, 0.0, 1.0);
 }

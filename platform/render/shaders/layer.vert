@@ -10,6 +10,7 @@ layout(location = 3) in vec4 aStyle;     // x: corner radius or half the line wi
 layout(location = 4) in vec4 aColor;
 
 uniform vec2 uScreen;
+uniform float uFlipY;  // 1: row 0 is the top (a picture of its own); -1: a surface
 
 out vec2 vLocal;
 out vec4 vShape;
@@ -21,6 +22,7 @@ void main() {
     vShape = aShape;
     vStyle = aStyle;
     vColor = aColor;
-    // Row 0 of the framebuffer is the top of the picture, so it reads back top row first.
-    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    // In a picture of its own row 0 is the top, so it reads back top row first.
+    vec2 ndc = aPosition / uScreen * 2.0 - 1.0;
+    gl_Position = vec4(ndc.x, ndc.y * uFlipY, 0.0, 1.0);
 }

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CommandStatus.h"
+#include "app/DebugSettings.h"
+#include "app/EventLog.h"
+#include "app/OfflineGeoResponder.h"
+#include "app/RunOptions.h"
+#include "app/SettingOption.h"
+#include "app/StateFileWriter.h"
+#include "platform/core/Device.h"
+#include "platform/core/FrameDriver.h"
+#include "platform/render/RenderBackend.h"
+
+class FrameView;
+class PictureWriter;
+class ScriptedInput;
+namespace host {
+class LogSink;
+class World;
+namespace ads {
+struct SimulatedAdsConfig;
+}
+}  // namespace host
+
+/// What a program hands a session: the parts that differ between the places the game runs.
+struct SessionBackends {
+    /// Hands the world its network and ad network.
+    std::function<void(host::World&, const host::ads::SimulatedAdsConfig&)> install;
+    /// Where the debug log goes.
+    std::shared_ptr<host::LogSink> log;
+    /// The view a run with --window plays in; empty in a build without one.
+    std::function<std::unique_ptr<FrameView>(host::World&, host::render::Backend, int glSamples)> view;
+    /// The stop signal received (e.g. SIGINT), 0 while there is none; read every frame.
+    std::function<int()> stopSignal;
+};
+
+/// One run of the game, in the steps a caller drives: `start` once, `frame` while it returns
+/// true (a loop, or a browser's animation frames), then `finish`. Messages go to standard error
+/// as "sceneplay: ...", the debug log to the backends' sink.
+class GameSession {
+public:
+    GameSession(RunOptions opt, SessionBackends backends);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    /// Checks every option, builds the world and loads the scene; 0 when frames may run, else the
+    /// exit status (nothing has run then, and `finish` returns the same). Call once.
+    int start();
+    /// Runs one frame; false once the run is over (its length reached, a quit, a stop signal,
+    /// the view closed, or a failure that ends it).
+    bool frame();
+    /// Ends the application as a quit does (the store is saved) and reports; the exit status.
+    int finish();
+
+    /// The world once started.
+    host::World& world() { return *world_; }
+
+private:
+    // What the arguments hold once checked.
+    struct CheckedArguments {
+        host::Screen screen;
+        host::LocalDate date;
+        std::string offlineGeo;
+        std::string prefsPath;
+        std::vector<SettingOption> settings;
+    };
+
+    int checkArguments();
+    void wireWorld();
+    int scheduleOutputs();
+    int loadScript();
+    int checkPictureSize() const;
+    int routeGeolocation();
+    int stageFirstScene();
+    int openStore();
+    void setUpDevice();
+    int openView();
+    int stopSignal() const;
+    bool keepsGoing() const;
+    bool applyFrame();
+    int report();
+    host::render::Backend rendererOr(host::render::Backend fallback) const;
+
+    RunOptions opt_;
+    SessionBackends backends_;
+    CheckedArguments checked_;
+    int startStatus_ = kExitFailure;  // until started
+    std::optional<int> finishStatus_;
+    bool timedPictures_ = false;
+    // Declared before the world: both must outlive it (the trace sink, answers to its requests).
+    EventLog events_;
+    OfflineGeoResponder responder_;
+    std::unique_ptr<host::World> world_;
+    StateFileWriter states_;
+    std::unique_ptr<PictureWriter> pictures_;
+    std::unique_ptr<ScriptedInput> script_;
+    DebugSettings debug_;
+    long long frames_ = 0;
+    std::optional<host::FrameDriver> driver_;
+    std::unique_ptr<FrameView> view_;
+    bool failed_ = false;
+    std::size_t sceneFailures_ = 0;
+};
