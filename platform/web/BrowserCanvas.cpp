@@ -1,6 +1,6 @@
 #include "platform/web/BrowserCanvas.h"
 
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include "platform/core/World.h"

@@ -1,6 +1,6 @@
 #include "platform/web/BrowserStore.h"
 
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 #include "platform/prefs/PreferencesStore.h"
 

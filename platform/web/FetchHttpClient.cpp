@@ -1,6 +1,6 @@
 #include "platform/web/FetchHttpClient.h"
 
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
