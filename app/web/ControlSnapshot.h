@@ -24,6 +24,5 @@ public:
     /// toggle}: `hit` says whether a tap at its centre reaches it (nothing drawn over it takes it).
     static nlohmann::json of(host::World& world, const host::web::CanvasFit& fit);
     /// The page rectangle of the retained-UI object at `path`; none when it is not laid out.
-    static std::optional<host::Rect> rectOf(host::World& world, const host::web::CanvasFit& fit,
-                                            std::string_view path);
+    static std::optional<host::Rect> rectOf(host::World& world, const host::web::CanvasFit& fit, std::string_view path);
 };

@@ -34,7 +34,7 @@ bool decode(std::string_view text, std::string& out) {
 
 const std::vector<std::string_view>& QueryArguments::allowed() {
     static const std::vector<std::string_view> names{
-        "scene", "seconds", "frames", "geo-url", "offline-geo",       "device-region", "language",
+        "scene", "seconds", "frames", "geo-url", "offline-geo",      "device-region", "language",
         "dpi",   "screen",  "date",   "ads",     "developer-labels", "setting",
     };
     return names;
@@ -53,8 +53,7 @@ bool QueryArguments::parse(std::string_view query, std::vector<std::string>& out
         const std::size_t eq = pair.find('=');
         std::string key;
         std::string value;
-        if (!decode(pair.substr(0, eq), key) ||
-            (eq != std::string_view::npos && !decode(pair.substr(eq + 1), value))) {
+        if (!decode(pair.substr(0, eq), key) || (eq != std::string_view::npos && !decode(pair.substr(eq + 1), value))) {
             error = "the address's setting '" + std::string(pair) + "' has a broken %-escape";
             return false;
         }

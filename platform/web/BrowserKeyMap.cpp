@@ -13,10 +13,18 @@ struct Named {
 };
 
 constexpr std::array kNamed{
-    Named{"Tab", KeyCode::Tab},           Named{"Enter", KeyCode::Return},        Named{"NumpadEnter", KeyCode::Return},
-    Named{"Escape", KeyCode::Escape},     Named{"Backspace", KeyCode::Backspace}, Named{"Space", KeyCode::Space},
-    Named{"Delete", KeyCode::Delete},     Named{"Home", KeyCode::Home},           Named{"End", KeyCode::End},
-    Named{"ArrowUp", KeyCode::UpArrow},   Named{"ArrowDown", KeyCode::DownArrow}, Named{"ArrowLeft", KeyCode::LeftArrow},
+    Named{"Tab", KeyCode::Tab},
+    Named{"Enter", KeyCode::Return},
+    Named{"NumpadEnter", KeyCode::Return},
+    Named{"Escape", KeyCode::Escape},
+    Named{"Backspace", KeyCode::Backspace},
+    Named{"Space", KeyCode::Space},
+    Named{"Delete", KeyCode::Delete},
+    Named{"Home", KeyCode::Home},
+    Named{"End", KeyCode::End},
+    Named{"ArrowUp", KeyCode::UpArrow},
+    Named{"ArrowDown", KeyCode::DownArrow},
+    Named{"ArrowLeft", KeyCode::LeftArrow},
     Named{"ArrowRight", KeyCode::RightArrow},
 };
 

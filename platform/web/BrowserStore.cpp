@@ -14,20 +14,21 @@ EM_JS(void, syncStoreFolder, (), {
         store.again = true;
         return;
     }
-    const run = () => {
+    const run = () = > {
         store.busy = true;
-        FS.syncfs(false, (error) => {
-            store.busy = false;
-            if (error) {
-                console.error("sceneplay: the store could not be written to IndexedDB: " + error);
-            } else {
-                store.syncs++;
-            }
-            if (store.again) {
-                store.again = false;
-                run();
-            }
-        });
+        FS.syncfs(
+            false, (error) = > {
+                store.busy = false;
+                if (error) {
+                    console.error("sceneplay: the store could not be written to IndexedDB: " + error);
+                } else {
+                    store.syncs++;
+                }
+                if (store.again) {
+                    store.again = false;
+                    run();
+                }
+            });
     };
     run();
 });

@@ -38,9 +38,7 @@ void CanvasFit::update(double pageWidth, double pageHeight, double pixelRatio) {
     scale_ = static_cast<float>(1.0 / fit);
 }
 
-float CanvasFit::dpi() const {
-    return fixedDpi_ > 0.0f ? fixedDpi_ : kDpiPerRatio * static_cast<float>(ratio_);
-}
+float CanvasFit::dpi() const { return fixedDpi_ > 0.0f ? fixedDpi_ : kDpiPerRatio * static_cast<float>(ratio_); }
 
 std::optional<Vec2> CanvasFit::gamePoint(float pageX, float pageY) const {
     if (!box_.contains({pageX, pageY})) return std::nullopt;
@@ -51,7 +49,8 @@ Vec2 CanvasFit::clampedGamePoint(float pageX, float pageY) const {
     const float x = std::clamp(pageX - box_.x, 0.0f, box_.width) * scale_;
     const float y = std::clamp(pageY - box_.y, 0.0f, box_.height) * scale_;
     // Inside the screen: a point on the far edge belongs to no pixel.
-    return {std::min(x, static_cast<float>(screenWidth_) - 0.5f), std::min(y, static_cast<float>(screenHeight_) - 0.5f)};
+    return {std::min(x, static_cast<float>(screenWidth_) - 0.5f),
+            std::min(y, static_cast<float>(screenHeight_) - 0.5f)};
 }
 
 Rect CanvasFit::pageRect(const Rect& game) const {

@@ -164,7 +164,8 @@ void FetchHttpClient::complete(Transfer& transfer) {
 
 void FetchHttpClient::releaseTransfer(HttpRequest& request) {
     detach(request);
-    const auto it = std::find_if(active_.begin(), active_.end(), [&](const Transfer* t) { return t->request == &request; });
+    const auto it =
+        std::find_if(active_.begin(), active_.end(), [&](const Transfer* t) { return t->request == &request; });
     if (it == active_.end()) return;
     Transfer* t = *it;
     *it = active_.back();

@@ -48,16 +48,11 @@ TEST(QueryArguments, RefusedSettingsSayWhy) {
     };
     const Case cases[] = {
         // Files and folders of the machine, or a window: not for an address to choose.
-        {"prefs=/etc/passwd", "cannot set 'prefs'"},
-        {"input=-", "cannot set 'input'"},
-        {"resources=/", "cannot set 'resources'"},
-        {"window=1", "cannot set 'window'"},
-        {"--language=de", "cannot set '--language'"},
-        {"Language=de", "cannot set 'Language'"},
-        {"language", "'language' has no value"},
-        {"language=%G1", "broken %-escape"},
-        {"language=%4", "broken %-escape"},
-        {"lang%uage=de", "broken %-escape"},
+        {"prefs=/etc/passwd", "cannot set 'prefs'"},  {"input=-", "cannot set 'input'"},
+        {"resources=/", "cannot set 'resources'"},    {"window=1", "cannot set 'window'"},
+        {"--language=de", "cannot set '--language'"}, {"Language=de", "cannot set 'Language'"},
+        {"language", "'language' has no value"},      {"language=%G1", "broken %-escape"},
+        {"language=%4", "broken %-escape"},           {"lang%uage=de", "broken %-escape"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> out;

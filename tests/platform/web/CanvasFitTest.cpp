@@ -33,23 +33,23 @@ TEST_P(CanvasFitPages, ScreenAndBox) {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, CanvasFitPages,
-    ::testing::Values(
-        // A phone in portrait: the whole page, at three device pixels per CSS pixel.
-        PageCase{"phonePortrait", 390, 844, 3, 0, 0, 1170, 2532, {0, 0, 390, 844}},
-        PageCase{"phoneLandscape", 844, 390, 3, 0, 0, 2532, 1170, {0, 0, 844, 390}},
-        // A fractional ratio rounds to whole pixels, and the box keeps their proportions.
-        PageCase{"fractionalRatio", 412, 915, 2.625, 0, 0, 1082, 2402, {0, 0.1876f, 412, 914.6248f}},
-        // A size from the settings is letterboxed into the page, centred.
-        PageCase{"fixedWide", 390, 844, 3, 1280, 720, 1280, 720, {0, 312.3125f, 390, 219.375f}},
-        PageCase{"fixedTall", 1000, 500, 1, 500, 1000, 500, 1000, {375, 0, 250, 500}},
-        // Nonsense from the page counts as the smallest page, never as a zero or NaN screen.
-        PageCase{"zeroPage", 0, 0, 0, 0, 0, 1, 1, {0, 0, 1, 1}},
-        PageCase{"notANumber", kNan, 600, kNan, 0, 0, 1, 600, {0, 0, 1, 600}},
-        // A huge page is held to the renderer's largest side, in its own proportions.
-        PageCase{"huge", 5000, 100, 4, 0, 0, 8192, 164, {2.43902f, 0, 4995.12f, 100}}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Pages, CanvasFitPages,
+                         ::testing::Values(
+                             // A phone in portrait: the whole page, at three device pixels per CSS pixel.
+                             PageCase{"phonePortrait", 390, 844, 3, 0, 0, 1170, 2532, {0, 0, 390, 844}},
+                             PageCase{"phoneLandscape", 844, 390, 3, 0, 0, 2532, 1170, {0, 0, 844, 390}},
+                             // A fractional ratio rounds to whole pixels, and the box keeps their proportions.
+                             PageCase{
+                                 "fractionalRatio", 412, 915, 2.625, 0, 0, 1082, 2402, {0, 0.1876f, 412, 914.6248f}},
+                             // A size from the settings is letterboxed into the page, centred.
+                             PageCase{"fixedWide", 390, 844, 3, 1280, 720, 1280, 720, {0, 312.3125f, 390, 219.375f}},
+                             PageCase{"fixedTall", 1000, 500, 1, 500, 1000, 500, 1000, {375, 0, 250, 500}},
+                             // Nonsense from the page counts as the smallest page, never as a zero or NaN screen.
+                             PageCase{"zeroPage", 0, 0, 0, 0, 0, 1, 1, {0, 0, 1, 1}},
+                             PageCase{"notANumber", kNan, 600, kNan, 0, 0, 1, 600, {0, 0, 1, 600}},
+                             // A huge page is held to the renderer's largest side, in its own proportions.
+                             PageCase{"huge", 5000, 100, 4, 0, 0, 8192, 164, {2.43902f, 0, 4995.12f, 100}}),
+                         [](const auto& p) { return p.param.name; });
 
 TEST(CanvasFit, DpiFollowsTheRatioUnlessFixed) {
     CanvasFit fit;
