@@ -64,9 +64,7 @@ int parseArguments(const std::vector<std::string>& args, RunOptions& opt) {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
-    } catch (const CLI::ParseError& e) {
-        return fail(kExitUsage, e.what());
-    }
+    } catch (const CLI::ParseError& e) { return fail(kExitUsage, e.what()); }
     opt.timed = app.get_option("--seconds")->count() > 0 || app.get_option("--frames")->count() > 0;
     return 0;
 }
@@ -150,8 +148,6 @@ EMSCRIPTEN_KEEPALIVE const char* sceneplay_rect_of(const char* path) {
     return p.reply.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE double sceneplay_frames_drawn() {
-    return static_cast<double>(page().framesDrawn);
-}
+EMSCRIPTEN_KEEPALIVE double sceneplay_frames_drawn() { return static_cast<double>(page().framesDrawn); }
 
 }  // extern "C"
