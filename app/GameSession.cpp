@@ -272,7 +272,9 @@ void GameSession::setUpDevice() {
     debug_ = DebugSettings::load(world.resources(), world.log());
     if (const auto labels = DebugSettings::onOff(opt_.developerLabels)) debug_.developerLabels = *labels;
     pictures_->showDeveloperLabels(debug_.developerLabels);
-    pictures_->useRenderer(rendererOr(host::render::Backend::Cairo), opt_.glSamples);
+    render_ = RenderSettings::load(world.resources(), world.log());
+    if (opt_.glSamples >= 0) render_.glSamples = opt_.glSamples;
+    pictures_->useRenderer(rendererOr(host::render::Backend::Cairo), render_.glSamples);
 }
 
 host::render::Backend GameSession::rendererOr(host::render::Backend fallback) const {
@@ -292,7 +294,7 @@ int GameSession::openView() {
                              : opt_.realtime || opt_.window ? FrameDriver::Pacing::Realtime
                                                             : FrameDriver::Pacing::Deterministic);
     if (opt_.window) {
-        view_ = backends_.view(*world_, rendererOr(host::render::Backend::Gl), opt_.glSamples);
+        view_ = backends_.view(*world_, rendererOr(host::render::Backend::Gl), render_.glSamples);
         if (std::string error; !view_->open(error)) return fail(kExitFailure, error);
         view_->renderer().showDeveloperLabels(debug_.developerLabels);
         pictures_->takeFrom(&view_->renderer());

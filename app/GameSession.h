@@ -11,6 +11,7 @@
 #include "app/DebugSettings.h"
 #include "app/EventLog.h"
 #include "app/OfflineGeoResponder.h"
+#include "app/RenderSettings.h"
 #include "app/RunOptions.h"
 #include "app/SettingOption.h"
 #include "app/StateFileWriter.h"
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<PictureWriter> pictures_;
     std::unique_ptr<ScriptedInput> script_;
     DebugSettings debug_;
+    RenderSettings render_;
     long long frames_ = 0;
     std::optional<host::FrameDriver> driver_;
     std::unique_ptr<FrameView> view_;
