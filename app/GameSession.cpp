@@ -216,7 +216,9 @@ int GameSession::checkPictureSize() const {
 }
 
 int GameSession::routeGeolocation() {
-    if (!checked_.offlineGeo.empty()) {
+    if (!checked_.offlineGeo.empty() && !backends_.offlineGeoUrl.empty()) {
+        world_->setFieldOverride("CountryDetection", "geoLocationUrl", backends_.offlineGeoUrl);
+    } else if (!checked_.offlineGeo.empty()) {
         std::string error;
         if (!responder_.start(checked_.offlineGeo, error)) return fail(kExitFailure, error);
         world_->setFieldOverride("CountryDetection", "geoLocationUrl", responder_.url());
@@ -288,8 +290,9 @@ int GameSession::openView() {
     frames_ = opt_.window && !opt_.timed ? -1
               : opt_.frames >= 0         ? opt_.frames
                                          : std::llround(opt_.seconds / static_cast<double>(FrameDriver::kFrameSeconds));
-    driver_.emplace(*world_,
-                    opt_.realtime || opt_.window ? FrameDriver::Pacing::Realtime : FrameDriver::Pacing::Deterministic);
+    driver_.emplace(*world_, backends_.pacedByCaller        ? FrameDriver::Pacing::External
+                             : opt_.realtime || opt_.window ? FrameDriver::Pacing::Realtime
+                                                            : FrameDriver::Pacing::Deterministic);
     if (opt_.window) {
         view_ = backends_.view(*world_, rendererOr(host::render::Backend::Gl), render_.glSamples);
         if (std::string error; !view_->open(error)) return fail(kExitFailure, error);

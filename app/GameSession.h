@@ -40,6 +40,12 @@ struct SessionBackends {
     std::function<std::unique_ptr<FrameView>(host::World&, host::render::Backend, int glSamples)> view;
     /// The stop signal received (e.g. SIGINT), 0 while there is none; read every frame.
     std::function<int()> stopSignal;
+    /// Where --offline-geo's answer is found when the install step answers it itself (a page
+    /// has no loopback server); empty: a loopback responder answers.
+    std::string offlineGeoUrl;
+    /// The caller calls `frame` at the wall clock's slots itself (a browser's animation frames),
+    /// so a frame never waits for one.
+    bool pacedByCaller = false;
 };
 
 /// One run of the game, in the steps a caller drives: `start` once, `frame` while it returns
