@@ -13,6 +13,7 @@ packages=(
   libsdl2-dev libimgui-dev xvfb xauth libx11-dev libxtst-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev glslang-tools
   python3 ccache clang-format clang-tidy
+  chromium
 )
 
 missing=()
@@ -20,8 +21,8 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-# npm installs the vector flags the build renders and the reference decoder the consent-string
-# test runs under node.
+# npm installs the vector flags the build renders, the reference decoder the consent-string
+# test runs under node, and the browser build's tools (its phone test drives Debian's chromium).
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 
@@ -41,5 +42,13 @@ for pinned in "resources/flags:flag-icons" "tests/consent/tcf-reference:@iabtech
   folder="$root/${pinned%%:*}"
   if [ ! -d "$folder/node_modules/${pinned#*:}" ]; then
     (cd "$folder" && npm ci --no-audit --no-fund)
+  fi
+done
+# The browser build's tools, without their install scripts: the SQLite source is compiled by the
+# build, and the browser driver must not download a browser of its own.
+for tool in puppeteer-core pngjs better-sqlite3; do
+  if [ ! -d "$root/node_modules/$tool" ]; then
+    (cd "$root" && npm ci --ignore-scripts --no-audit --no-fund)
+    break
   fi
 done
