@@ -12,6 +12,7 @@
 #include "app/GameComponents.h"
 #include "app/OptionValidators.h"
 #include "app/PrefsCommand.h"
+#include "app/RenderSettings.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/locale/LanguageChoice.h"
 #include "platform/render/FrameRenderer.h"
@@ -216,9 +217,10 @@ void addPlayAndLooks(CLI::App& app, RunOptions& opt) {
         ->check(CLI::IsMember({"cairo", "gl"}))
         ->type_name("cairo|gl");
     app.add_option("--gl-samples", opt.glSamples,
-                   "Samples per pixel for smooth edges with the gl renderer (0: none; 4 on a real GPU)")
-        ->check(CLI::Range(0, 16))
-        ->default_str("0");
+                   "Samples per pixel for smooth edges with the gl renderer (0: none; 4 on a real GPU) for this "
+                   "run; default: glSamples in settings/render.json in the resources (0)")
+        ->check(CLI::Range(0, RenderSettings::kMaxSamples))
+        ->type_name("N");
 }
 
 // The script's own lines are checked when it is read.
