@@ -294,6 +294,7 @@ async function main() {
     taps.push(await phone.tap('PlayHouse'));
     await phone.untilScene('BigHouseEvo');
     await phone.untilTime((await phone.snapshot()).time + 0.5);
+    const standing = await page.evaluate(() => window.sceneplay.state());
     taps.push(await phone.tap('Seat'));
     const satAt = taps[taps.length - 1].time;
     await phone.untilTime(satAt + 0.5);
@@ -349,9 +350,13 @@ async function main() {
 
     const desktopLevel = JSON.parse(readFileSync(join(out, 'desktop-level.json'), 'utf8'));
     const player = (doc) => doc.objects.find((o) => o.tag === 'Player')?.worldPosition;
-    check(levelState.scene === 'BigHouseEvo' && JSON.stringify(player(levelState)) === JSON.stringify(player(desktopLevel)),
+    // The seat is a fixed place; what the frames do afterwards may differ by their lengths.
+    const near = (a, b) => Array.isArray(a) && Array.isArray(b) && a.length === 3 && a.every((v, i) => Math.abs(v - b[i]) < 0.05);
+    check(levelState.scene === 'BigHouseEvo' && desktopLevel.scene === 'BigHouseEvo' && near(player(levelState), player(desktopLevel)) &&
+      !near(player(standing), player(levelState)),
       'the tap on Sit seated the player where the desktop seats it',
-      `browser ${levelState.scene} ${JSON.stringify(player(levelState))}, desktop ${desktopLevel.scene} ${JSON.stringify(player(desktopLevel))}`);
+      `browser ${levelState.scene} ${JSON.stringify(player(levelState))} (before the tap ${JSON.stringify(player(standing))}), ` +
+      `desktop ${desktopLevel.scene} ${JSON.stringify(player(desktopLevel))}`);
 
     check(requestsAfterSecond === requestsAfterFirst, 'the second start did not ask the geolocation service');
     check(secondLines.some((l) => l === `CountryDetection.Locate: Located! - ${COUNTRY.code}, Germany, Europe`) &&
