@@ -189,9 +189,10 @@ class Phone {
     await this.until(`the scene ${scene}`, 'return sp.status === "running" && sp.snapshot().scene === arg;', scene);
   }
 
+  /** An interactable control whose centre a tap reaches (nothing drawn over it). */
   async control(suffix) {
     return this.until(`a control at .../${suffix}`,
-      'return sp.snapshot().controls.find((c) => (c.path === arg || c.path.endsWith("/" + arg)) && c.interactable);', suffix);
+      'return sp.snapshot().controls.find((c) => (c.path === arg || c.path.endsWith("/" + arg)) && c.interactable && c.hit !== false);', suffix);
   }
 
   /** A tap at the control's centre; returns what the desktop script needs to tap the same point. */
