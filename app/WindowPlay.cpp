@@ -7,6 +7,7 @@
 #include "platform/render/FrameRenderer.h"
 #include "platform/statepanel/StatePanel.h"
 #include "platform/window/GameWindow.h"
+#include "platform/window/SdlGlContext.h"
 
 namespace {
 constexpr auto kTitleEvery = std::chrono::milliseconds(500);
@@ -26,16 +27,21 @@ WindowPlay::WindowPlay(host::World& world, host::render::Backend backend, int gl
 }
 
 WindowPlay::~WindowPlay() {
-    // The state panel draws with the window's renderer: it goes first.
+    // The state panel and the renderer draw in the window's context: they go first, with it
+    // current.
+    std::string error;
+    if (window_->glContext()) window_->glContext()->makeCurrent(error);
     panel_.reset();
-    window_.reset();
+    renderer_.reset();
+    window_->close();
 }
 
 bool WindowPlay::open(std::string& error) {
-    // The gl renderer draws offscreen in a context of its own; the window then only shows its
-    // pictures, without a GL context of SDL's beside it on the same thread.
-    if (!window_->open(world_, "sceneplay", gl_, error)) return false;
-    if (!panel_->open(window_->sdlWindow(), window_->sdlRenderer(), error)) return false;
+    // The gl renderer draws in the window's context, so its pictures are copied into the
+    // window on the GPU.
+    if (!window_->open(world_, "sceneplay", error)) return false;
+    if (gl_) renderer_->setGlContext(window_->glContext());
+    if (!panel_->open(window_->sdlWindow(), window_->glContext()->sdlContext(), error)) return false;
     rateSince_ = Clock::now();
     return true;
 }
@@ -68,7 +74,7 @@ bool WindowPlay::afterFrame(const host::FrameDriver& driver, std::string& error)
     const int left = width - window_->sideWidth();
     panel_->draw(left, window_->sideWidth(), height,
                  host::statepanel::FrameStats{stepMilliseconds_, drawMilliseconds_, framesPerSecond_});
-    window_->present();
+    if (!window_->present(error)) return false;
     stepMilliseconds_ = millisecondsBetween(driver.lastFrameBegun(), stepped);
     drawMilliseconds_ = millisecondsBetween(stepped, drawn);
     ++rateFrames_;

@@ -59,6 +59,29 @@ std::size_t bytesWritten() {
     return 0;
 }
 
+/// A game's earlier run on the store, which left the write-ahead log at its working size: the
+/// steady state every run after the first one saves in. Large values fill the log past its
+/// checkpoint in a few saves; the last save removes them again.
+struct EarlierRun {
+    explicit EarlierRun(const fs::path& path) {
+        host::Log log;
+        host::PreferencesStore store(std::make_unique<host::SqlitePreferencesBackend>(path.string()), log);
+        const fs::path wal = path.string() + "-wal";
+        std::uintmax_t size = 0;
+        for (int save = 0; save < 40; ++save) {
+            const std::string value(4000, static_cast<char>('a' + save % 26));
+            for (int i = 0; i < 200; ++i) store.setString("filler" + std::to_string(i), value);
+            store.save();
+            std::error_code ec;
+            const std::uintmax_t now = fs::file_size(wal, ec);
+            if (!ec && save > 0 && now == size) break;
+            size = ec ? 0 : now;
+        }
+        for (int i = 0; i < 200; ++i) store.deleteKey("filler" + std::to_string(i));
+        store.save();
+    }
+};
+
 /// A store of `keys` keys and, beside it on the same disk, the floor: an existing file that is
 /// overwritten in place with as many bytes as a save writes, then flushed. Both benchmarks run
 /// the save and the floor in turn and each times one of them, so both meet the disk in the same
@@ -66,6 +89,7 @@ std::size_t bytesWritten() {
 struct SaveAndFloor {
     Folder folder;
     host::Log log;
+    EarlierRun earlier;
     host::PreferencesStore store;
     int keys;
     int generation = 0;
@@ -73,7 +97,8 @@ struct SaveAndFloor {
     std::string floorBytes;
 
     explicit SaveAndFloor(int count)
-        : store(std::make_unique<host::SqlitePreferencesBackend>((folder.path / "prefs.db").string()), log),
+        : earlier(folder.path / "prefs.db"),
+          store(std::make_unique<host::SqlitePreferencesBackend>((folder.path / "prefs.db").string()), log),
           keys(count) {
         fill(store, keys, generation++);
         store.save();

@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libimgui-dev xvfb xauth libx11-dev libxtst-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev glslang-tools
   python3 ccache clang-format clang-tidy
-  chromium
+  chromium emscripten libstb-dev
 )
 
 missing=()

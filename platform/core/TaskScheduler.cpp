@@ -37,7 +37,7 @@ void WakeList::eraseFront(std::size_t n) {
 
 void waitOutOfTurn(TaskState& state) { state.scheduler->waitInHeap(state); }
 
-void TaskPromise::TaskAwaiter::await_suspend(std::coroutine_handle<>) const {
+void TaskPromise::TaskAwaiter::await_suspend(coro::coroutine_handle<>) const {
     if (state->status == TaskStatus::Dropped) return;
     if (other->status == TaskStatus::Dropped) {
         state->scheduler->drop(*state);

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/log/Log.h"
 
@@ -109,14 +110,10 @@ bool startsWith(const std::string& path, std::string_view magic) {
     return in && head == magic;
 }
 
-/// A journal or WAL file that SQLite would replay. One with a bad header is not replayed but
-/// deleted by SQLite, so it must not reach SQLite when the main file is damaged.
-bool hasReplayableCompanion(const std::string& path) {
+/// A rollback journal that SQLite would play back into the main file.
+bool hasHotJournal(const std::string& path) {
     constexpr std::string_view journalMagic{"\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8};
-    constexpr std::string_view walMagicA{"\x37\x7f\x06\x82", 4};
-    constexpr std::string_view walMagicB{"\x37\x7f\x06\x83", 4};
-    const std::string wal = path + "-wal";
-    return startsWith(path + "-journal", journalMagic) || startsWith(wal, walMagicA) || startsWith(wal, walMagicB);
+    return startsWith(path + "-journal", journalMagic);
 }
 
 /// A file that does not even start like a database is judged before SQLite opens it, so that its
@@ -246,6 +243,15 @@ std::pair<std::string, std::string> moveAside(const std::string& path) {
 
 int execAll(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+/// A connection that may write keeps the write-ahead log when it closes, and leaves it as it is:
+/// every save is already flushed into it, and the next start replays it. Deleting it at close
+/// and making it again cost a checkpoint, a directory flush and a regrown file each run.
+void keepTheLog(sqlite3* db) {
+    int on = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 StmtHandle prepareStatement(sqlite3* db, const char* sql, int& rc) {
     sqlite3_stmt* raw = nullptr;
     rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
@@ -366,6 +372,7 @@ ReadOutcome readWithoutChanges(const std::string& path, std::chrono::millisecond
         if (rc != SQLITE_OK) return fromError(db.get(), rc);
         sqlite3_extended_result_codes(db.get(), 1);
         sqlite3_busy_timeout(db.get(), static_cast<int>(busyWait.count()));
+        if ((flags & SQLITE_OPEN_READWRITE) != 0) keepTheLog(db.get());
         return read(db.get());
     };
     ReadOutcome outcome = readThrough(SQLITE_OPEN_READONLY);
@@ -378,12 +385,22 @@ ReadOutcome readWithoutChanges(const std::string& path, std::chrono::millisecond
     return outcome;
 }
 
-/// Rows the upsert statements write at a time, largest first: a step per row would cost as much
-/// as the row itself.
-constexpr std::array<int, 3> kUpsertRows = {128, 16, 1};
+/// Rows one statement writes or deletes at most (4 parameters a row stay far below SQLite's
+/// limit); a batch of more takes several statements of this size.
+constexpr int kMaxStatementRows = 1024;
+/// Row counts whose statements stay prepared: a game saves much the same keys each time.
+constexpr std::size_t kKeptStatements = 6;
 
-std::string upsertSql(int rows) {
-    std::string sql = "INSERT INTO preferences (key, kind, int_value, text_value) VALUES ";
+enum class RowsSql { Upsert, Delete };
+
+std::string rowsSql(RowsSql what, int rows) {
+    std::string sql;
+    if (what == RowsSql::Delete) {
+        sql = "DELETE FROM preferences WHERE key IN (";
+        for (int i = 0; i < rows; ++i) sql += i == 0 ? "?" : ", ?";
+        return sql + ")";
+    }
+    sql = "INSERT INTO preferences (key, kind, int_value, text_value) VALUES ";
     for (int i = 0; i < rows; ++i) sql += i == 0 ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
     // An existing row is updated in place; OR REPLACE would delete it and insert it again.
     sql +=
@@ -410,9 +427,40 @@ void bindRow(sqlite3_stmt* s, int first, std::string_view key, const Preferences
 }  // namespace
 
 struct SqlitePreferencesBackend::Connection {
+    struct Sized {
+        RowsSql what;
+        int rows;
+        std::uint64_t lastUse;
+        StmtHandle stmt;
+    };
+
+    /// The statement for exactly `rows` rows, made on first use; the least recently used one
+    /// goes when too many are kept.
+    sqlite3_stmt* statementFor(RowsSql what, int rows, int& rc) {
+        ++uses;
+        rc = SQLITE_OK;
+        for (Sized& s : sized) {
+            if (s.what == what && s.rows == rows) {
+                s.lastUse = uses;
+                return s.stmt.get();
+            }
+        }
+        StmtHandle made = prepareStatement(db.get(), rowsSql(what, rows).c_str(), rc);
+        if (rc != SQLITE_OK) return nullptr;
+        if (sized.size() < kKeptStatements) {
+            sized.push_back({what, rows, uses, std::move(made)});
+            return sized.back().stmt.get();
+        }
+        Sized& oldest = *std::min_element(sized.begin(), sized.end(),
+                                          [](const Sized& a, const Sized& b) { return a.lastUse < b.lastUse; });
+        oldest = {what, rows, uses, std::move(made)};
+        return oldest.stmt.get();
+    }
+
     DbHandle db;
-    std::array<StmtHandle, kUpsertRows.size()> upserts;
-    StmtHandle remove, removeAll, append, select;
+    std::vector<Sized> sized;
+    std::uint64_t uses = 0;
+    StmtHandle removeAll, append, select;
     bool prepared = false;
 };
 
@@ -424,8 +472,7 @@ SqlitePreferencesBackend::~SqlitePreferencesBackend() { close(); }
 void SqlitePreferencesBackend::close() {
     if (!db_) return;
     // Statements go before the connection they belong to.
-    for (auto& s : db_->upserts) s.reset();
-    db_->remove.reset();
+    db_->sized.clear();
     db_->removeAll.reset();
     db_->append.reset();
     db_->select.reset();
@@ -445,6 +492,7 @@ bool SqlitePreferencesBackend::open(bool create, std::string& error) {
     }
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), static_cast<int>(busyWait_.count()));
+    keepTheLog(db.get());
     db_ = std::make_unique<Connection>();
     db_->db = std::move(db);
     return true;
@@ -478,8 +526,6 @@ bool SqlitePreferencesBackend::prepare(std::string& error) {
     auto make = [&](StmtHandle& into, const char* sql) {
         if (prc == SQLITE_OK) into = prepareStatement(db, sql, prc);
     };
-    for (std::size_t i = 0; i < kUpsertRows.size(); ++i) make(db_->upserts[i], upsertSql(kUpsertRows[i]).c_str());
-    make(db_->remove, "DELETE FROM preferences WHERE key = ?1");
     make(db_->removeAll, "DELETE FROM preferences");
     make(db_->append, "INSERT INTO records (stream, json) VALUES (?1, ?2)");
     make(db_->select, kSelectRecords);
@@ -499,10 +545,10 @@ PreferencesBackend::Loaded SqlitePreferencesBackend::load(Log& log) {
     ReadOutcome outcome;
     // A device or a FIFO is no damaged store: moved aside, it would be replaced by a file.
     if (!fs::is_regular_file(status)) return {false, {}, "it is not a regular file; left as it is"};
-    if (!hasReplayableCompanion(path_)) {
-        // With a replayable journal the main file may be half-written; the rollback repairs it.
-        outcome = checkHeader(path_);
-    }
+    // With a hot journal the main file may be half-written; the rollback repairs it. A log never
+    // makes a file that is not a database one (and one with a bad header would be deleted by
+    // SQLite), so the header is judged with a log present too.
+    if (!hasHotJournal(path_)) outcome = checkHeader(path_);
     if (outcome.kind == ReadOutcome::Kind::Ok) {
         if (readOnly) {
             outcome =
@@ -590,33 +636,35 @@ bool SqlitePreferencesBackend::save(const Batch& batch, std::string& error) {
     };
 
     if (batch.clearKeys && !run(db_->removeAll.get())) return abort();
-    // Each key comes once in a batch, so the deletions and the groups of written rows may go in
-    // any order.
+    // Each key comes once in a batch, so its deletions and its written rows may go in any order:
+    // all of each in one statement.
     const auto& keys = batch.keys;
-    auto remaining =
+    const auto written =
         static_cast<int>(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return k.second != nullptr; }));
-    sqlite3_stmt* group = nullptr;
-    int capacity = 0;
-    int filled = 0;
-    for (const auto& [key, value] : keys) {
-        if (value == nullptr) {
-            sqlite3_stmt* s = db_->remove.get();
-            sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-            if (!run(s)) return abort();
-            continue;
-        }
-        if (filled == 0) {
-            // The largest group the rows left fill completely (the last size is one row).
-            std::size_t k = 0;
-            while (kUpsertRows[k] > remaining) ++k;
-            group = db_->upserts[k].get();
-            capacity = kUpsertRows[k];
-        }
-        bindRow(group, 4 * filled + 1, key, *value);
-        if (++filled == capacity) {
-            if (!run(group)) return abort();
-            remaining -= capacity;
-            filled = 0;
+    for (const RowsSql what : {RowsSql::Upsert, RowsSql::Delete}) {
+        const bool upsert = what == RowsSql::Upsert;
+        int remaining = upsert ? written : static_cast<int>(keys.size()) - written;
+        sqlite3_stmt* statement = nullptr;
+        int capacity = 0;
+        int filled = 0;
+        for (const auto& [key, value] : keys) {
+            if ((value != nullptr) != upsert) continue;
+            if (filled == 0) {
+                capacity = std::min(remaining, kMaxStatementRows);
+                int rc = SQLITE_OK;
+                statement = db_->statementFor(what, capacity, rc);
+                if (statement == nullptr) return abort();
+            }
+            if (upsert) {
+                bindRow(statement, 4 * filled + 1, key, *value);
+            } else {
+                sqlite3_bind_text64(statement, filled + 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+            }
+            if (++filled == capacity) {
+                if (!run(statement)) return abort();
+                remaining -= capacity;
+                filled = 0;
+            }
         }
     }
     for (const Record& record : batch.records) {

@@ -10,7 +10,8 @@ namespace host {
 
 /// The store in one SQLite file, kept open. A save is one durable transaction (write-ahead log,
 /// synchronous=FULL: one flush per save): after a crash or power loss the file holds the last
-/// completed save or the one before. An unusable file is moved aside to
+/// completed save or the one before. The log stays beside the file between runs, with the latest
+/// saves in it, and is overwritten in place rather than grown. An unusable file is moved aside to
 /// "<path>.corrupt-<UTC timestamp>" and the store starts empty; read-only, it is only reported.
 /// Anything at the path that is not a regular file (a device, a FIFO, a socket) is never
 /// opened, moved or replaced: the load fails.

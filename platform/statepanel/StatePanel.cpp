@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include <imgui.h>
+#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
-#include <imgui_impl_sdlrenderer.h>
 #include <imgui_stdlib.h>
 
 #include "platform/core/World.h"
@@ -56,12 +56,12 @@ StatePanel::StatePanel(World& world)
 StatePanel::~StatePanel() {
     world_.log().removeSink(log_);
     if (!started_) return;
-    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
 }
 
-bool StatePanel::open(SDL_Window* window, SDL_Renderer* renderer, std::string& error) {
+bool StatePanel::open(SDL_Window* window, void* glContext, std::string& error) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -69,12 +69,11 @@ bool StatePanel::open(SDL_Window* window, SDL_Renderer* renderer, std::string& e
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
-    if (!ImGui_ImplSDL2_InitForSDLRenderer(window) || !ImGui_ImplSDLRenderer_Init(renderer)) {
+    if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext) || !ImGui_ImplOpenGL3_Init("#version 300 es")) {
         error = "cannot start the state panel's drawing";
         ImGui::DestroyContext();
         return false;
     }
-    renderer_ = renderer;
     started_ = true;
     return true;
 }
@@ -93,7 +92,7 @@ void StatePanel::noteEvent(const nlohmann::json& event) {
 
 void StatePanel::draw(int left, int width, int height, const FrameStats& stats) {
     if (!started_ || !visible_) return;
-    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(left), 0.0f));
@@ -114,7 +113,7 @@ void StatePanel::draw(int left, int width, int height, const FrameStats& stats) 
     if (ImGui::CollapsingHeader("Events")) drawLines("events", events_);
     ImGui::End();
     ImGui::Render();
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 void StatePanel::drawTree() {

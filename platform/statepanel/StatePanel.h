@@ -41,8 +41,8 @@ public:
     StatePanel(const StatePanel&) = delete;
     StatePanel& operator=(const StatePanel&) = delete;
 
-    /// Starts Dear ImGui on the window's renderer; false with a reason.
-    bool open(SDL_Window* window, SDL_Renderer* renderer, std::string& error);
+    /// Starts Dear ImGui on the window and its current OpenGL ES 3 context; false with a reason.
+    bool open(SDL_Window* window, void* glContext, std::string& error);
     bool visible() const { return visible_; }
     void setVisible(bool visible) { visible_ = visible; }
 
@@ -65,7 +65,6 @@ private:
     void drawLines(const char* id, const LineRing& lines);
 
     World& world_;
-    SDL_Renderer* renderer_ = nullptr;
     bool started_ = false;
     bool visible_ = false;
     Ref<GameObject> selected_;

@@ -1,5 +1,7 @@
 #include "platform/window/GameWindow.h"
 
+#include <GLES3/gl3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,18 +13,29 @@
 #include "platform/render/FrameRenderer.h"
 #include "platform/ui/KeyboardInput.h"
 #include "platform/ui/PointerInput.h"
+#include "platform/window/SdlGlContext.h"
 
 namespace host::window {
 
-GameWindow::~GameWindow() {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+GameWindow::~GameWindow() { close(); }
+
+void GameWindow::close() {
+    if (context_) {
+        std::string error;
+        if (context_->makeCurrent(error)) {
+            glDeleteFramebuffers(1, &textureFramebuffer_);
+            glDeleteTextures(1, &texture_);
+        }
+        texture_ = textureFramebuffer_ = 0;
+        context_.reset();
+    }
     if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
     // SDL's video stays up until the process ends: quitting it unloads the X libraries it
     // loaded, with what they keep for the process, and nothing else would use it again.
 }
 
-bool GameWindow::open(World& world, const char* title, bool software, std::string& error) {
+bool GameWindow::open(World& world, const char* title, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -36,9 +49,6 @@ bool GameWindow::open(World& world, const char* title, bool software, std::strin
         error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY names one)";
         return false;
     }
-    // A GL context of SDL's own (even one behind its window surface) would take the thread's
-    // current context from the gl renderer's.
-    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     gameWidth_ = world.screen().width;
     gameHeight_ = world.screen().height;
     // A phone's screen can be taller than the desktop's: the window shows the game's picture
@@ -51,21 +61,17 @@ bool GameWindow::open(World& world, const char* title, bool software, std::strin
     }
     windowWidth_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(gameWidth_) * scale_)));
     windowHeight_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(gameHeight_) * scale_)));
-    // Scaled pictures are filtered, not sampled, so text stays readable.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SdlGlContext::prepare();
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth_, windowHeight_,
-                               SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
     if (window_ == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    // The frame driver paces the frames; waiting for the display as well would halve the rate.
-    renderer_ = software ? nullptr : SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
-        error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return false;
-    }
+    context_ = SdlGlContext::open(window_, error);
+    if (!context_) return false;
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    bgraTextures_ = extensions != nullptr && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888") != nullptr;
     SDL_StartTextInput();
     syncMap(world);
     return true;
@@ -160,36 +166,77 @@ void GameWindow::updateAxes(World& world) {
     axes_ = now;
 }
 
+bool GameWindow::upload(const render::FrameRenderer& picture, std::string& error) {
+    // Cairo's ARGB32 is a native-endian 32-bit value per pixel: B, G, R, A bytes here.
+    constexpr GLenum kBgra = 0x80E1;  // GL_BGRA_EXT
+    const GLenum format = bgraTextures_ ? kBgra : GL_RGBA;
+    if (texture_ == 0 || textureWidth_ != picture.width() || textureHeight_ != picture.height()) {
+        glDeleteFramebuffers(1, &textureFramebuffer_);
+        glDeleteTextures(1, &texture_);
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, bgraTextures_ ? kBgra : GL_RGBA8, picture.width(), picture.height(), 0, format,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &textureFramebuffer_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, textureFramebuffer_);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            error = "cannot make the window's picture";
+            return false;
+        }
+        textureWidth_ = picture.width();
+        textureHeight_ = picture.height();
+    }
+    const unsigned char* pixels = picture.pixels();
+    const std::size_t bytes = static_cast<std::size_t>(picture.stride()) * picture.height();
+    if (!bgraTextures_) {
+        swizzled_.assign(pixels, pixels + bytes);
+        for (std::size_t i = 0; i + 3 < bytes; i += 4) std::swap(swizzled_[i], swizzled_[i + 2]);
+        pixels = swizzled_.data();
+    }
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, picture.stride() / 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width(), picture.height(), format, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, textureFramebuffer_);
+    return true;
+}
+
 bool GameWindow::drawPicture(const render::FrameRenderer& picture, std::string& error) {
+    if (picture.width() == 0) {
+        error = "no picture to show";
+        return false;
+    }
+    if (!context_->makeCurrent(error)) return false;
+    int surfaceWidth = 0, surfaceHeight = 0;
+    SDL_GL_GetDrawableSize(window_, &surfaceWidth, &surfaceHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, surfaceWidth, surfaceHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(24.0f / 255.0f, 24.0f / 255.0f, 28.0f / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const Viewport& v = map_.viewport();
+    if (picture.showOnSurface(v.x, v.y, v.width, v.height, surfaceHeight)) return true;
+    // Drawn on the CPU: uploaded, then copied as a gl picture is.
     if (picture.pixels() == nullptr) {
         error = "no picture to show";
         return false;
     }
-    if (texture_ == nullptr || textureWidth_ != picture.width() || textureHeight_ != picture.height()) {
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        // Cairo's ARGB32 is a native-endian 32-bit value per pixel, as SDL's ARGB8888 is.
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, picture.width(),
-                                     picture.height());
-        if (texture_ == nullptr) {
-            error = std::string("cannot make the window's picture: ") + SDL_GetError();
-            return false;
-        }
-        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-        textureWidth_ = picture.width();
-        textureHeight_ = picture.height();
-    }
-    if (SDL_UpdateTexture(texture_, nullptr, picture.pixels(), picture.stride()) != 0) {
-        error = std::string("cannot update the window's picture: ") + SDL_GetError();
+    if (!upload(picture, error)) return false;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Scaled pictures are filtered, not sampled, so text stays readable.
+    const bool scaled = v.width != textureWidth_ || v.height != textureHeight_;
+    glBlitFramebuffer(0, 0, textureWidth_, textureHeight_, v.x, surfaceHeight - v.y, v.x + v.width,
+                      surfaceHeight - v.y - v.height, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        error = "cannot show the picture in the window";
         return false;
     }
-    SDL_SetRenderDrawColor(renderer_, 24, 24, 28, 255);
-    SDL_RenderClear(renderer_);
-    const Viewport& v = map_.viewport();
-    const SDL_Rect target{v.x, v.y, v.width, v.height};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     return true;
 }
 
-void GameWindow::present() { SDL_RenderPresent(renderer_); }
+bool GameWindow::present(std::string& error) { return context_->present(error); }
 
 }  // namespace host::window

@@ -56,11 +56,14 @@ protected:
         return run(args);
     }
 
-    /// Every file of the test's folder with its bytes.
+    /// Every file of the test's folder with its bytes; the log's shared index is scratch space that
+    /// every reader of the store takes part in, so only its name counts.
     std::map<std::string, std::string> files() const {
         std::map<std::string, std::string> out;
-        for (const auto& entry : fs::directory_iterator(dir_))
-            out[entry.path().filename().string()] = readBytes(entry.path());
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            out[name] = name.ends_with("-shm") ? "" : readBytes(entry.path());
+        }
         return out;
     }
 

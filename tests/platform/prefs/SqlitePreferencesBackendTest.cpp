@@ -78,13 +78,14 @@ std::string goodFileBytes(const fs::path& path) {
     const fs::path scratch = path.parent_path() / "scratch" / "good.db";
     Log quiet;
     {
-        // Closed before reading, so that every row is in the file itself.
         SqlitePreferencesBackend backend(scratch.string());
         Map values;
         for (int i = 0; i < 300; ++i)
             values["key" + std::to_string(i)] = std::string(40, static_cast<char>('a' + i % 26));
         EXPECT_TRUE(backend.save(values, quiet));
     }
+    // The store keeps its log; leaving it folds every row into the file itself.
+    execSql(scratch, "PRAGMA journal_mode=DELETE");
     std::string bytes = readBytes(scratch);
     fs::remove_all(scratch.parent_path());
     return bytes;
@@ -215,9 +216,9 @@ TEST_F(SqlitePreferencesTest, ANewStoreSeesOnlyWhatWasSaved) {
 }
 
 TEST_F(SqlitePreferencesTest, SavesOfManyKeysKeepEachKeyWithItsOwnValue) {
-    // Rows are written in groups; counts around the group sizes catch a row bound to the wrong
-    // place or left out of a short group.
-    for (const int count : {1, 2, 15, 16, 17, 127, 128, 129, 145, 300}) {
+    // A save's rows go in one statement of up to 1024 rows; counts around that catch a row bound
+    // to the wrong place or left out of the last statement.
+    for (const int count : {1, 2, 17, 300, 1023, 1024, 1025, 2100}) {
         SCOPED_TRACE(count);
         const fs::path path = dir_.path() / ("many-" + std::to_string(count)) / "prefs.db";
         auto store = open(path);
@@ -240,17 +241,62 @@ TEST_F(SqlitePreferencesTest, SavesOfManyKeysKeepEachKeyWithItsOwnValue) {
         ASSERT_TRUE(store->save());
         EXPECT_EQ(open(path)->values(), store->values());
     }
+    // More different numbers of changed keys than statements are kept, back and forth.
+    auto store = open();
+    for (const int changed : {3, 1, 9, 4, 12, 7, 2, 11, 3, 9, 1}) {
+        SCOPED_TRACE(changed);
+        for (int i = 0; i < changed; ++i) store->setInt("k" + std::to_string(i), changed * 100 + i);
+        for (int i = changed; i < changed + 2; ++i) store->deleteKey("k" + std::to_string(i));
+        ASSERT_TRUE(store->save());
+        EXPECT_EQ(open()->values(), store->values());
+    }
     EXPECT_THAT(warnings(), IsEmpty());
 }
 
-TEST_F(SqlitePreferencesTest, SaveLeavesNoJournalOrStateOutsideTheFile) {
+TEST_F(SqlitePreferencesTest, TheLogStaysBetweenRunsAndEverySaveInItIsReadBack) {
+    const Map values = {{"NPA", 1}, {"CountryCode", std::string("DE")}, {"LEVEL", 3}};
     {
         auto store = open();
+        store->setInt("NPA", 0);
+        ASSERT_TRUE(store->save());
         store->setInt("NPA", 1);
+        store->setString("CountryCode", "DE");
+        store->setInt("LEVEL", 3);
         ASSERT_TRUE(store->save());
     }
-    // The write-ahead log lives while the store is open; closing folds it into the file.
-    EXPECT_THAT(entries(), ::testing::ElementsAre("prefs.db"));
+    // Kept, not folded back: the saves are in the log and no journal is left.
+    EXPECT_THAT(entries(), ::testing::ElementsAre("prefs.db", "prefs.db-shm", "prefs.db-wal"));
+    EXPECT_GT(fs::file_size(dir_.path() / "prefs.db-wal"), 0U);
+    EXPECT_EQ(open()->values(), values);
+
+    // The file and its log alone, as a copy or a machine that lost the shared index has them.
+    const fs::path copy = dir_.path() / "copy" / "prefs.db";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(dbPath(), copy);
+    fs::copy_file(dbPath().string() + "-wal", copy.string() + "-wal");
+    EXPECT_EQ(open(copy)->values(), values);
+    EXPECT_EQ(open(copy, SqlitePreferencesBackend::Access::ReadOnly)->values(), values);
+
+    // A run killed after its saves leaves them in the log for the next one to replay.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log quiet;
+        auto* store = new PreferencesStore(std::make_unique<SqlitePreferencesBackend>(dbPath().string()), quiet);
+        store->setInt("LEVEL", 4);
+        const bool saved = store->save();
+        store->setInt("AfterTheLastSave", 1);
+        _exit(saved ? 0 : 1);  // never closed
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    Map afterKill = values;
+    afterKill["LEVEL"] = 4;
+    EXPECT_EQ(open(dbPath(), SqlitePreferencesBackend::Access::ReadOnly)->values(), afterKill);
+    EXPECT_EQ(open()->values(), afterKill);
+    EXPECT_THAT(movedAside(), IsEmpty());
+    EXPECT_THAT(warnings(), IsEmpty());
 }
 
 TEST_F(SqlitePreferencesTest, EmptyFileIsAnEmptyStoreWithoutWarning) {
@@ -343,6 +389,26 @@ TEST_F(SqlitePreferencesTest, JournalCompanionsOfACorruptFileMoveAsideWithIt) {
     EXPECT_EQ(readBytes(moved.string() + "-wal"), wal);
     EXPECT_FALSE(fs::exists(dbPath().string() + "-journal"));
     EXPECT_FALSE(fs::exists(dbPath().string() + "-wal"));
+}
+
+TEST_F(SqlitePreferencesTest, AFileThatIsNoDatabaseBesideAKeptLogMovesAsideWithTheLog) {
+    {
+        auto store = open();
+        store->setInt("NPA", 1);
+        ASSERT_TRUE(store->save());
+    }
+    const std::string wal = readBytes(dbPath().string() + "-wal");
+    ASSERT_FALSE(wal.empty());
+    // The log alone could rebuild the small file; a file that is not a database is still damage.
+    writeBytes(dbPath(), "NPA=1\n");
+    auto store = open();
+    EXPECT_THAT(store->keys(), IsEmpty());
+    ASSERT_THAT(warnings(), SizeIs(1));
+    EXPECT_THAT(warnings().front(), HasSubstr("not a database"));
+    const auto aside = movedAside();
+    ASSERT_THAT(aside, SizeIs(3));  // the file, its -wal and its -shm
+    EXPECT_EQ(readBytes(aside.front()), "NPA=1\n");
+    EXPECT_TRUE(readBytes(aside.front().string() + "-wal") == wal);
 }
 
 TEST_F(SqlitePreferencesTest, RepeatedCorruptionGetsDistinctAsideNames) {
@@ -483,6 +549,9 @@ TEST_F(SqlitePreferencesTest, ABusyStoreIsNeitherReadAsEmptyNorOverwritten) {
         store->setString("CountryCode", "FR");
         ASSERT_TRUE(store->save());
     }
+    // The other program folds the kept log into the file when it closes; fold it now so that
+    // the file's bytes show whether anything else wrote.
+    execSql(dbPath(), "PRAGMA wal_checkpoint(TRUNCATE)");
     const std::string before = readBytes(dbPath());
     for (const auto access :
          {SqlitePreferencesBackend::Access::ReadWrite, SqlitePreferencesBackend::Access::ReadOnly}) {

@@ -5,6 +5,8 @@
 // as a 32x32 region that differs wholly. Text set from the glyph atlas must take the room pango
 // gives it, within a pixel or two.
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/render/AtlasText.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/render/GlContext.h"
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/TextPainter.h"
 #include "platform/resources/Resources.h"
@@ -87,11 +90,8 @@ Comparison compare(const Picture& a, const Picture& b) {
     return c;
 }
 
-class BackendComparison : public testing::TestWithParam<Case> {};
-
-TEST_P(BackendComparison, BothBackendsDrawTheFrameAlike) {
-    const Case& c = GetParam();
-    testing_support::TestWorld t;
+/// Runs the case's frames in a world of its own.
+void play(testing_support::TestWorld& t, const Case& c) {
     testing_support::installSimulatedAds(t.world);
     registerAllComponents(t.world.types());
     t.world.setResources(std::make_unique<host::Resources>(GAME_RESOURCE_DIR, t.world.log()));
@@ -107,6 +107,15 @@ TEST_P(BackendComparison, BothBackendsDrawTheFrameAlike) {
         t.world.frame(1.0f / 60.0f);
     }
     if (c.shows) { ASSERT_TRUE(c.shows(t.world)) << c.name << " is not on the screen"; }
+}
+
+class BackendComparison : public testing::TestWithParam<Case> {};
+
+TEST_P(BackendComparison, BothBackendsDrawTheFrameAlike) {
+    const Case& c = GetParam();
+    testing_support::TestWorld t;
+    play(t, c);
+    if (HasFatalFailure()) return;
     host::render::FrameRenderer cairo(t.world, Backend::Cairo);
     host::render::FrameRenderer gl(t.world, Backend::Gl);
     std::string error;
@@ -167,6 +176,96 @@ std::vector<Case> cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, BackendComparison, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+/// A context with a surface, as a browser canvas has: an EGL pbuffer of the screen's size whose
+/// default framebuffer takes the frame straight.
+class PbufferContext : public host::render::GlContext {
+public:
+    ~PbufferContext() override {
+        if (display_ == EGL_NO_DISPLAY) return;
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+    }
+    bool open(int width, int height) {
+        const auto platformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (platformDisplay == nullptr) return false;
+        display_ = platformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display_ == EGL_NO_DISPLAY || eglInitialize(display_, nullptr, nullptr) != EGL_TRUE) return false;
+        eglBindAPI(EGL_OPENGL_ES_API);
+        const EGLint attributes[] = {EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_ES3_BIT,
+                                     EGL_SURFACE_TYPE,
+                                     EGL_PBUFFER_BIT,
+                                     EGL_RED_SIZE,
+                                     8,
+                                     EGL_GREEN_SIZE,
+                                     8,
+                                     EGL_BLUE_SIZE,
+                                     8,
+                                     EGL_ALPHA_SIZE,
+                                     8,
+                                     EGL_DEPTH_SIZE,
+                                     24,
+                                     EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (eglChooseConfig(display_, attributes, &config, 1, &count) != EGL_TRUE || count < 1) return false;
+        const EGLint version[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, version);
+        const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+        surface_ = eglCreatePbufferSurface(display_, config, size);
+        std::string error;
+        return context_ != EGL_NO_CONTEXT && surface_ != EGL_NO_SURFACE && makeCurrent(error);
+    }
+    bool makeCurrent(std::string& error) override {
+        if (eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE) return true;
+        error = "cannot use the pbuffer's context";
+        return false;
+    }
+    bool drawsToSurface() const override { return true; }
+    bool present(std::string&) override { return true; }
+
+private:
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+    EGLContext context_ = EGL_NO_CONTEXT;
+    EGLSurface surface_ = EGL_NO_SURFACE;
+};
+
+class GlOnASurface : public testing::TestWithParam<Case> {};
+
+// Straight into a surface's default framebuffer (whose first row is its bottom), the gl backend
+// draws what it draws into a picture of its own: the same way up, clipped text in its box.
+TEST_P(GlOnASurface, DrawsWhatItsOwnPictureShows) {
+    const Case& c = GetParam();
+    testing_support::TestWorld t;
+    play(t, c);
+    if (HasFatalFailure()) return;
+    auto surface = std::make_shared<PbufferContext>();
+    if (!surface->open(1280, 720)) GTEST_SKIP() << "no EGL pbuffer here";
+    host::render::FrameRenderer own(t.world, Backend::Gl);
+    host::render::FrameRenderer onSurface(t.world, Backend::Gl);
+    onSurface.setGlContext(surface);
+    std::string error;
+    ASSERT_TRUE(own.render(error)) << error;
+    ASSERT_TRUE(onSurface.render(error)) << error;
+    const Comparison result = compare(Picture::of(own), Picture::of(onSurface));
+    EXPECT_LT(result.mean, 0.1) << c.name;
+    EXPECT_LT(result.worstRegion, 4.0) << c.name << ": the region at " << result.worstAt;
+}
+
+std::vector<Case> surfaceCases() {
+    std::vector<Case> list;
+    for (const Case& c : cases()) {
+        const std::string name = c.name;
+        if (name == "BigTownEvoWalking" || name == "Keyboard" || name == "Menu") list.push_back(c);
+    }
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, GlOnASurface, testing::ValuesIn(surfaceCases()),
                          [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace

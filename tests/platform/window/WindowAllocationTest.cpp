@@ -32,10 +32,7 @@ TEST_P(WindowAllocation, AFrameShownInTheWindowAllocatesNothing) {
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
     setenv("DISPLAY", server.display().c_str(), 1);
-    // SDL's own software drawing, as in the other window tests.
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
 
     testing_support::TestWorld t;
     registerAllComponents(t.world.types());

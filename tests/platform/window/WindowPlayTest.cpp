@@ -62,13 +62,9 @@ protected:
     virtual std::string displaySize() const { return "1920x1080x24"; }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    /// The X server of the test, and SDL's own software drawing, without GL even for the
-    /// window's framebuffer: no graphics driver needed.
+    /// The X server of the test; the window's GL is Mesa's, drawn on the CPU.
     std::map<std::string, std::string> env() const {
-        return {{"DISPLAY", server_.display()},
-                {"SDL_VIDEODRIVER", "x11"},
-                {"SDL_RENDER_DRIVER", "software"},
-                {"SDL_FRAMEBUFFER_ACCELERATION", "0"}};
+        return {{"DISPLAY", server_.display()}, {"SDL_VIDEODRIVER", "x11"}};
     }
     /// Starts a window run of the first start and waits until its panel has been up for a
     /// moment; the window, 0 on failure.
@@ -192,6 +188,48 @@ TEST_F(WindowPlay, AScriptedRunShowsItsFramesAndThePicturesAreThoseOfTheHeadless
             << name;
     }
 }
+
+/// Mean difference per channel of two RGBA pictures of one size, the second read upside down
+/// when `flipped`.
+double meanDifference(const std::vector<std::uint8_t>& a, const host::RgbaImage& b, bool flipped) {
+    double sum = 0.0;
+    for (int y = 0; y < b.height; ++y) {
+        const int row = flipped ? b.height - 1 - y : y;
+        for (int x = 0; x < b.width; ++x) {
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t i = (static_cast<std::size_t>(y) * b.width + x) * 4 + k;
+                const std::size_t j = (static_cast<std::size_t>(row) * b.width + x) * 4 + k;
+                sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b.rgba[j]));
+            }
+        }
+    }
+    return sum / (static_cast<double>(b.width) * b.height * 3.0);
+}
+
+class WindowShows : public WindowPlay, public ::testing::WithParamInterface<const char*> {};
+
+// What reaches the screen is the frame's picture, the right way up, whichever renderer drew it
+// (gl copies it on the GPU, cairo's is uploaded).
+TEST_P(WindowShows, ThePictureOfTheFrameTheRightWayUp) {
+    ChildProcess game;
+    window_test::XSession x;
+    const unsigned long window =
+        startGame(game, x, {"--renderer", GetParam(), "--snapshot-at", "1.5", path("shown.png")});
+    ASSERT_NE(window, 0u);
+    // The consent panel stands still once it is up.
+    ASSERT_TRUE(waitFor([&] { return gameTimeIn(x.title(window)) >= 2.0; }, 10s)) << x.title(window);
+    const auto shot = picture(path("shown.png"));
+    ASSERT_EQ(shot.width, 1280);
+    const auto seen = x.capture(window, shot.width, shot.height);
+    ASSERT_EQ(seen.size(), shot.rgba.size());
+    const double straight = meanDifference(seen, shot, false);
+    EXPECT_LT(straight, 2.0);
+    EXPECT_GT(meanDifference(seen, shot, true), straight + 10.0);
+    x.close(window);
+    EXPECT_EQ(game.wait(20s), 0) << readFile(path("err.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowShows, ::testing::Values("gl", "cairo"));
 
 TEST_F(WindowPlay, RealClicksAndKeysFlipTheTogglesAndClosingTheWindowSavesTheStore) {
     ChildProcess game;

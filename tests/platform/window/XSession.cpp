@@ -48,6 +48,26 @@ XSession::Geometry XSession::geometry(unsigned long window) {
     return g;
 }
 
+std::vector<std::uint8_t> XSession::capture(unsigned long window, int width, int height) {
+    std::vector<std::uint8_t> rgba;
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return rgba;
+    rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            out[0] = static_cast<std::uint8_t>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            out[1] = static_cast<std::uint8_t>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            out[2] = static_cast<std::uint8_t>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+            out[3] = 255;
+        }
+    }
+    XDestroyImage(image);
+    return rgba;
+}
+
 std::string XSession::title(unsigned long window) {
     char* name = nullptr;
     std::string text;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -28,6 +30,8 @@ public:
     unsigned long findWindow(const std::string& prefix);
     Geometry geometry(unsigned long window);
     std::string title(unsigned long window);
+    /// What the window shows, as R, G, B, A bytes row by row (A 255); empty when it cannot be read.
+    std::vector<std::uint8_t> capture(unsigned long window, int width, int height);
     /// The left button pressed and released at a point of the root window.
     void click(int x, int y);
     /// The key (an X key name: "F1", "Tab", "a") pressed and released.
