@@ -64,11 +64,13 @@ build_page() {
 }
 
 run_test() {
-  if [[ ! -f tests/web/phone-test.mjs ]]; then
-    echo "web.sh: --test: no phone test in this tree (tests/web/phone-test.mjs)" >&2
-    exit 1
-  fi
-  node tests/web/phone-test.mjs --build "$page" "${test_args[@]}"
+  # The desktop sceneplay of the same tree plays the reference: the test preset's when it is
+  # configured (CI has just built it), else the release preset's the page's data came from.
+  local preset=release
+  [[ -f build/test/CMakeCache.txt ]] && preset=test
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" --target sceneplay -j "$jobs"
+  node tests/web/phone-test.mjs --build "$page" --sceneplay "build/$preset/app/sceneplay" "${test_args[@]}"
 }
 
 serve_page() {
