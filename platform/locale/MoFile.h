@@ -37,7 +37,7 @@ private:
     MoFile() = default;
 
     struct Message {
-        const char* text;       // the forms, each ended by a zero byte
+        const char* text;      // the forms, each ended by a zero byte
         std::uint32_t length;  // of all of them
     };
 

@@ -86,20 +86,34 @@ private:
         std::int32_t left = binary(level + 1, depth);
         for (;;) {
             Op op;
-            if (level == 0 && take("||")) op = Op::Or;
-            else if (level == 1 && take("&&")) op = Op::And;
-            else if (level == 2 && take("==")) op = Op::Equal;
-            else if (level == 2 && take("!=")) op = Op::NotEqual;
-            else if (level == 3 && take("<=")) op = Op::LessEq;
-            else if (level == 3 && take(">=")) op = Op::GreaterEq;
-            else if (level == 3 && takeAlone('<')) op = Op::Less;
-            else if (level == 3 && takeAlone('>')) op = Op::Greater;
-            else if (level == 4 && take("+")) op = Op::Add;
-            else if (level == 4 && take("-")) op = Op::Sub;
-            else if (level == 5 && take("*")) op = Op::Mul;
-            else if (level == 5 && take("/")) op = Op::Div;
-            else if (level == 5 && take("%")) op = Op::Mod;
-            else return left;
+            if (level == 0 && take("||"))
+                op = Op::Or;
+            else if (level == 1 && take("&&"))
+                op = Op::And;
+            else if (level == 2 && take("=="))
+                op = Op::Equal;
+            else if (level == 2 && take("!="))
+                op = Op::NotEqual;
+            else if (level == 3 && take("<="))
+                op = Op::LessEq;
+            else if (level == 3 && take(">="))
+                op = Op::GreaterEq;
+            else if (level == 3 && takeAlone('<'))
+                op = Op::Less;
+            else if (level == 3 && takeAlone('>'))
+                op = Op::Greater;
+            else if (level == 4 && take("+"))
+                op = Op::Add;
+            else if (level == 4 && take("-"))
+                op = Op::Sub;
+            else if (level == 5 && take("*"))
+                op = Op::Mul;
+            else if (level == 5 && take("/"))
+                op = Op::Div;
+            else if (level == 5 && take("%"))
+                op = Op::Mod;
+            else
+                return left;
             left = add(op, left, binary(level + 1, depth));
         }
     }
@@ -143,7 +157,8 @@ private:
 std::optional<PluralRule> PluralRule::parse(std::string_view forms, std::string& error) {
     const std::size_t countAt = forms.find("nplurals");
     std::size_t ruleAt = forms.find("plural");
-    while (ruleAt != std::string_view::npos && ruleAt > 0 && forms[ruleAt - 1] == 'n') ruleAt = forms.find("plural", ruleAt + 1);
+    while (ruleAt != std::string_view::npos && ruleAt > 0 && forms[ruleAt - 1] == 'n')
+        ruleAt = forms.find("plural", ruleAt + 1);
     if (countAt == std::string_view::npos || ruleAt == std::string_view::npos) {
         error = "no nplurals= and plural= in \"" + std::string(forms) + "\"";
         return std::nullopt;

@@ -25,7 +25,23 @@ public:
 
 private:
     enum class Op : std::uint8_t {
-        Number, N, Not, Mul, Div, Mod, Add, Sub, Less, Greater, LessEq, GreaterEq, Equal, NotEqual, And, Or, Choose
+        Number,
+        N,
+        Not,
+        Mul,
+        Div,
+        Mod,
+        Add,
+        Sub,
+        Less,
+        Greater,
+        LessEq,
+        GreaterEq,
+        Equal,
+        NotEqual,
+        And,
+        Or,
+        Choose
     };
     struct Node {
         Op op;

@@ -138,7 +138,8 @@ std::optional<RgbaImage> StbImageCodec::decode(std::span<const std::uint8_t> byt
             error = failureReason();
             return std::nullopt;
         }
-        for (std::size_t i = 0; i < samples; ++i) out.rgba[i] = static_cast<std::uint8_t>((pixels[i] * 255u + 32895u) >> 16);
+        for (std::size_t i = 0; i < samples; ++i)
+            out.rgba[i] = static_cast<std::uint8_t>((pixels[i] * 255u + 32895u) >> 16);
         stbi_image_free(pixels);
     } else {
         stbi_uc* pixels = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
@@ -159,7 +160,8 @@ std::vector<std::uint8_t> StbImageCodec::encode(const RgbaImage& image) {
         return {};
     }
     std::vector<std::uint8_t> out;
-    if (stbi_write_png_to_func(appendBytes, &out, image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0)
+    if (stbi_write_png_to_func(appendBytes, &out, image.width, image.height, 4, image.rgba.data(), image.width * 4) ==
+        0)
         return {};
     return out;
 }

@@ -125,7 +125,8 @@ TEST_F(MoFileTest, PluralFormsFollowEveryRuleAsBoostFollowsIt) {
     rules.push_back("nplurals=1; plural=0;");
     rules.push_back("nplurals=4; plural=n/10%4;");
     rules.push_back("nplurals=3; plural=n<3?n:n>=100?2-1:!n+2-(n-n);");
-    rules.push_back("nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5;");
+    rules.push_back(
+        "nplurals=6; plural=n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 ? 4 : 5;");
     for (std::size_t r = 0; r < rules.size(); ++r) {
         SCOPED_TRACE(rules[r]);
         ASSERT_FALSE(rules[r].empty());
@@ -186,12 +187,9 @@ TEST(PluralRule, FormsOutsideTheCountAndDivisionByZeroTakeTheFirst) {
         unsigned long n;
         int form;
     } cases[] = {
-        {"nplurals=2; plural=n;", 1, 1},
-        {"nplurals=2; plural=n;", 2, 0},
-        {"nplurals=2; plural=1/n;", 0, 0},
-        {"nplurals=2; plural=n%(n-n) == 0;", 5, 0},
-        {"nplurals=3; plural=n==1?1:2;", 1, 1},
-        {"nplurals = 3 ; plural = ( n == 1 ? 1 : 2 ) ;", 7, 2},
+        {"nplurals=2; plural=n;", 1, 1},        {"nplurals=2; plural=n;", 2, 0},
+        {"nplurals=2; plural=1/n;", 0, 0},      {"nplurals=2; plural=n%(n-n) == 0;", 5, 0},
+        {"nplurals=3; plural=n==1?1:2;", 1, 1}, {"nplurals = 3 ; plural = ( n == 1 ? 1 : 2 ) ;", 7, 2},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -234,7 +232,8 @@ TEST(MoFile, DamagedFilesAreRefused) {
     EXPECT_STREQ(file->find("Accept"), "Akzeptieren");
     // A big-endian file reads the same.
     std::string swapped = good;
-    for (std::size_t at = 0; at < 28 + 16 * 2; at += 4) std::reverse(swapped.begin() + static_cast<long>(at), swapped.begin() + static_cast<long>(at) + 4);
+    for (std::size_t at = 0; at < 28 + 16 * 2; at += 4)
+        std::reverse(swapped.begin() + static_cast<long>(at), swapped.begin() + static_cast<long>(at) + 4);
     const auto big = MoFile::parse(std::vector<char>(swapped.begin(), swapped.end()), error);
     ASSERT_TRUE(big) << error;
     EXPECT_STREQ(big->find("Accept"), "Akzeptieren");
