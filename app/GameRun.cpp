@@ -12,6 +12,7 @@
 #include "app/GameBackends.h"
 #include "app/GameComponents.h"
 #include "app/GameSession.h"
+#include "app/OfflineGeoResponder.h"
 #include "app/SceneListing.h"
 #ifdef GAME_HAVE_WINDOW
 #include "app/WindowPlay.h"
@@ -65,6 +66,12 @@ int runGame(RunOptions opt) {
     };
 #endif
     backends.stopSignal = [] { return static_cast<int>(stopSignal); };
+    auto responder = std::make_shared<OfflineGeoResponder>();
+    backends.offlineGeo = [responder](const std::string& country, std::string& url, std::string& error) {
+        if (!responder->start(country, error)) return false;
+        url = responder->url();
+        return true;
+    };
     GameSession session(std::move(opt), std::move(backends));
     if (const int status = session.start(); status != 0) return status;
     while (session.frame()) {}

@@ -103,7 +103,10 @@ int main(int argc, char** argv) {
     backends.install = [offlineCountry](host::World& world, const host::ads::SimulatedAdsConfig& ads) {
         installBrowserBackends(world, ads, offlineCountry, kOfflineGeoUrl);
     };
-    backends.offlineGeoUrl = kOfflineGeoUrl;
+    backends.offlineGeo = [](const std::string&, std::string& url, std::string&) {
+        url = kOfflineGeoUrl;
+        return true;
+    };
     backends.pacedByCaller = true;
     backends.log = std::make_shared<host::web::ConsoleLogSink>();
     const bool fixedScreen = !opt.screen.empty();
