@@ -22,7 +22,6 @@
 #include "app/web/QueryArguments.h"
 #include "app/web/WebView.h"
 #include "platform/core/World.h"
-#include "platform/text/Ascii.h"
 #include "platform/web/BrowserStore.h"
 #include "platform/web/ConsoleLogSink.h"
 #include "platform/web/FrameSlots.h"
@@ -98,8 +97,11 @@ int main(int argc, char** argv) {
     opt.scenes = kScenes;
     opt.resources = kResources;
 
+    CheckedRunOptions checked;
+    if (const int status = checkRunOptions(opt, checked); status != 0) return failPage(status);
+
     SessionBackends backends;
-    const std::string offlineCountry = host::toAsciiUpper(opt.offlineGeo);
+    const std::string offlineCountry = checked.offlineGeo;
     backends.install = [offlineCountry](host::World& world, const host::ads::SimulatedAdsConfig& ads) {
         installBrowserBackends(world, ads, offlineCountry, kOfflineGeoUrl);
     };
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
         return std::unique_ptr<FrameView>(std::move(view));
     };
     Page& p = page();
-    p.session = std::make_unique<GameSession>(std::move(opt), std::move(backends));
+    p.session = std::make_unique<GameSession>(std::move(opt), std::move(checked), std::move(backends));
     if (const int status = p.session->start(); status != 0) return failPage(status);
     setStatus("running");
     // The page's animation frames; main returns into the browser and the frames go on.
