@@ -216,7 +216,9 @@ int GameSession::checkPictureSize() const {
 }
 
 int GameSession::routeGeolocation() {
-    if (!checked_.offlineGeo.empty()) {
+    if (!checked_.offlineGeo.empty() && !backends_.offlineGeoUrl.empty()) {
+        world_->setFieldOverride("CountryDetection", "geoLocationUrl", backends_.offlineGeoUrl);
+    } else if (!checked_.offlineGeo.empty()) {
         std::string error;
         if (!responder_.start(checked_.offlineGeo, error)) return fail(kExitFailure, error);
         world_->setFieldOverride("CountryDetection", "geoLocationUrl", responder_.url());
@@ -270,7 +272,9 @@ void GameSession::setUpDevice() {
     debug_ = DebugSettings::load(world.resources(), world.log());
     if (const auto labels = DebugSettings::onOff(opt_.developerLabels)) debug_.developerLabels = *labels;
     pictures_->showDeveloperLabels(debug_.developerLabels);
-    pictures_->useRenderer(rendererOr(host::render::Backend::Cairo), opt_.glSamples);
+    render_ = RenderSettings::load(world.resources(), world.log());
+    if (opt_.glSamples >= 0) render_.glSamples = opt_.glSamples;
+    pictures_->useRenderer(rendererOr(host::render::Backend::Cairo), render_.glSamples);
 }
 
 host::render::Backend GameSession::rendererOr(host::render::Backend fallback) const {
@@ -286,10 +290,11 @@ int GameSession::openView() {
     frames_ = opt_.window && !opt_.timed ? -1
               : opt_.frames >= 0         ? opt_.frames
                                          : std::llround(opt_.seconds / static_cast<double>(FrameDriver::kFrameSeconds));
-    driver_.emplace(*world_,
-                    opt_.realtime || opt_.window ? FrameDriver::Pacing::Realtime : FrameDriver::Pacing::Deterministic);
+    driver_.emplace(*world_, backends_.pacedByCaller        ? FrameDriver::Pacing::External
+                             : opt_.realtime || opt_.window ? FrameDriver::Pacing::Realtime
+                                                            : FrameDriver::Pacing::Deterministic);
     if (opt_.window) {
-        view_ = backends_.view(*world_, rendererOr(host::render::Backend::Gl), opt_.glSamples);
+        view_ = backends_.view(*world_, rendererOr(host::render::Backend::Gl), render_.glSamples);
         if (std::string error; !view_->open(error)) return fail(kExitFailure, error);
         view_->renderer().showDeveloperLabels(debug_.developerLabels);
         pictures_->takeFrom(&view_->renderer());

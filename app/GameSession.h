@@ -11,6 +11,7 @@
 #include "app/DebugSettings.h"
 #include "app/EventLog.h"
 #include "app/OfflineGeoResponder.h"
+#include "app/RenderSettings.h"
 #include "app/RunOptions.h"
 #include "app/SettingOption.h"
 #include "app/StateFileWriter.h"
@@ -39,6 +40,12 @@ struct SessionBackends {
     std::function<std::unique_ptr<FrameView>(host::World&, host::render::Backend, int glSamples)> view;
     /// The stop signal received (e.g. SIGINT), 0 while there is none; read every frame.
     std::function<int()> stopSignal;
+    /// Where --offline-geo's answer is found when the install step answers it itself (a page
+    /// has no loopback server); empty: a loopback responder answers.
+    std::string offlineGeoUrl;
+    /// The caller calls `frame` at the wall clock's slots itself (a browser's animation frames),
+    /// so a frame never waits for one.
+    bool pacedByCaller = false;
 };
 
 /// One run of the game, in the steps a caller drives: `start` once, `frame` while it returns
@@ -103,6 +110,7 @@ private:
     std::unique_ptr<PictureWriter> pictures_;
     std::unique_ptr<ScriptedInput> script_;
     DebugSettings debug_;
+    RenderSettings render_;
     long long frames_ = 0;
     std::optional<host::FrameDriver> driver_;
     std::unique_ptr<FrameView> view_;

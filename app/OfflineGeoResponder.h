@@ -19,8 +19,7 @@ public:
     OfflineGeoResponder(const OfflineGeoResponder&) = delete;
     OfflineGeoResponder& operator=(const OfflineGeoResponder&) = delete;
 
-    /// The answer for a country code, e.g. {"countryCode":"DE","longitude":"9","latitude":"51",
-    /// "query":"127.0.0.1"}; a code the table lacks gets coordinates 0.
+    /// The answer for a country code (offlineGeoAnswer).
     static std::string answerFor(const std::string& countryCode);
 
     /// Binds 127.0.0.1 on a free port and serves from a thread; false with a reason in `error`.

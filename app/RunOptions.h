@@ -31,7 +31,7 @@ struct RunOptions {
     bool timed = false;           // --seconds or --frames given
     std::string developerLabels;  // "on" or "off": overrides the debug settings for this run
     std::string renderer;         // "cairo" or "gl"; empty: gl in a window, cairo for pictures
-    int glSamples = 0;            // samples per pixel of the gl renderer (0: none)
+    int glSamples = -1;           // samples per pixel of the gl renderer (0: none; -1: the settings')
 };
 
 // Longer runs are not what the fixed 1/60 s step of a float game clock is good for.

@@ -11,6 +11,7 @@
 #include "app/GameRun.h"
 #include "app/GeoCheckCommand.h"
 #include "app/PrefsCommand.h"
+#include "app/RenderSettings.h"
 #include "app/UsageHint.h"
 #include "platform/core/Device.h"
 #include "platform/log/Log.h"
@@ -127,9 +128,10 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"cairo", "gl"}))
         ->type_name("cairo|gl");
     app.add_option("--gl-samples", opt.glSamples,
-                   "Samples per pixel for smooth edges with the gl renderer (0: none; 4 on a real GPU)")
-        ->check(CLI::Range(0, 16))
-        ->default_str("0");
+                   "Samples per pixel for smooth edges with the gl renderer (0: none; 4 on a real GPU) for this "
+                   "run; default: glSamples in settings/render.json in the resources (0)")
+        ->check(CLI::Range(0, RenderSettings::kMaxSamples))
+        ->type_name("N");
     app.add_option("--input", opt.input, "Scripted input file (- for standard input)")
         ->check(nonEmpty())
         ->type_name("FILE");

@@ -3,8 +3,18 @@ add_library(game_options INTERFACE)
 target_compile_options(game_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual)
 # Everywhere, not only where a library's pkg-config asks for it: a precompiled header is shared
 # only between compiles that agree on the macros it tests, and -pthread defines one.
-target_compile_options(game_options INTERFACE -pthread)
-target_link_options(game_options INTERFACE -pthread)
+# The browser build has one thread (threads there need cross-origin isolation) and catches
+# exceptions, which emscripten leaves off unless asked; libc++ 13 has the coroutine library
+# only under std::experimental, which clang warns is going.
+if(GAME_WEB)
+  target_compile_options(game_options INTERFACE -fexceptions -Wno-deprecated-experimental-coroutine)
+  # Header-only libraries the sources include without a CMake target (utf8cpp).
+  target_include_directories(game_options SYSTEM INTERFACE "${GAME_WEB_INCLUDE}")
+  target_link_options(game_options INTERFACE -fexceptions)
+else()
+  target_compile_options(game_options INTERFACE -pthread)
+  target_link_options(game_options INTERFACE -pthread)
+endif()
 # GCC collects its garbage each time its heap doubles, from 128 MiB on; the template-heavy sources
 # here spend about 8% of their compile time in it. Collecting only past 1 GiB and a fivefold growth
 # costs about a tenth more memory per compile.

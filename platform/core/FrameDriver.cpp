@@ -9,7 +9,8 @@ namespace host {
 
 void FrameDriver::step() {
     const auto slot = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
-    const bool pace = pacing_ == Pacing::Realtime || world_.http().pendingCount() > 0;
+    const bool pace =
+        pacing_ == Pacing::Realtime || (pacing_ == Pacing::Deterministic && world_.http().pendingCount() > 0);
     if (pace && frames_ > 0 && Clock::now() < next_) std::this_thread::sleep_until(next_);
     const Clock::time_point begun = Clock::now();
     begun_ = begun;

@@ -18,6 +18,9 @@ public:
         Deterministic,
         /// Every frame waits for its slot of the wall clock.
         Realtime,
+        /// The caller keeps the wall clock's slots (a browser's animation frames): a frame never
+        /// waits.
+        External,
     };
 
     FrameDriver(host::World& world, Pacing pacing) : world_(world), pacing_(pacing) {}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Coroutine.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SlabPool.h"
 #include "platform/core/Time.h"
@@ -31,7 +31,7 @@ struct WaitQueues;
 /// it collects the task, and a component drops its tasks before it goes.
 struct alignas(64) TaskState {
     // What a resume reads and writes comes first, in one cache line.
-    std::coroutine_handle<> handle;
+    coro::coroutine_handle<> handle;
     TaskStatus status = TaskStatus::Created;
     // Positions in the scheduler's and the components' lists, -1 when not in one.
     std::int32_t frameSlot = -1;
@@ -211,11 +211,11 @@ public:
 private:
     friend class TaskScheduler;
     friend struct detail::TaskPromise;
-    explicit Task(std::coroutine_handle<detail::TaskPromise> h) : handle_(h) {}
+    explicit Task(coro::coroutine_handle<detail::TaskPromise> h) : handle_(h) {}
     void reset();
-    std::coroutine_handle<detail::TaskPromise> release() { return std::exchange(handle_, {}); }
+    coro::coroutine_handle<detail::TaskPromise> release() { return std::exchange(handle_, {}); }
 
-    std::coroutine_handle<detail::TaskPromise> handle_;
+    coro::coroutine_handle<detail::TaskPromise> handle_;
 };
 
 namespace detail {
@@ -234,12 +234,12 @@ struct TaskPromise {
         if constexpr (std::is_base_of_v<Component, std::remove_cvref_t<Self>>) state->bound = &self;
     }
 
-    Task get_return_object() { return Task(std::coroutine_handle<TaskPromise>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    Task get_return_object() { return Task(coro::coroutine_handle<TaskPromise>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
     /// A task that ends tells the scheduler there and then, so a resume need not ask afterwards.
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<TaskPromise> self) const noexcept;
+        void await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept;
         void await_resume() const noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -251,7 +251,7 @@ struct TaskPromise {
     struct TimeAwaiter {
         float seconds;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<TaskPromise> self) const {
+        void await_suspend(coro::coroutine_handle<TaskPromise> self) const {
             TaskState* state = self.promise().state.get();
             if (state->status == TaskStatus::Dropped) return;
             WaitQueues& q = *state->queues;
@@ -261,7 +261,7 @@ struct TaskPromise {
     };
     struct FrameAwaiter {
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<TaskPromise> self) const {
+        void await_suspend(coro::coroutine_handle<TaskPromise> self) const {
             TaskState* state = self.promise().state.get();
             if (state->status != TaskStatus::Dropped) state->queues->waitFrame(*state);
         }
@@ -272,7 +272,7 @@ struct TaskPromise {
         std::shared_ptr<TaskState> other;
         /// A dropped task never finishes: its waiter suspends and is dropped too.
         bool await_ready() const noexcept { return !other || other->status == TaskStatus::Done; }
-        void await_suspend(std::coroutine_handle<>) const;
+        void await_suspend(coro::coroutine_handle<>) const;
         void await_resume() const noexcept {}
     };
 

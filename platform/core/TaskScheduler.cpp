@@ -42,13 +42,13 @@ void WakeList::eraseFront(std::size_t n) {
 
 void waitOutOfTurn(TaskState& state) { state.scheduler->waitInHeap(state); }
 
-void TaskPromise::FinalAwaiter::await_suspend(std::coroutine_handle<TaskPromise> self) const noexcept {
+void TaskPromise::FinalAwaiter::await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
     // A task dropped during its last step stays dropped; one never started has no scheduler.
     TaskState& s = *self.promise().state;
     if (s.scheduler != nullptr && s.status != TaskStatus::Dropped) s.scheduler->finish(s);
 }
 
-void TaskPromise::TaskAwaiter::await_suspend(std::coroutine_handle<>) const {
+void TaskPromise::TaskAwaiter::await_suspend(coro::coroutine_handle<>) const {
     if (state->status == TaskStatus::Dropped) return;
     if (other->status == TaskStatus::Dropped) {
         state->scheduler->drop(*state);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <string_view>
 #include <utility>
 
 namespace host {
@@ -16,42 +15,6 @@ void initCurlOnce() {
 }
 
 bool isSuccess(long status) { return status >= 200 && status <= 299; }
-
-std::string_view reasonPhrase(long status) {
-    switch (status) {
-        case 300: return "Multiple Choices";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 303: return "See Other";
-        case 304: return "Not Modified";
-        case 307: return "Temporary Redirect";
-        case 308: return "Permanent Redirect";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 410: return "Gone";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return {};
-    }
-}
-
-// The server's own reason phrase is not echoed: it is untrusted text headed for the log.
-std::string statusError(long status) {
-    std::string text = "HTTP " + std::to_string(status);
-    if (const std::string_view reason = reasonPhrase(status); !reason.empty()) {
-        text += ' ';
-        text += reason;
-    }
-    return text;
-}
 
 CURLcode configure(CURL* easy, const std::string& url, curl_slist* headers, HttpRequest* request,
                    const HttpLimits& limits, curl_write_callback onBody) {

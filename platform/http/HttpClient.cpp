@@ -26,6 +26,32 @@ bool startsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
 // client's protocol list is the second line of defence.
 bool isWebUrl(std::string_view url) { return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://"); }
 
+std::string_view reasonPhrase(long status) {
+    switch (status) {
+        case 300: return "Multiple Choices";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 304: return "Not Modified";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 408: return "Request Timeout";
+        case 410: return "Gone";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        default: return {};
+    }
+}
+
 }  // namespace
 
 HttpClient::HttpClient(HttpLimits limits) : limits_(limits) {}
@@ -53,6 +79,21 @@ std::unique_ptr<HttpRequest> HttpClient::get(const std::string& url, const std::
         answerLater(*request, HttpScript::failure(kCouldntResolveHost));
     }
     return request;
+}
+
+void HttpClient::succeed(HttpRequest& request, long status, std::string body) {
+    request.status_ = status;
+    request.body_ = std::move(body);
+    request.done_ = true;
+}
+
+std::string HttpClient::statusError(long status) {
+    std::string text = "HTTP " + std::to_string(status);
+    if (const std::string_view reason = reasonPhrase(status); !reason.empty()) {
+        text += ' ';
+        text += reason;
+    }
+    return text;
 }
 
 bool HttpClient::startTransfer(HttpRequest&, const std::string&, const std::vector<std::string>&) { return false; }

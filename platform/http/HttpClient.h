@@ -71,6 +71,11 @@ protected:
     void attach(HttpRequest& request) { request.client_ = this; }
     static void detach(HttpRequest& request) { request.client_ = nullptr; }
     static void fail(HttpRequest& request, std::string error) { request.fail(std::move(error)); }
+    /// Ends the request with the answer of a successful transfer.
+    static void succeed(HttpRequest& request, long status, std::string body);
+    /// "HTTP 404 Not Found": the error of an answer outside 2xx. The server's own reason phrase is
+    /// never used: it is untrusted text headed for the log.
+    static std::string statusError(long status);
 
 private:
     friend class HttpRequest;

@@ -1,9 +1,10 @@
 #include "platform/text/InvariantFloat.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <system_error>
+
+#include "platform/text/FloatChars.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ std::optional<float> parseInvariantFloat(std::string_view text) {
     }
     const std::string canonical = mantissa + "e" + std::to_string(exponent);
     float value = 0.0f;
-    const auto [end, ec] = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+    const auto [end, ec] = host::fromChars(canonical.data(), canonical.data() + canonical.size(), value);
     if (ec == std::errc::result_out_of_range) {
         // Magnitude 10^(digits + exponent - 1): large means overflow, small means underflow.
         if (static_cast<long long>(mantissa.size()) + exponent > 0) return std::nullopt;

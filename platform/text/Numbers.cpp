@@ -1,6 +1,6 @@
 #include "platform/text/Numbers.h"
 
-#include <charconv>
+#include "platform/text/FloatChars.h"
 
 namespace host {
 
@@ -14,13 +14,13 @@ constexpr std::size_t kBufferSize = 128;
 std::string formatPlain(float v) {
     if (v == 0.0f) return "0";  // also -0
     char buf[kBufferSize];
-    const auto res = std::to_chars(buf, buf + kBufferSize, v, std::chars_format::fixed);
+    const auto res = toCharsFixed(buf, buf + kBufferSize, v);
     return std::string(buf, res.ptr);
 }
 
 std::string formatFixed2(float v) {
     char buf[kBufferSize];
-    const auto res = std::to_chars(buf, buf + kBufferSize, v, std::chars_format::fixed, 2);
+    const auto res = toCharsFixed(buf, buf + kBufferSize, static_cast<double>(v), 2);
     std::string text(buf, res.ptr);
     // Values that round to zero print without a sign.
     if (text == "-0.00") text = "0.00";

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/text/FloatChars.h"
+
 namespace host {
 
 /// Shortest decimal text that reads back as the same 32-bit float, no trailing zeros and no
@@ -23,8 +25,13 @@ template <class T>
 bool parseWhole(std::string_view text, T& out) {
     T value{};
     const char* end = text.data() + text.size();
-    const auto [p, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || p != end) return false;
+    std::from_chars_result read{};
+    if constexpr (std::is_floating_point_v<T>) {
+        read = fromChars(text.data(), end, value);
+    } else {
+        read = std::from_chars(text.data(), end, value);
+    }
+    if (text.empty() || read.ec != std::errc() || read.ptr != end) return false;
     if constexpr (std::is_floating_point_v<T>) {
         if (!std::isfinite(value)) return false;
     }
@@ -47,7 +54,7 @@ inline bool toFiniteFloat(double value, float& out) {
 inline double plainNumber(float v) {
     if (!std::isfinite(v)) return static_cast<double>(v);
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
+    const auto r = toChars(buf, buf + sizeof buf - 1, v);
     *r.ptr = '\0';
     return std::strtod(buf, nullptr);
 }

@@ -78,6 +78,24 @@ TEST_F(Snapshot, DeveloperLabelsAreDrawnOnlyForARunThatAsksForThem) {
     EXPECT_EQ(plainState, shownState);
 }
 
+// Multisampling comes from settings/render.json, or for one run from --setting render.glSamples
+// or --gl-samples, which wins.
+TEST_F(Snapshot, GlSamplesComeFromTheSettingsOrTheCommandLine) {
+    const auto picture = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--renderer", "gl", "--seconds", "0.5", "--snapshot-at", "0.2", path("a.png")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back("Startup");
+        const auto r = play(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read("a.png");
+    };
+    const std::string plain = picture({});
+    const std::string smooth = picture({"--setting", "render.glSamples=4"});
+    EXPECT_NE(smooth, plain);
+    EXPECT_EQ(picture({"--gl-samples", "4"}), smooth);
+    EXPECT_EQ(picture({"--setting", "render.glSamples=4", "--gl-samples", "0"}), plain);
+}
+
 struct BadCase {
     const char* what;
     std::vector<std::string> args;

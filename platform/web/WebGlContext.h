@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/render/GlContext.h"
+
+namespace host::web {
+
+/// The gl backend's context on the page's canvas: WebGL 2 (OpenGL ES 3.0), drawn straight into
+/// the canvas's own framebuffer, which the browser shows when the frame's callback returns.
+class WebGlContext final : public render::GlContext {
+public:
+    /// The context on the canvas `selector` names; null with the reason when the browser has no
+    /// WebGL 2.
+    static std::shared_ptr<WebGlContext> open(const char* selector, std::string& error);
+    ~WebGlContext() override;
+    WebGlContext(const WebGlContext&) = delete;
+    WebGlContext& operator=(const WebGlContext&) = delete;
+
+    bool makeCurrent(std::string& error) override;
+    bool drawsToSurface() const override { return true; }
+    bool present(std::string&) override { return true; }
+
+private:
+    explicit WebGlContext(int handle) : handle_(handle) {}
+    int handle_;
+};
+
+}  // namespace host::web

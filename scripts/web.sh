@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The game in a browser. Without options: installs what is missing and builds build/web/ (the
+# page, its script, the wasm and the game's data). --serve then serves that folder over HTTP on
+# 127.0.0.1 (another address with --host, e.g. one of this machine's on the local network, for a
+# phone to open); --test runs the phone test in headless Chromium against it.
+#
+#   scripts/web.sh [--serve [--host ADDR] [--port N]] [--test [TEST OPTIONS...]] [--no-build]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() {
+  sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+}
+
+serve=false
+run_tests=false
+build=true
+host=127.0.0.1
+port=8080
+test_args=()
+value() {
+  if (($# < 2)); then
+    echo "web.sh: $1 needs a value" >&2
+    exit 2
+  fi
+  printf '%s' "$2"
+}
+while (($#)); do
+  case "$1" in
+    --serve) serve=true; shift ;;
+    --host) host="$(value "$@")"; shift 2 ;;
+    --port) port="$(value "$@")"; shift 2 ;;
+    --no-build) build=false; shift ;;
+    # The rest of the line is the test's own.
+    --test) run_tests=true; shift; test_args=("$@"); break ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "web.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
+  esac
+done
+if [[ ! $port =~ ^[0-9]{1,5}$ ]] || ((port < 1 || port > 65535)); then
+  echo "web.sh: --port: expected a port number from 1 to 65535, got '$port'" >&2
+  exit 2
+fi
+# An address or a host name, nothing a shell or the server could read as more.
+if [[ ! $host =~ ^[A-Za-z0-9.:-]+$ ]]; then
+  echo "web.sh: --host: expected an IP address or a host name, got '$host'" >&2
+  exit 2
+fi
+
+page=build/web
+cmake_dir=build/web-cmake
+data="$cmake_dir/web-data"
+jobs="${WEB_JOBS:-4}"
+
+build_page() {
+  bash scripts/install-deps.sh
+  # The artwork, catalogues and glyph atlas are made by the desktop build's own tools.
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target game_resources -j "$jobs"
+  # The data the page packs: the scenes and the resources, without the build's own files.
+  rm -rf "$data"
+  mkdir -p "$data/scenes" "$data/resources"
+  cp scenes/*.json "$data/scenes/"
+  (cd build/release/resources &&
+    find . -path ./CMakeFiles -prune -o -type f ! -name '*.cmake' ! -name '*.stamp' -print0 |
+    xargs -0 cp --parents -t "../../../$data/resources")
+  touch "$data/data.stamp"
+  # emscripten's own tools need Debian's node modules, and its glue the older fetch of node.
+  export NODE_PATH=/usr/share/nodejs
+  cmake --preset web -B "$cmake_dir" -DGAME_WEB_DATA="$PWD/$data" >/dev/null
+  cmake --build "$cmake_dir" --target sceneplay_web -j "$jobs"
+  mkdir -p "$page"
+  for f in index.html sceneplay.js sceneplay.wasm sceneplay.data; do
+    cp "$cmake_dir/page/$f" "$page/$f"
+  done
+  echo "web.sh: the page is in $page/ (index.html)"
+}
+
+run_test() {
+  # The desktop sceneplay of the same tree plays the reference: the test preset's when it is
+  # configured (CI has just built it), else the release preset's the page's data came from.
+  local preset=release
+  [[ -f build/test/CMakeCache.txt ]] && preset=test
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" --target sceneplay -j "$jobs"
+  node tests/web/phone-test.mjs --build "$page" --sceneplay "build/$preset/app/sceneplay" "${test_args[@]}"
+}
+
+serve_page() {
+  if [[ ! -f $page/index.html ]]; then
+    echo "web.sh: no page in $page/: build it first (scripts/web.sh)" >&2
+    exit 1
+  fi
+  case "$host" in
+    127.*|localhost|::1) ;;
+    *) echo "web.sh: serving on $host: every device that reaches this address can open the game" >&2 ;;
+  esac
+  local shown="$host"
+  [[ $shown == *:* ]] && shown="[$shown]"
+  echo "Serving http://$shown:$port/ (Ctrl-C stops)"
+  exec python3 -m http.server --bind "$host" --directory "$page" "$port"
+}
+
+if $build; then
+  build_page
+fi
+if $run_tests; then
+  run_test
+fi
+if $serve; then
+  serve_page
+fi
