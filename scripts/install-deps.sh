@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   librsvg2-dev
   libutfcpp-dev clang libclang-rt-14-dev
-  libcairo2-dev libpango1.0-dev fonts-dejavu-core
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-freefont-ttf
   gettext libboost-locale-dev libicu-dev
   libsdl2-dev libimgui-dev xvfb xauth libx11-dev libxtst-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev glslang-tools

@@ -1,7 +1,9 @@
 // Builds the glyph atlas the gl renderer sets text with: every character found in the given
 // text files (scenes, messages, catalogues, the country table), plus ASCII and Latin-1 for
 // typing, in the regular and the bold face, as signed distance fields, with each glyph's
-// metrics and the faces' kerning. The output is read by platform/render/GlyphAtlas.
+// metrics and the faces' kerning. A character the main font lacks comes from the first
+// fallback font that has it, as pango falls back to another font. The output is read by
+// platform/render/GlyphAtlas.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
@@ -95,47 +97,63 @@ void escapes(const std::string& text, std::set<std::uint32_t>& out) {
     }
 }
 
-bool loadFace(FT_Library lib, const char* path, const std::set<std::uint32_t>& chars, Face& face) {
-    FT_Face ft = nullptr;
-    if (FT_New_Face(lib, path, 0, &ft) != 0) {
-        std::fprintf(stderr, "sdfatlas: cannot open the font %s\n", path);
-        return false;
-    }
-    FT_Set_Pixel_Sizes(ft, 0, kEm);
-    const float units = static_cast<float>(ft->units_per_EM);
-    face.ascender = static_cast<float>(ft->ascender) / units;
-    face.descender = static_cast<float>(ft->descender) / units;
-    for (std::uint32_t cp : chars) {
-        const FT_UInt index = FT_Get_Char_Index(ft, cp);
-        if (index == 0) continue;  // the face has no such glyph: it is left out
-        if (FT_Load_Glyph(ft, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
-        Glyph g;
-        g.codepoint = cp;
-        g.index = index;
-        g.advance = static_cast<float>(ft->glyph->linearHoriAdvance) / 65536.0f / kEm;
-        if (ft->glyph->outline.n_points > 0 && FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_SDF) == 0) {
-            const FT_Bitmap& b = ft->glyph->bitmap;
-            g.w = static_cast<std::uint16_t>(b.width);
-            g.h = static_cast<std::uint16_t>(b.rows);
-            g.left = static_cast<float>(ft->glyph->bitmap_left);
-            g.top = static_cast<float>(ft->glyph->bitmap_top);
-            g.pixels.resize(static_cast<std::size_t>(g.w) * g.h);
-            for (unsigned row = 0; row < b.rows; ++row)
-                std::memcpy(g.pixels.data() + static_cast<std::size_t>(row) * g.w,
-                            b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch, g.w);
+/// One face of the atlas from `paths` in order: the main font's metrics, each character from
+/// the first font that has it, kerning between characters of the same font.
+bool loadFace(FT_Library lib, const std::vector<const char*>& paths, const std::set<std::uint32_t>& chars, Face& face,
+              std::set<std::uint32_t>& missing) {
+    std::set<std::uint32_t> left = chars;
+    for (std::size_t n = 0; n < paths.size(); ++n) {
+        FT_Face ft = nullptr;
+        if (FT_New_Face(lib, paths[n], 0, &ft) != 0) {
+            std::fprintf(stderr, "sdfatlas: cannot open the font %s\n", paths[n]);
+            return false;
         }
-        face.glyphs.push_back(std::move(g));
-    }
-    if (FT_HAS_KERNING(ft)) {
-        for (const Glyph& a : face.glyphs) {
-            for (const Glyph& b : face.glyphs) {
-                FT_Vector k;
-                if (FT_Get_Kerning(ft, a.index, b.index, FT_KERNING_UNSCALED, &k) == 0 && k.x != 0)
-                    face.kerns.push_back(Kern{a.codepoint, b.codepoint, static_cast<float>(k.x) / units});
+        FT_Set_Pixel_Sizes(ft, 0, kEm);
+        const float units = static_cast<float>(ft->units_per_EM);
+        if (n == 0) {
+            face.ascender = static_cast<float>(ft->ascender) / units;
+            face.descender = static_cast<float>(ft->descender) / units;
+        }
+        const std::size_t first = face.glyphs.size();
+        for (auto it = left.begin(); it != left.end();) {
+            const std::uint32_t cp = *it;
+            const FT_UInt index = FT_Get_Char_Index(ft, cp);
+            if (index == 0 || FT_Load_Glyph(ft, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
+                ++it;  // left for the next font
+                continue;
+            }
+            Glyph g;
+            g.codepoint = cp;
+            g.index = index;
+            g.advance = static_cast<float>(ft->glyph->linearHoriAdvance) / 65536.0f / kEm;
+            if (ft->glyph->outline.n_points > 0 && FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_SDF) == 0) {
+                const FT_Bitmap& b = ft->glyph->bitmap;
+                g.w = static_cast<std::uint16_t>(b.width);
+                g.h = static_cast<std::uint16_t>(b.rows);
+                g.left = static_cast<float>(ft->glyph->bitmap_left);
+                g.top = static_cast<float>(ft->glyph->bitmap_top);
+                g.pixels.resize(static_cast<std::size_t>(g.w) * g.h);
+                for (unsigned row = 0; row < b.rows; ++row)
+                    std::memcpy(g.pixels.data() + static_cast<std::size_t>(row) * g.w,
+                                b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch, g.w);
+            }
+            face.glyphs.push_back(std::move(g));
+            it = left.erase(it);
+        }
+        if (FT_HAS_KERNING(ft)) {
+            for (std::size_t i = first; i < face.glyphs.size(); ++i) {
+                for (std::size_t j = first; j < face.glyphs.size(); ++j) {
+                    const Glyph& a = face.glyphs[i];
+                    const Glyph& b = face.glyphs[j];
+                    FT_Vector k;
+                    if (FT_Get_Kerning(ft, a.index, b.index, FT_KERNING_UNSCALED, &k) == 0 && k.x != 0)
+                        face.kerns.push_back(Kern{a.codepoint, b.codepoint, static_cast<float>(k.x) / units});
+                }
             }
         }
+        FT_Done_Face(ft);
     }
-    FT_Done_Face(ft);
+    missing.insert(left.begin(), left.end());
     return true;
 }
 
@@ -148,16 +166,29 @@ void put(std::vector<char>& out, T v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // sdfatlas OUT REGULAR.ttf BOLD.ttf TEXTFILE...
+    // sdfatlas OUT REGULAR.ttf BOLD.ttf [--fallback REGULAR.ttf BOLD.ttf]... TEXTFILE...
     if (argc < 4) {
-        std::fprintf(stderr, "usage: sdfatlas OUT REGULAR.ttf BOLD.ttf [TEXT FILE or FOLDER]...\n");
+        std::fprintf(stderr,
+                     "usage: sdfatlas OUT REGULAR.ttf BOLD.ttf [--fallback REGULAR.ttf BOLD.ttf]... "
+                     "[TEXT FILE or FOLDER]...\n");
         return 2;
+    }
+    std::vector<const char*> fonts[2] = {{argv[2]}, {argv[3]}};
+    int texts = 4;
+    while (texts < argc && std::strcmp(argv[texts], "--fallback") == 0) {
+        if (texts + 2 >= argc) {
+            std::fprintf(stderr, "sdfatlas: --fallback takes a regular and a bold font\n");
+            return 2;
+        }
+        fonts[0].push_back(argv[texts + 1]);
+        fonts[1].push_back(argv[texts + 2]);
+        texts += 3;
     }
     std::set<std::uint32_t> chars;
     for (std::uint32_t c = 0x20; c < 0x7F; ++c) chars.insert(c);
     for (std::uint32_t c = 0xA0; c <= 0xFF; ++c) chars.insert(c);
     chars.insert(0x2026);  // the ellipsis
-    for (int i = 4; i < argc; ++i) {
+    for (int i = texts; i < argc; ++i) {
         namespace fs = std::filesystem;
         std::vector<fs::path> files;
         std::error_code ec;
@@ -183,7 +214,9 @@ int main(int argc, char** argv) {
     FT_Int spread = kSpread;
     FT_Property_Set(lib, "sdf", "spread", &spread);
     Face faces[2];
-    if (!loadFace(lib, argv[2], chars, faces[0]) || !loadFace(lib, argv[3], chars, faces[1])) return 1;
+    std::set<std::uint32_t> missing;
+    if (!loadFace(lib, fonts[0], chars, faces[0], missing) || !loadFace(lib, fonts[1], chars, faces[1], missing))
+        return 1;
     FT_Done_FreeType(lib);
 
     // Shelves, tallest glyphs first so the rows stay tight.
@@ -251,5 +284,7 @@ int main(int argc, char** argv) {
     std::printf("sdfatlas: %zu characters, %zu and %zu glyphs, %zu and %zu kerning pairs, %dx%d\n", chars.size(),
                 faces[0].glyphs.size(), faces[1].glyphs.size(), faces[0].kerns.size(), faces[1].kerns.size(), kWidth,
                 height);
+    // Drawn as '?' by the gl renderer: named, so a new text in an uncovered script is noticed.
+    for (std::uint32_t cp : missing) std::printf("sdfatlas: no font has U+%04X\n", cp);
     return 0;
 }

@@ -168,14 +168,21 @@ class Phone {
     return this.page.evaluate(() => window.sceneplay.snapshot());
   }
 
-  async untilLine(prefix) {
+  /** Waits for `predicate()` on this side (the servers, the lines read so far). */
+  async poll(what, predicate) {
     const deadline = Date.now() + this.timeout;
     for (;;) {
-      const line = this.lines.find((l) => l.startsWith(prefix));
-      if (line !== undefined) return line;
-      if (Date.now() > deadline) throw new Error(`waiting for a log line starting "${prefix}"; the log so far:\n${this.lines.join('\n')}\n${this.errors.join('\n')}`);
+      const value = predicate();
+      if (value) return value;
+      if (Date.now() > deadline) {
+        throw new Error(`waiting for ${what}; the log so far:\n${this.lines.join('\n')}\n${this.errors.join('\n')}`);
+      }
       await new Promise((r) => setTimeout(r, 50));
     }
+  }
+
+  untilLine(prefix) {
+    return this.poll(`a log line starting "${prefix}"`, () => this.lines.find((l) => l.startsWith(prefix)));
   }
 
   /** Until the game's time has reached `seconds` and two more frames are on the screen. */
@@ -189,9 +196,10 @@ class Phone {
     await this.until(`the scene ${scene}`, 'return sp.status === "running" && sp.snapshot().scene === arg;', scene);
   }
 
+  /** An interactable control whose centre a tap reaches (nothing drawn over it). */
   async control(suffix) {
     return this.until(`a control at .../${suffix}`,
-      'return sp.snapshot().controls.find((c) => (c.path === arg || c.path.endsWith("/" + arg)) && c.interactable);', suffix);
+      'return sp.snapshot().controls.find((c) => (c.path === arg || c.path.endsWith("/" + arg)) && c.interactable && c.hit !== false);', suffix);
   }
 
   /** A tap at the control's centre; returns what the desktop script needs to tap the same point. */
@@ -270,12 +278,22 @@ async function main() {
     await phone.attach();
 
     // The first start: locating, the consent panel, 16 or older and Accept, the menu, a level.
+    // The answer is held back until the locating screen has been seen.
+    geo.hold();
     await page.goto(address, { waitUntil: 'load' });
     await phone.until('the game running with a frame drawn', 'return sp.status === "running" && sp.framesDrawn() >= 2;');
+    await phone.poll('the geolocation request', () => geo.state.waiting > 0);
     const first = await phone.snapshot();
     check(first.screen.width === PHONE.width * 3 && first.screen.height === PHONE.height * 3 && first.screen.dpi === DPI,
       `the game's screen is the phone's: ${SCREEN} at ${DPI} dpi`, `it is ${first.screen.width}x${first.screen.height} at ${first.screen.dpi} dpi`);
     check(await page.evaluate(() => navigator.maxTouchPoints > 0 && window.devicePixelRatio === 3), 'the page sees a touch screen at ratio 3');
+    const locating = await phone.snapshot();
+    await phone.screenshot(join(out, 'browser-locating.png'));
+    check(locating.scene === 'Startup' && !locating.controls.some((c) => c.path.startsWith('GDPRPanel/')) &&
+      !phone.lines.some((l) => l.startsWith('CountryDetection.Locate: ')),
+    'while the request is out the locating screen shows, without the consent panel',
+    `scene ${locating.scene}, controls ${locating.controls.map((c) => c.path).join(', ')}`);
+    geo.release();
     await phone.untilLine('CountryDetection.Locate: ');
     await phone.control('Age16');
     const located = (await phone.snapshot()).time;
@@ -294,6 +312,7 @@ async function main() {
     taps.push(await phone.tap('PlayHouse'));
     await phone.untilScene('BigHouseEvo');
     await phone.untilTime((await phone.snapshot()).time + 0.5);
+    const standing = await page.evaluate(() => window.sceneplay.state());
     taps.push(await phone.tap('Seat'));
     const satAt = taps[taps.length - 1].time;
     await phone.untilTime(satAt + 0.5);
@@ -349,9 +368,13 @@ async function main() {
 
     const desktopLevel = JSON.parse(readFileSync(join(out, 'desktop-level.json'), 'utf8'));
     const player = (doc) => doc.objects.find((o) => o.tag === 'Player')?.worldPosition;
-    check(levelState.scene === 'BigHouseEvo' && JSON.stringify(player(levelState)) === JSON.stringify(player(desktopLevel)),
+    // The seat is a fixed place; what the frames do afterwards may differ by their lengths.
+    const near = (a, b) => Array.isArray(a) && Array.isArray(b) && a.length === 3 && a.every((v, i) => Math.abs(v - b[i]) < 0.05);
+    check(levelState.scene === 'BigHouseEvo' && desktopLevel.scene === 'BigHouseEvo' && near(player(levelState), player(desktopLevel)) &&
+      !near(player(standing), player(levelState)),
       'the tap on Sit seated the player where the desktop seats it',
-      `browser ${levelState.scene} ${JSON.stringify(player(levelState))}, desktop ${desktopLevel.scene} ${JSON.stringify(player(desktopLevel))}`);
+      `browser ${levelState.scene} ${JSON.stringify(player(levelState))} (before the tap ${JSON.stringify(player(standing))}), ` +
+      `desktop ${desktopLevel.scene} ${JSON.stringify(player(desktopLevel))}`);
 
     check(requestsAfterSecond === requestsAfterFirst, 'the second start did not ask the geolocation service');
     check(secondLines.some((l) => l === `CountryDetection.Locate: Located! - ${COUNTRY.code}, Germany, Europe`) &&

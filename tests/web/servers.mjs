@@ -71,10 +71,23 @@ export function geoAnswer(countryCode, longitude, latitude) {
 /**
  * An IP-geolocation service answering every GET with `answer`. Only `allowOrigin` may read it
  * from a page (CORS); the desktop's client sends no origin and is answered too. `requests`
- * counts the GETs, so a test can tell whether a start asked at all.
+ * counts the GETs, so a test can tell whether a start asked at all. While `hold()` is in force
+ * answers wait (the game shows its locating screen meanwhile) until `release()`.
  */
 export async function startGeoServer(answer, { allowOrigin, host = '127.0.0.1', port = 0 } = {}) {
-  const state = { requests: 0, origins: [] };
+  const state = { requests: 0, origins: [], waiting: 0 };
+  let gate = null;
+  const hold = () => {
+    if (gate) return;
+    let open;
+    gate = new Promise((r) => { open = r; });
+    gate.open = open;
+  };
+  const release = () => {
+    if (!gate) return;
+    gate.open();
+    gate = null;
+  };
   const server = createServer((req, res) => {
     const origin = req.headers.origin;
     const headers = { 'Content-Type': 'application/json', 'Cache-Control': 'no-store', Vary: 'Origin' };
@@ -95,10 +108,25 @@ export async function startGeoServer(answer, { allowOrigin, host = '127.0.0.1', 
       return;
     }
     state.requests += 1;
-    res.writeHead(200, headers).end(answer);
+    const send = () => res.writeHead(200, headers).end(answer);
+    if (!gate) {
+      send();
+      return;
+    }
+    state.waiting += 1;
+    gate.then(() => {
+      state.waiting -= 1;
+      send();
+    });
   });
   const bound = await listen(server, host, port);
-  return { server, port: bound, url: `http://${host}:${bound}/json`, state, close: () => closeServer(server) };
+  return {
+    server, port: bound, url: `http://${host}:${bound}/json`, state, hold, release,
+    close: () => {
+      release();
+      return closeServer(server);
+    },
+  };
 }
 
 function closeServer(server) {
