@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
 
+#include "app/CommandStatus.h"
+#include "app/PrefsCommand.h"
 #include "consent/ConsentRecord.h"
 #include "consent/tcf/TcString.h"
 #include "consent/tcf/TcfKeys.h"
@@ -77,7 +80,8 @@ private:
 
 }  // namespace
 
-void ConsentCommand::add(CLI::App& app, std::string& prefs) {
+void ConsentCommand::declare(CLI::App& app) {
+    std::string& prefs = prefsOption_;
     command_ = app.add_subcommand("consent", "The consent the player gave, as the ad SDKs read it");
     command_->require_subcommand(1);
     show_ = command_->add_subcommand("show", "The stored consent string in plain words");
@@ -86,7 +90,18 @@ void ConsentCommand::add(CLI::App& app, std::string& prefs) {
     history_->add_option("--prefs", prefs, "Preferences store (SQLite file)");
 }
 
-bool ConsentCommand::parsed() const { return command_ != nullptr && command_->parsed(); }
+bool ConsentCommand::chosen() const { return command_ != nullptr && command_->parsed(); }
+
+int ConsentCommand::check() {
+    std::string error;
+    int status = 0;
+    const auto path = resolvePrefsPath(prefsOption_, StoreUse::Read, error, status);
+    if (!path) return fail(status, error);
+    path_ = *path;
+    return 0;
+}
+
+int ConsentCommand::run() { return read(std::cout, std::cerr); }
 
 std::string ConsentCommand::describe(const std::string& tcString, std::string& error) {
     const auto decoded = tcf::TcString::decode(tcString);
@@ -130,7 +145,8 @@ std::string ConsentCommand::describe(const std::string& tcString, std::string& e
     return out.str();
 }
 
-int ConsentCommand::run(const std::string& path, std::ostream& out, std::ostream& err) const {
+int ConsentCommand::read(std::ostream& out, std::ostream& err) const {
+    const std::string& path = path_;
     host::Log log;
     log.addSink(std::make_shared<QuietSink>(err));
     // Reading changes no file: a damaged store is reported and left where it is.

@@ -35,55 +35,15 @@ namespace {
 // The compiled catalogues, one folder per language, under the resource folder.
 constexpr const char* kLocaleFolder = "locale";
 
-bool parseScreen(const std::string& text, host::Screen& out) {
-    const auto x = text.find('x');
-    if (x == std::string::npos) return false;
-    int w = 0, h = 0;
-    if (!host::parseWhole(std::string_view(text).substr(0, x), w) ||
-        !host::parseWhole(std::string_view(text).substr(x + 1), h))
-        return false;
-    if (w <= 0 || h <= 0 || w > 100000 || h > 100000) return false;
-    out.width = w;
-    out.height = h;
-    return true;
-}
-
-bool allDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool parseDate(const std::string& text, host::LocalDate& out) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    int y = 0, m = 0, d = 0;
-    const std::string_view s(text);
-    // Digits only: a plain number parse would take "-001" as a year.
-    if (!allDigits(s.substr(0, 4)) || !allDigits(s.substr(5, 2)) || !allDigits(s.substr(8, 2))) return false;
-    if (!host::parseWhole(s.substr(0, 4), y) || !host::parseWhole(s.substr(5, 2), m) ||
-        !host::parseWhole(s.substr(8, 2), d))
-        return false;
-    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    const int days = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-    if (d > days) return false;
-    out = host::LocalDate{y, m, d};
-    return true;
-}
-
-bool isCountryCode(const std::string& cc) {
-    return cc.size() == 2 && cc[0] >= 'A' && cc[0] <= 'Z' && cc[1] >= 'A' && cc[1] <= 'Z';
-}
-
 }  // namespace
 
-GameSession::GameSession(RunOptions opt, SessionBackends backends)
-    : opt_(std::move(opt)), backends_(std::move(backends)) {}
+GameSession::GameSession(RunOptions opt, CheckedRunOptions checked, SessionBackends backends)
+    : opt_(std::move(opt)), checked_(std::move(checked)), backends_(std::move(backends)) {}
 
 GameSession::~GameSession() = default;
 
 int GameSession::start() {
     startStatus_ = [this] {
-        if (const int status = checkArguments(); status != 0) return status;
         wireWorld();
         if (const int status = scheduleOutputs(); status != 0) return status;
         if (const int status = loadScript(); status != 0) return status;
@@ -96,44 +56,6 @@ int GameSession::start() {
         return openView();
     }();
     return startStatus_;
-}
-
-// Checked before anything runs, so that a bad argument never produces half a run; 0 or the exit status.
-int GameSession::checkArguments() {
-    RunOptions& opt = opt_;
-    CheckedArguments& checked = checked_;
-    if (!opt.screen.empty() && !parseScreen(opt.screen, checked.screen))
-        return fail(kExitUsage, "--screen: expected WIDTHxHEIGHT in pixels, e.g. 1280x720, got '" + opt.screen + "'");
-    if (!opt.date.empty() && !parseDate(opt.date, checked.date))
-        return fail(kExitUsage, "--date: expected a date YYYY-MM-DD, got '" + opt.date + "'");
-    checked.offlineGeo = host::toAsciiUpper(opt.offlineGeo);
-    if (!checked.offlineGeo.empty() && !isCountryCode(checked.offlineGeo))
-        return fail(kExitUsage,
-                    "--offline-geo: expected a two-letter upper-case country code, got '" + opt.offlineGeo + "'");
-    if (!opt.deviceRegion.empty() && !isCountryCode(opt.deviceRegion))
-        return fail(kExitUsage,
-                    "--device-region: expected a two-letter upper-case country code, got '" + opt.deviceRegion + "'");
-    if (!opt.language.empty() && !host::LanguageChoice::wellFormed(opt.language))
-        return fail(kExitUsage, "--language: expected a language tag such as de or pt-BR, got '" + opt.language + "'");
-    if (!opt.geoUrl.empty() && opt.geoUrl.rfind("http://", 0) != 0 && opt.geoUrl.rfind("https://", 0) != 0)
-        return fail(kExitUsage, "--geo-url: expected an http:// or https:// address, got '" + opt.geoUrl + "'");
-    std::string prefsError;
-    int prefsStatus = 0;
-    const auto resolvedPrefs = resolvePrefsPath(opt.prefs, StoreUse::Write, prefsError, prefsStatus);
-    if (!resolvedPrefs) return fail(prefsStatus, prefsError);
-    checked.prefsPath = *resolvedPrefs;
-    if (std::vector<std::string> error; !resolveDataPaths(opt, error)) return fail(kExitFailure, error);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(opt.scenes, ec)) return fail(kExitFailure, "no scene folder " + opt.scenes);
-    if (!std::filesystem::is_directory(opt.resources, ec))
-        return fail(kExitFailure, "no resource folder " + opt.resources);
-    for (const std::string& given : opt.settings) {
-        SettingOption setting;
-        if (std::string error; !SettingOption::parse(given, opt.resources, setting, error))
-            return fail(kExitUsage, error);
-        checked.settings.push_back(std::move(setting));
-    }
-    return 0;
 }
 
 // The world with its backends, classes, folders, settings and language.
@@ -166,15 +88,9 @@ void GameSession::wireWorld() {
 // The state files and pictures the options ask for, at their game times.
 int GameSession::scheduleOutputs() {
     states_.setStopCheck([this] { return stopSignal() != 0; });
-    for (const auto& [when, file] : opt_.stateAt) {
-        double at = 0.0;
-        if (!host::parseWhole(when, at) || at < 0.0 || at > kMaxSeconds)
-            return fail(kExitUsage, "--state-at: expected SECONDS FILE, got '" + when + "' for SECONDS");
-        if (std::string error; !StateFileWriter::checkPath(file, error)) return fail(kExitFailure, error);
-        states_.at(at, file);
-    }
-    std::vector<PictureWriter::Timed> timedPictures;
-    if (std::string error; !PictureWriter::parse(opt_.snapshotAt, timedPictures, error)) return fail(kExitUsage, error);
+    if (const int status = checkOutputOptions(opt_, checked_); status != 0) return status;
+    for (StateFileWriter::Timed& timed : checked_.states) states_.at(timed.at, std::move(timed.path));
+    std::vector<PictureWriter::Timed>& timedPictures = checked_.pictures;
     timedPictures_ = !timedPictures.empty();
     pictures_ = std::make_unique<PictureWriter>(std::move(timedPictures));
     return 0;
@@ -205,14 +121,7 @@ int GameSession::checkPictureSize() const {
     const bool scriptDraws =
         script_ && std::any_of(script_->actions().begin(), script_->actions().end(),
                                [](const auto& a) { return a.kind == ScriptedInput::Action::Kind::Snapshot; });
-    const bool draws = opt_.window || timedPictures_ || scriptDraws;
-    const host::Screen& screen = checked_.screen;
-    if (draws &&
-        (screen.width > host::render::FrameRenderer::kMaxSide || screen.height > host::render::FrameRenderer::kMaxSide))
-        return fail(kExitUsage, "--screen: pictures are at most " +
-                                    std::to_string(host::render::FrameRenderer::kMaxSide) + " pixels a side, got '" +
-                                    opt_.screen + "'");
-    return 0;
+    return checkDrawnScreen(opt_, checked_, opt_.window || timedPictures_ || scriptDraws);
 }
 
 int GameSession::routeGeolocation() {

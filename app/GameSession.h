@@ -13,9 +13,7 @@
 #include "app/OfflineGeoResponder.h"
 #include "app/RenderSettings.h"
 #include "app/RunOptions.h"
-#include "app/SettingOption.h"
 #include "app/StateFileWriter.h"
-#include "platform/core/Device.h"
 #include "platform/core/FrameDriver.h"
 #include "platform/render/RenderBackend.h"
 
@@ -53,13 +51,14 @@ struct SessionBackends {
 /// as "sceneplay: ...", the debug log to the backends' sink.
 class GameSession {
 public:
-    GameSession(RunOptions opt, SessionBackends backends);
+    /// `checked` as checkRunOptions filled it from `opt`.
+    GameSession(RunOptions opt, CheckedRunOptions checked, SessionBackends backends);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    /// Checks every option, builds the world and loads the scene; 0 when frames may run, else the
-    /// exit status (nothing has run then, and `finish` returns the same). Call once.
+    /// Builds the world and loads the scene, with the checks that need them; 0 when frames may
+    /// run, else the exit status (nothing has run then, and `finish` returns the same). Call once.
     int start();
     /// Runs one frame; false once the run is over (its length reached, a quit, a stop signal,
     /// the view closed, or a failure that ends it).
@@ -71,16 +70,6 @@ public:
     host::World& world() { return *world_; }
 
 private:
-    // What the arguments hold once checked.
-    struct CheckedArguments {
-        host::Screen screen;
-        host::LocalDate date;
-        std::string offlineGeo;
-        std::string prefsPath;
-        std::vector<SettingOption> settings;
-    };
-
-    int checkArguments();
     void wireWorld();
     int scheduleOutputs();
     int loadScript();
@@ -97,8 +86,8 @@ private:
     host::render::Backend rendererOr(host::render::Backend fallback) const;
 
     RunOptions opt_;
+    CheckedRunOptions checked_;
     SessionBackends backends_;
-    CheckedArguments checked_;
     int startStatus_ = kExitFailure;  // until started
     std::optional<int> finishStatus_;
     bool timedPictures_ = false;

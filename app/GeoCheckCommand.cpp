@@ -2,12 +2,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <thread>
 #include <vector>
 
 #include <CLI/CLI.hpp>
+
+#include "app/CommandStatus.h"
 
 #include "platform/http/CurlHttpClient.h"
 #include "platform/text/Numbers.h"
@@ -54,8 +57,8 @@ void report(std::ostream& out, std::string_view name, const GeoAnswer& answer) {
 
 GeoCheckCommand::GeoCheckCommand() { endpoint_.url = CountryDetection::kDefaultGeoLocationUrl; }
 
-CLI::App* GeoCheckCommand::add(CLI::App& app) {
-    CLI::App* cmd = app.add_subcommand(
+void GeoCheckCommand::declare(CLI::App& app) {
+    CLI::App* cmd = command_ = app.add_subcommand(
         "geo-check", "Make one geolocation request and show the answer, what each reader reads and the routing");
     cmd->add_option("--geo-url", endpoint_.url, "The endpoint (plain HTTP GET)")->capture_default_str();
     cmd->add_option("--reader", endpoint_.reader, "The reader whose result routes")
@@ -79,20 +82,22 @@ CLI::App* GeoCheckCommand::add(CLI::App& app) {
     cmd->add_option("--timeout", timeoutSeconds_, "Seconds to wait for the answer")
         ->check(CLI::Range(0.1, 600.0))
         ->capture_default_str();
-    return cmd;
 }
 
-int GeoCheckCommand::run(std::ostream& out, std::ostream& err) const {
-    if (const std::string problem = endpoint_.problem(); !problem.empty()) {
-        err << "sceneplay: geo-check: " << problem << '\n';
-        return 2;
-    }
-    const std::string& url = endpoint_.url;
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-        err << "sceneplay: geo-check: --geo-url: expected an http:// or https:// address, got '" << url << "'\n";
-        return 2;
-    }
+bool GeoCheckCommand::chosen() const { return command_->parsed(); }
 
+// Escaped as every message is: a key or address given on the command line drives no terminal.
+int GeoCheckCommand::check() {
+    if (const std::string problem = endpoint_.problem(); !problem.empty())
+        return fail(kExitUsage, "geo-check: " + problem);
+    const std::string& url = endpoint_.url;
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+        return fail(kExitUsage, "geo-check: --geo-url: expected an http:// or https:// address, got '" + url + "'");
+    return 0;
+}
+
+int GeoCheckCommand::run() {
+    std::ostream& out = std::cout;
     out << "GET " << endpoint_.shownUrl() << '\n';
     host::CurlHttpClient http;
     const auto request = http.get(endpoint_.requestUrl(), endpoint_.headers());

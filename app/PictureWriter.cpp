@@ -12,7 +12,6 @@
 namespace {
 // The same slack as the input script's: sixty frames of 1/60 s add up to a hair under a second.
 constexpr double kSlack = 1e-6;
-constexpr double kMaxSeconds = 1e6;
 }  // namespace
 
 bool PictureWriter::checkPath(const std::string& path, std::string& error) {
@@ -34,26 +33,9 @@ bool PictureWriter::checkPath(const std::string& path, std::string& error) {
     return true;
 }
 
-bool PictureWriter::parse(const std::vector<std::pair<std::string, std::string>>& args, std::vector<Timed>& out,
-                          std::string& error) {
-    out.clear();
-    for (const auto& [seconds, path] : args) {
-        double at = 0.0;
-        if (!host::parseWhole(seconds, at) || at < 0.0 || at > kMaxSeconds) {
-            error = "--snapshot-at: expected a number of seconds from 0 to 1000000, got '" + seconds + "'";
-            return false;
-        }
-        if (!checkPath(path, error)) {
-            error = "--snapshot-at: " + error;
-            return false;
-        }
-        out.push_back(Timed{at, path});
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Timed& a, const Timed& b) { return a.at < b.at; });
-    return true;
+PictureWriter::PictureWriter(std::vector<Timed> timed) : timed_(std::move(timed)) {
+    std::stable_sort(timed_.begin(), timed_.end(), [](const Timed& a, const Timed& b) { return a.at < b.at; });
 }
-
-PictureWriter::PictureWriter(std::vector<Timed> timed) : timed_(std::move(timed)) {}
 PictureWriter::~PictureWriter() = default;
 
 bool PictureWriter::write(host::World& world, const std::string& path, bool& drawn, std::string& error) {

@@ -24,13 +24,10 @@ public:
         std::string path;
     };
 
-    /// Reads "--snapshot-at SECONDS FILE" pairs; false with a message for a bad time or a file
-    /// whose folder does not exist.
-    static bool parse(const std::vector<std::pair<std::string, std::string>>& args, std::vector<Timed>& out,
-                      std::string& error);
     /// The file can be written: its folder exists and it is not a folder itself.
     static bool checkPath(const std::string& path, std::string& error);
 
+    /// Takes the timed pictures in any order.
     explicit PictureWriter(std::vector<Timed> timed);
     ~PictureWriter();
 

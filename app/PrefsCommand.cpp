@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/CommandStatus.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/prefs/SqlitePreferencesBackend.h"
@@ -24,14 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 constexpr const char* kGameFolder = "gdpr_game";
-
-int fail(int status, const std::string& message) {
-    std::cerr << "sceneplay: " << host::escapeControlCharacters(message) << '\n';
-    return status;
-}
 
 /// An optional sign and digits only.
 bool looksWhole(std::string_view text) {
@@ -161,7 +155,8 @@ bool reportStoreSaves(const host::PreferencesStore& store, const std::string& pa
     return false;
 }
 
-PrefsCommand::PrefsCommand(CLI::App& app, std::string& prefsOption) {
+void PrefsCommand::declare(CLI::App& app) {
+    std::string& prefsOption = prefsOption_;
     command_ = app.add_subcommand("prefs", "Read and edit the preferences store");
     command_->add_option("--prefs", prefsOption, "Preferences store (SQLite file)");
     command_->require_subcommand(1);
@@ -188,11 +183,21 @@ bool PrefsCommand::chosen() const { return command_->parsed(); }
 
 bool PrefsCommand::readsOnly() const { return action_ == Action::List || action_ == Action::Get; }
 
-int PrefsCommand::run(const std::string& path) const {
+int PrefsCommand::check() {
+    std::string error;
+    int status = 0;
+    const auto path = resolvePrefsPath(prefsOption_, readsOnly() ? StoreUse::Read : StoreUse::Write, error, status);
+    if (!path) return fail(status, error);
+    path_ = *path;
     if (action_ == Action::Set && (!host::PreferencesStore::isUtf8(key_) || !host::PreferencesStore::isUtf8(value_)))
         return fail(kExitUsage, std::string("prefs set: the ") +
                                     (host::PreferencesStore::isUtf8(key_) ? "value" : "key") +
                                     " is not valid UTF-8 text");
+    return 0;
+}
+
+int PrefsCommand::run() {
+    const std::string& path = path_;
     const bool readOnly = readsOnly();
     host::Log log;
     log.addSink(std::make_shared<StderrLogSink>());

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "app/Command.h"
+
 namespace CLI {
 class App;
 }
@@ -32,22 +34,28 @@ bool reportStoreSaves(const host::PreferencesStore& store, const std::string& pa
 
 /// `sceneplay prefs list | get KEY | set KEY VALUE | delete KEY | clear`; `--prefs FILE` goes
 /// before or after the action.
-class PrefsCommand {
+class PrefsCommand final : public Command {
 public:
-    /// Adds the subcommand to `app`; `prefsOption` receives --prefs.
-    PrefsCommand(CLI::App& app, std::string& prefsOption);
+    /// `prefsOption` receives --prefs (the run's own, so that it may also come first).
+    explicit PrefsCommand(std::string& prefsOption) : prefsOption_(prefsOption) {}
 
-    bool chosen() const;
-    /// The chosen action only reads the store (list, get).
-    bool readsOnly() const;
-    /// Runs the chosen action on the store at `path`; returns the exit status.
-    int run(const std::string& path) const;
+    void declare(CLI::App& app) override;
+    bool chosen() const override;
+    /// The store the action may use, and a key and value that are text.
+    int check() override;
+    /// The chosen action on the store.
+    int run() override;
 
 private:
     enum class Action { None, List, Get, Set, Delete, Clear };
+    /// The chosen action only reads the store (list, get).
+    bool readsOnly() const;
+
+    std::string& prefsOption_;
     CLI::App* command_ = nullptr;
     Action action_ = Action::None;
     std::string key_;
     std::string value_;
     std::string type_;  // --type of set: "int", "string" or "" (the key's own)
+    std::string path_;
 };

@@ -47,33 +47,20 @@ if [[ ! $host =~ ^[A-Za-z0-9.:-]+$ ]]; then
   exit 2
 fi
 
+# The web preset's build folder: the page is at its top.
 page=build/web
-cmake_dir=build/web-cmake
-data="$cmake_dir/web-data"
 jobs="${WEB_JOBS:-4}"
+# What the page is made of; the server gives out these and nothing else of the build folder.
+page_files=(index.html sceneplay.js sceneplay.wasm sceneplay.data)
 
 build_page() {
   bash scripts/install-deps.sh
   # The artwork, catalogues and glyph atlas are made by the desktop build's own tools.
   cmake --preset release >/dev/null
   cmake --build --preset release --target game_resources -j "$jobs"
-  # The data the page packs: the scenes and the resources, without the build's own files.
-  rm -rf "$data"
-  mkdir -p "$data/scenes" "$data/resources"
-  cp scenes/*.json "$data/scenes/"
-  (cd build/release/resources &&
-    find . -path ./CMakeFiles -prune -o -type f ! -name '*.cmake' ! -name '*.stamp' -print0 |
-    xargs -0 cp --parents -t "../../../$data/resources")
-  touch "$data/data.stamp"
-  # emscripten's own tools need Debian's node modules, and its glue the older fetch of node.
-  export NODE_PATH=/usr/share/nodejs
-  cmake --preset web -B "$cmake_dir" -DGAME_WEB_DATA="$PWD/$data" >/dev/null
-  cmake --build "$cmake_dir" --target sceneplay_web -j "$jobs"
-  mkdir -p "$page"
-  for f in index.html sceneplay.js sceneplay.wasm sceneplay.data; do
-    cp "$cmake_dir/page/$f" "$page/$f"
-  done
-  echo "web.sh: the page is in $page/ (index.html)"
+  cmake --preset web -DGAME_WEB_RESOURCES="$PWD/build/release/resources" >/dev/null
+  cmake --build --preset web --target sceneplay_web -j "$jobs"
+  echo "web.sh: the page is $page/index.html"
 }
 
 run_test() {
@@ -98,7 +85,30 @@ serve_page() {
   local shown="$host"
   [[ $shown == *:* ]] && shown="[$shown]"
   echo "Serving http://$shown:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server --bind "$host" --directory "$page" "$port"
+  exec python3 - "$host" "$port" "$page" "${page_files[@]}" <<'PY'
+import functools, http.server, socket, sys
+
+host, port, folder, files = sys.argv[1], int(sys.argv[2]), sys.argv[3], set(sys.argv[4:])
+
+
+class Page(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def send_head(self):
+        name = self.path.split("?", 1)[0].split("#", 1)[0].lstrip("/") or "index.html"
+        if name not in files:
+            self.send_error(404)
+            return None
+        self.path = "/" + name
+        return super().send_head()
+
+
+class Server(http.server.ThreadingHTTPServer):
+    address_family = socket.AF_INET6 if ":" in host else socket.AF_INET
+
+
+Server((host, port), functools.partial(Page, directory=folder)).serve_forever()
+PY
 }
 
 if $build; then

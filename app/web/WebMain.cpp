@@ -115,7 +115,9 @@ int main(int argc, char** argv) {
         return std::unique_ptr<FrameView>(std::move(view));
     };
     Page& p = page();
-    p.session = std::make_unique<GameSession>(std::move(opt), std::move(backends));
+    CheckedRunOptions checked;
+    if (const int status = checkRunOptions(opt, checked); status != 0) return failPage(status);
+    p.session = std::make_unique<GameSession>(std::move(opt), std::move(checked), std::move(backends));
     if (const int status = p.session->start(); status != 0) return failPage(status);
     setStatus("running");
     // The page's animation frames; main returns into the browser and the frames go on.

@@ -6,6 +6,7 @@
 
 namespace {
 
+// No arrow functions here: the preprocessor splits "=>" in two.
 // One write-back at a time (IDBFS mixes up overlapping ones); a save during one is written by
 // another right after it. The page counts the finished ones for whoever waits for them.
 EM_JS(void, syncStoreFolder, (), {
@@ -14,10 +15,10 @@ EM_JS(void, syncStoreFolder, (), {
         store.again = true;
         return;
     }
-    const run = () = > {
+    const run = function() {
         store.busy = true;
         FS.syncfs(
-            false, (error) = > {
+            false, function(error) {
                 store.busy = false;
                 if (error) {
                     console.error("sceneplay: the store could not be written to IndexedDB: " + error);

@@ -4,6 +4,19 @@
 
 namespace host::web {
 
+namespace {
+
+EM_BOOL onLost(int, const void*, void* context) {
+    *static_cast<bool*>(context) = true;
+    return EM_FALSE;
+}
+
+}  // namespace
+
+WebGlContext::WebGlContext(const char* selector, int handle) : selector_(selector), handle_(handle) {
+    emscripten_set_webglcontextlost_callback(selector_.c_str(), &lost_, EM_FALSE, onLost);
+}
+
 std::shared_ptr<WebGlContext> WebGlContext::open(const char* selector, std::string& error) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -22,14 +35,21 @@ std::shared_ptr<WebGlContext> WebGlContext::open(const char* selector, std::stri
         error = "this browser has no WebGL 2, which the game draws with";
         return nullptr;
     }
-    std::shared_ptr<WebGlContext> context(new WebGlContext(static_cast<int>(handle)));
+    std::shared_ptr<WebGlContext> context(new WebGlContext(selector, static_cast<int>(handle)));
     if (!context->makeCurrent(error)) return nullptr;
     return context;
 }
 
-WebGlContext::~WebGlContext() { emscripten_webgl_destroy_context(handle_); }
+WebGlContext::~WebGlContext() {
+    emscripten_set_webglcontextlost_callback(selector_.c_str(), nullptr, EM_FALSE, nullptr);
+    emscripten_webgl_destroy_context(handle_);
+}
 
 bool WebGlContext::makeCurrent(std::string& error) {
+    if (lost_) {
+        error = "the browser took the canvas's WebGL 2 context away (a reload starts the game again)";
+        return false;
+    }
     if (emscripten_webgl_get_current_context() == handle_) return true;
     if (emscripten_webgl_make_context_current(handle_) != EMSCRIPTEN_RESULT_SUCCESS) {
         error = "cannot use the canvas's WebGL 2 context";

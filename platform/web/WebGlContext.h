@@ -8,7 +8,9 @@
 namespace host::web {
 
 /// The gl backend's context on the page's canvas: WebGL 2 (OpenGL ES 3.0), drawn straight into
-/// the canvas's own framebuffer, which the browser shows when the frame's callback returns.
+/// the canvas's own framebuffer, which the browser shows when the frame's callback returns. A
+/// context the browser takes away (a phone short of memory) is not rebuilt: the run ends with a
+/// message, as a window that failed does.
 class WebGlContext final : public render::GlContext {
 public:
     /// The context on the canvas `selector` names; null with the reason when the browser has no
@@ -23,8 +25,10 @@ public:
     bool present(std::string&) override { return true; }
 
 private:
-    explicit WebGlContext(int handle) : handle_(handle) {}
+    WebGlContext(const char* selector, int handle);
+    std::string selector_;
     int handle_;
+    bool lost_ = false;
 };
 
 }  // namespace host::web
