@@ -21,6 +21,10 @@ using L = SceneLighting;
 constexpr float kPi = 3.14159265358979f;
 enum Mesh { kBoxMesh, kQuadMesh, kRoundMesh };
 enum LayerKind { kFill = 0, kBorder = 1, kImage = 2, kGlyph = 3, kLine = 4 };
+// A program per kind of layer quad, so none pays per pixel for the others' shading; and one for
+// plain fills.
+constexpr int kLayerPrograms = 5;
+constexpr int kFlatProgram = kLayerPrograms;
 
 struct MeshVertex {
     float position[3];
@@ -116,11 +120,21 @@ bool compile(GLuint shader, const char* source, std::string& error) {
     return false;
 }
 
-GLuint program(const char* vertex, const char* fragment, std::string& error) {
+/// `fragment` with "#define KIND n" after its version line; itself when `kind` is negative.
+std::string withKind(const char* fragment, int kind) {
+    std::string source = fragment;
+    if (kind < 0) return source;
+    const std::size_t line = source.find('\n');
+    source.insert(line == std::string::npos ? source.size() : line + 1, "#define KIND " + std::to_string(kind) + "\n");
+    return source;
+}
+
+GLuint program(const char* vertex, const char* fragment, std::string& error, int kind = -1) {
     const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
     const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
     GLuint p = 0;
-    if (compile(vs, vertex, error) && compile(fs, fragment, error)) {
+    const std::string fragmentSource = withKind(fragment, kind);
+    if (compile(vs, vertex, error) && compile(fs, fragmentSource.c_str(), error)) {
         p = glCreateProgram();
         glAttachShader(p, vs);
         glAttachShader(p, fs);
@@ -143,10 +157,13 @@ GLuint program(const char* vertex, const char* fragment, std::string& error) {
 }  // namespace
 
 struct GlBackend::Context {
-    GLuint scene = 0, grid = 0, layer = 0, flat = 0;
+    GLuint scene = 0, grid = 0;
+    // The layer's programs by kind, the plain fills' last.
+    GLuint layer[kLayerPrograms + 1] = {};
+    GLint layerScreen[kLayerPrograms + 1] = {}, layerFlip[kLayerPrograms + 1] = {};
+    GLint layerTexture[kLayerPrograms + 1] = {};
     GLint sceneViewProjection = -1, sceneCamera = -1, sceneKey = -1, sceneFill = -1, sceneLight = -1;
     GLint gridViewProjection = -1, gridColor = -1;
-    GLint layerScreen = -1, layerTexture = -1, flatScreen = -1, layerFlip = -1, flatFlip = -1;
     GLuint meshVao[3] = {}, meshVbo[3] = {}, meshIbo[3] = {}, instanceVbo = 0;
     GLsizei meshIndices[3] = {};
     GLuint gridVao = 0, gridVbo = 0;
@@ -171,8 +188,7 @@ struct GlBackend::Context {
     void release() {
         glDeleteProgram(scene);
         glDeleteProgram(grid);
-        glDeleteProgram(layer);
-        glDeleteProgram(flat);
+        for (GLuint p : layer) glDeleteProgram(p);
         glDeleteVertexArrays(3, meshVao);
         glDeleteBuffers(3, meshVbo);
         glDeleteBuffers(3, meshIbo);
@@ -229,13 +245,14 @@ bool GlBackend::init(std::string& error) {
     if (c.scene == 0) return false;
     c.grid = program(shaders::kGridVert, shaders::kGridFrag, error);
     if (c.grid == 0) return false;
-    c.layer = program(shaders::kLayerVert, shaders::kLayerFrag, error);
-    if (c.layer == 0) return false;
-    c.flat = program(shaders::kFlatVert, shaders::kFlatFrag, error);
-    if (c.flat == 0) return false;
-    c.flatScreen = glGetUniformLocation(c.flat, "uScreen");
-    c.flatFlip = glGetUniformLocation(c.flat, "uFlipY");
-    c.layerFlip = glGetUniformLocation(c.layer, "uFlipY");
+    for (int k = 0; k <= kLayerPrograms; ++k) {
+        c.layer[k] = k == kFlatProgram ? program(shaders::kFlatVert, shaders::kFlatFrag, error)
+                                       : program(shaders::kLayerVert, shaders::kLayerFrag, error, k);
+        if (c.layer[k] == 0) return false;
+        c.layerScreen[k] = glGetUniformLocation(c.layer[k], "uScreen");
+        c.layerFlip[k] = glGetUniformLocation(c.layer[k], "uFlipY");
+        c.layerTexture[k] = glGetUniformLocation(c.layer[k], "uTexture");
+    }
     c.sceneViewProjection = glGetUniformLocation(c.scene, "uViewProjection");
     c.sceneCamera = glGetUniformLocation(c.scene, "uCamera");
     c.sceneKey = glGetUniformLocation(c.scene, "uKeyLight");
@@ -243,8 +260,6 @@ bool GlBackend::init(std::string& error) {
     c.sceneLight = glGetUniformLocation(c.scene, "uLight");
     c.gridViewProjection = glGetUniformLocation(c.grid, "uViewProjection");
     c.gridColor = glGetUniformLocation(c.grid, "uColor");
-    c.layerScreen = glGetUniformLocation(c.layer, "uScreen");
-    c.layerTexture = glGetUniformLocation(c.layer, "uTexture");
 
     // The unit solids, each with the instance attributes after its own.
     glGenBuffers(1, &c.instanceVbo);
@@ -379,7 +394,10 @@ bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    const Vec4 clear = frame.hasCamera ? Vec4(0.0f, 0.0f, 0.0f, 1.0f) : L::kEmpty;
+    // With a camera the floor is the clear colour, which costs less than filling it: only the
+    // sky is drawn over it, down to the horizon.
+    const bool floorClear = frame.hasCamera && L::kFloor.a >= 1.0f;
+    const Vec4 clear = floorClear ? L::kFloor : frame.hasCamera ? Vec4(0.0f, 0.0f, 0.0f, 1.0f) : L::kEmpty;
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -394,9 +412,9 @@ bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
         const float h = static_cast<float>(height_);
         const float horizon = frame.camera.horizon();
         const Vec4 sky[4] = {L::kSkyTop, L::kSkyTop, L::kSkyHorizon, L::kSkyHorizon};
-        flatQuad(Rect{0.0f, 0.0f, w, horizon}, sky);
+        if (horizon > 0.0f) flatQuad(Rect{0.0f, 0.0f, w, horizon}, sky);
         const Vec4 floor[4] = {L::kFloor, L::kFloor, L::kFloor, L::kFloor};
-        flatQuad(Rect{0.0f, horizon, w, h - horizon}, floor);
+        if (!floorClear && horizon < h) flatQuad(Rect{0.0f, horizon, w, h - horizon}, floor);
         flushLayer();
         drawScene(frame);
     }
@@ -469,6 +487,10 @@ void GlBackend::drawScene(const FrameDrawData& frame) {
     // Solids sit a hair behind the grid, so the grid shows on faces lying on the ground.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.0f, 1.0f);
+    // Opaque solids need not be blended with what lies behind them.
+    const bool opaque = std::all_of(frame.shapes.begin(), frame.shapes.end(),
+                                    [](const ShapeDraw& shape) { return shape.color.a >= 1.0f; });
+    if (opaque) glDisable(GL_BLEND);
     glUseProgram(c.scene);
     glUniformMatrix4fv(c.sceneViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
     glUniform3f(c.sceneCamera, view.position.x, view.position.y, view.position.z);
@@ -506,6 +528,7 @@ void GlBackend::drawScene(const FrameDrawData& frame) {
         first += list.size();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_BLEND);
 
     // The ground grid around the camera, over what lies under the ground, under what stands on it.
     grid_.clear();
@@ -535,11 +558,12 @@ void GlBackend::drawScene(const FrameDrawData& frame) {
     glBindVertexArray(0);
 }
 
-void GlBackend::useBatch(unsigned texture, bool clip, const int* clipRect, bool flat) {
+void GlBackend::useBatch(int program, unsigned texture, bool clip, const int* clipRect, bool blend) {
     if (!batches_.empty()) {
         Batch& last = batches_.back();
         const bool sameClip = last.clip == clip && (!clip || std::equal(clipRect, clipRect + 4, last.clipRect));
-        if (sameClip && last.flat == flat && (texture == 0 || last.texture == 0 || last.texture == texture)) {
+        if (sameClip && last.program == program && last.blend == blend &&
+            (texture == 0 || last.texture == 0 || last.texture == texture)) {
             if (texture != 0) last.texture = texture;
             return;
         }
@@ -548,7 +572,8 @@ void GlBackend::useBatch(unsigned texture, bool clip, const int* clipRect, bool 
     b.first = static_cast<int>(vertices_.size());
     b.texture = texture;
     b.clip = clip;
-    b.flat = flat;
+    b.program = program;
+    b.blend = blend;
     if (clip) std::copy(clipRect, clipRect + 4, b.clipRect);
     batches_.push_back(b);
 }
@@ -575,7 +600,9 @@ void GlBackend::quad(const Affine2D& m, const Rect& r, const float shape[4], con
 
 void GlBackend::flatQuad(const Rect& r, const Vec4 colors[4]) {
     const int noClip[4] = {0, 0, 0, 0};
-    useBatch(0, false, noClip, true);
+    // Opaque fills need not read what is under them.
+    const bool opaque = colors[0].a >= 1.0f && colors[1].a >= 1.0f && colors[2].a >= 1.0f && colors[3].a >= 1.0f;
+    useBatch(kFlatProgram, 0, false, noClip, !opaque);
     const float none[4] = {0, 0, 0, 0};
     quad(Affine2D{}, r, none, none, colors);
 }
@@ -638,9 +665,9 @@ void GlBackend::addLayerStep(const FrameDrawData& frame, const Draw2D& d) {
                          colors);
                 return;
             }
-            useBatch(0, false, noClip);
-            const float shape[4] = {r.x + r.width * 0.5f, r.y + r.height * 0.5f, r.width * 0.5f, r.height * 0.5f};
             const bool border = d.kind == Draw2D::Kind::StrokeRounded;
+            useBatch(border ? kBorder : kFill, 0, false, noClip);
+            const float shape[4] = {r.x + r.width * 0.5f, r.y + r.height * 0.5f, r.width * 0.5f, r.height * 0.5f};
             const float radius = d.kind == Draw2D::Kind::FillRect ? 0.0f : d.radius;
             const float style[4] = {radius, border ? d.lineWidth : 0.0f, static_cast<float>(border ? kBorder : kFill),
                                     0.0f};
@@ -666,7 +693,7 @@ void GlBackend::addLayerStep(const FrameDrawData& frame, const Draw2D& d) {
         }
         case Draw2D::Kind::Image: {
             if (!d.texture || r.width == 0.0f || r.height == 0.0f) return;
-            useBatch(textureOf(d.texture), false, noClip);
+            useBatch(kImage, textureOf(d.texture), false, noClip);
             const float shape[4] = {0, 0, 0, 0};
             const float style[4] = {0.0f, 0.0f, kImage, 0.0f};
             const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -674,7 +701,7 @@ void GlBackend::addLayerStep(const FrameDrawData& frame, const Draw2D& d) {
             return;
         }
         case Draw2D::Kind::Lines: {
-            useBatch(0, false, noClip);
+            useBatch(kLine, 0, false, noClip);
             const float halfWidth = d.lineWidth * 0.5f;
             const int step = d.joined ? 1 : 2;
             for (int i = 0; i + 1 < d.count; i += step) {
@@ -705,7 +732,7 @@ void GlBackend::addLayerStep(const FrameDrawData& frame, const Draw2D& d) {
             glyphs_.clear();
             text_->layout(r, frame.text(d), d.look, glyphs_);
             if (glyphs_.empty()) return;
-            useBatch(gl_->atlas, d.look.clip, clip);
+            useBatch(kGlyph, gl_->atlas, d.look.clip, clip);
             const float shape[4] = {0, 0, 0, 0};
             const float style[4] = {0.0f, 0.0f, kGlyph, 0.0f};
             const Vec4 text[4] = {d.look.color, d.look.color, d.look.color, d.look.color};
@@ -721,13 +748,6 @@ void GlBackend::addLayerStep(const FrameDrawData& frame, const Draw2D& d) {
 void GlBackend::flushLayer() {
     Context& c = *gl_;
     if (vertices_.empty()) return;
-    glUseProgram(c.layer);
-    glUniform2f(c.layerScreen, static_cast<float>(width_), static_cast<float>(height_));
-    // Pictures of their own keep the top row first; a surface shows its last row on top.
-    const float flip = toSurface() ? -1.0f : 1.0f;
-    glUniform1f(c.layerFlip, flip);
-    glUniform1i(c.layerTexture, 0);
-    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(c.layerVao);
     glBindBuffer(GL_ARRAY_BUFFER, c.layerVbo);
     const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(LayerVertex));
@@ -736,18 +756,44 @@ void GlBackend::flushLayer() {
         glBufferData(GL_ARRAY_BUFFER, c.layerCapacity, nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
-    glUseProgram(c.flat);
-    glUniform2f(c.flatScreen, static_cast<float>(width_), static_cast<float>(height_));
-    glUniform1f(c.flatFlip, flip);
-    glUseProgram(c.layer);
-    bool flat = false;
+    // Pictures of their own keep the top row first; a surface shows its last row on top.
+    const float flip = toSurface() ? -1.0f : 1.0f;
+    if (!layerUniformsSet_ || layerFlip_ != flip || layerWidth_ != width_ || layerHeight_ != height_) {
+        for (int k = 0; k <= kLayerPrograms; ++k) {
+            glUseProgram(c.layer[k]);
+            glUniform2f(c.layerScreen[k], static_cast<float>(width_), static_cast<float>(height_));
+            glUniform1f(c.layerFlip[k], flip);
+            glUniform1i(c.layerTexture[k], 0);
+        }
+        layerUniformsSet_ = true;
+        layerFlip_ = flip;
+        layerWidth_ = width_;
+        layerHeight_ = height_;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    int program = -1;
+    bool blend = true;
+    glEnable(GL_BLEND);
+    unsigned texture = ~0u;
     for (const Batch& b : batches_) {
         if (b.count == 0) continue;
-        if (b.flat != flat) {
-            flat = b.flat;
-            glUseProgram(flat ? c.flat : c.layer);
+        if (b.program != program) {
+            program = b.program;
+            glUseProgram(c.layer[program]);
         }
-        glBindTexture(GL_TEXTURE_2D, b.texture != 0 ? b.texture : c.white);
+        if (b.blend != blend) {
+            blend = b.blend;
+            if (blend) {
+                glEnable(GL_BLEND);
+            } else {
+                glDisable(GL_BLEND);
+            }
+        }
+        const unsigned bound = b.texture != 0 ? b.texture : c.white;
+        if (bound != texture) {
+            texture = bound;
+            glBindTexture(GL_TEXTURE_2D, texture);
+        }
         if (b.clip) {
             glEnable(GL_SCISSOR_TEST);
             const int y = toSurface() ? height_ - b.clipRect[1] - b.clipRect[3] : b.clipRect[1];
@@ -757,6 +803,7 @@ void GlBackend::flushLayer() {
         }
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
     }
+    glEnable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     vertices_.clear();

@@ -61,7 +61,8 @@ private:
         int count = 0;
         unsigned texture = 0;
         bool clip = false;
-        bool flat = false;
+        int program = 0;
+        bool blend = true;
         int clipRect[4] = {0, 0, 0, 0};
     };
     struct Instance {
@@ -86,7 +87,7 @@ private:
     void flushLayer();
     void quad(const Affine2D& m, const Rect& bounds, const float shape[4], const float style[4], const Vec4 colors[4],
               const Vec2* uv = nullptr);
-    void useBatch(unsigned texture, bool clip, const int* clipRect, bool flat = false);
+    void useBatch(int program, unsigned texture, bool clip, const int* clipRect, bool blend = true);
     /// A fill of one colour per corner over a screen rectangle, without per-pixel shading.
     void flatQuad(const Rect& r, const Vec4 colors[4]);
     unsigned textureOf(const std::shared_ptr<const Texture2D>& texture);
@@ -107,6 +108,11 @@ private:
     std::vector<GlyphQuad> glyphs_;
     mutable std::vector<unsigned char> pixels_;
     mutable bool readBack_ = false;
+    // What the layer programs' uniforms were last set to.
+    bool layerUniformsSet_ = false;
+    float layerFlip_ = 1.0f;
+    int layerWidth_ = 0;
+    int layerHeight_ = 0;
 };
 
 }  // namespace host::render

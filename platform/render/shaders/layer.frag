@@ -9,6 +9,14 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 
+// Each kind is its own program, made with KIND defined, so that a pixel pays for its own
+// shading only; without it the kind comes from the quad.
+#ifdef KIND
+const int kKind = KIND;
+#else
+const int kKind = -1;
+#endif
+
 float roundedBox(vec2 p, vec2 extent, float radius) {
     vec2 q = abs(p) - extent + radius;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
@@ -18,7 +26,7 @@ float roundedBox(vec2 p, vec2 extent, float radius) {
 float cover(float d) { return clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0); }
 
 void main() {
-    int kind = int(vStyle.z + 0.5);
+    int kind = kKind >= 0 ? kKind : int(vStyle.z + 0.5);
     if (kind == 2) {  // image, premultiplied
         fragColor = texture(uTexture, vLocal) * vColor.a;
         return;
