@@ -5,14 +5,19 @@
 
 #include <climits>
 #include <exception>
+#include <locale>
 
 namespace host {
 
 namespace {
 using Format = boost::locale::message_format<char>;
-
-const Format& formatOf(const void* facet) { return *static_cast<const Format*>(facet); }
 }  // namespace
+
+struct Catalogue::Data {
+    // The locale owns the facet (its destructor is not public).
+    std::locale locale;
+    const Format* facet = nullptr;
+};
 
 std::filesystem::path Catalogue::fileOf(const std::filesystem::path& folder, const std::string& name) {
     return folder / name / "LC_MESSAGES" / (std::string(kDomain) + ".mo");
@@ -38,9 +43,11 @@ std::optional<Catalogue> Catalogue::load(const std::filesystem::path& folder, co
             error = "cannot read " + file.string();
             return std::nullopt;
         }
+        auto data = std::make_shared<Data>();
+        data->locale = std::locale(std::locale::classic(), facet);
+        data->facet = &std::use_facet<Format>(data->locale);
         Catalogue c;
-        c.locale_ = std::locale(std::locale::classic(), facet);
-        c.facet_ = &std::use_facet<Format>(c.locale_);
+        c.data_ = std::move(data);
         return c;
     } catch (const std::exception& e) {
         error = "cannot read " + file.string() + ": " + e.what();
@@ -49,15 +56,15 @@ std::optional<Catalogue> Catalogue::load(const std::filesystem::path& folder, co
 }
 
 const char* Catalogue::find(const char* english) const {
-    if (facet_ == nullptr || english == nullptr || *english == '\0') return nullptr;
-    return formatOf(facet_).get(0, nullptr, english);
+    if (!data_ || english == nullptr || *english == '\0') return nullptr;
+    return data_->facet->get(0, nullptr, english);
 }
 
 const char* Catalogue::findPlural(const char* englishSingular, long n) const {
-    if (facet_ == nullptr || englishSingular == nullptr || *englishSingular == '\0') return nullptr;
+    if (!data_ || englishSingular == nullptr || *englishSingular == '\0') return nullptr;
     // The catalogue's rule takes an int; counts past it are all "many" alike.
     const int count = n > INT_MAX ? INT_MAX : n < -INT_MAX ? -INT_MAX : static_cast<int>(n);
-    return formatOf(facet_).get(0, nullptr, englishSingular, count < 0 ? -count : count);
+    return data_->facet->get(0, nullptr, englishSingular, count < 0 ? -count : count);
 }
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <locale>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +9,8 @@
 namespace host {
 
 /// One language's compiled gettext catalogue (`<folder>/<name>/LC_MESSAGES/game.mo`), read with
-/// Boost.Locale: no system locale needs to be installed for it.
+/// Boost.Locale on the desktop and by the game's own reader in the browser: no system locale
+/// needs to be installed for it.
 class Catalogue {
 public:
     /// The gettext domain: the file name of every catalogue.
@@ -29,10 +29,9 @@ public:
     const char* findPlural(const char* englishSingular, long n) const;
 
 private:
+    struct Data;  // each reader's own
     Catalogue() = default;
-    // The locale owns the facet (its destructor is not public).
-    std::locale locale_;
-    const void* facet_ = nullptr;
+    std::shared_ptr<const Data> data_;
 };
 
 }  // namespace host

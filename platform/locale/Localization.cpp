@@ -1,34 +1,14 @@
 #include "platform/locale/Localization.h"
 
-#include <unicode/calendar.h>
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
-#include <unicode/numberformatter.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
 
 #include "platform/locale/LanguageChoice.h"
+#include "platform/locale/RegionalFormats.h"
 
 namespace host {
 
 namespace {
-
-icu::Locale icuLocale(const std::string& tag) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
-    return U_SUCCESS(status) ? locale : icu::Locale::getEnglish();
-}
-
-std::string utf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
 
 // The continents of the country table by CLDR's region codes.
 struct Continent {
@@ -45,11 +25,8 @@ constexpr std::array<Continent, 8> kContinents{{{"Africa", "002"},
                                                 {"Unknown", "ZZ"}}};
 
 std::string regionName(const std::string& tag, const std::string& region, std::string_view english) {
-    icu::UnicodeString name;
-    icu::Locale("und", region.c_str()).getDisplayCountry(icuLocale(tag), name);
-    // ICU gives the code back where its data has no name.
-    if (name.isEmpty() || name == icu::UnicodeString::fromUTF8(region)) return std::string(english);
-    return utf8(name);
+    std::string name = RegionalFormats::regionName(tag, region);
+    return name.empty() ? std::string(english) : name;
 }
 
 }  // namespace
@@ -153,37 +130,14 @@ std::string Localization::continentName(std::string_view english) const {
 }
 
 std::string Localization::number(long n) const {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString s = icu::number::NumberFormatter::withLocale(icuLocale(tag_))
-                                     .grouping(UNUM_GROUPING_OFF)
-                                     .formatInt(n, status)
-                                     .toString(status);
-    return U_SUCCESS(status) ? utf8(s) : std::to_string(n);
+    std::string text = RegionalFormats::number(tag_, n);
+    return text.empty() ? std::to_string(n) : text;
 }
 
 std::string Localization::monthYear(int year, int month) const {
-    std::string plain = std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = icuLocale(tag_);
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status)) return plain;
-    // A month standing alone with its year: "LLLL y" where the language has such a form.
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"yMMMM"), status);
-    if (U_FAILURE(status)) return plain;
-    icu::SimpleDateFormat format(pattern, locale, status);
-    if (U_FAILURE(status)) return plain;
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
-    std::unique_ptr<icu::Calendar> calendar(
-        icu::Calendar::createInstance(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")), locale, status));
-    if (U_FAILURE(status)) return plain;
-    calendar->clear();
-    calendar->set(year, month - 1, 15);
-    const UDate when = calendar->getTime(status);
-    if (U_FAILURE(status)) return plain;
-    icu::UnicodeString out;
-    format.format(when, out);
-    return utf8(out);
+    std::string text = RegionalFormats::monthYear(tag_, year, month);
+    if (!text.empty()) return text;
+    return std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month);
 }
 
 std::string Localization::fill(std::string_view pattern,

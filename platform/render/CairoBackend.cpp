@@ -174,4 +174,9 @@ void CairoBackend::drawStep(const FrameDrawData& frame, const Draw2D& d) {
     cairo_restore(cr);
 }
 
+bool makeCairoBackend(std::unique_ptr<RenderBackend>& out, std::string&) {
+    out = std::make_unique<CairoBackend>();
+    return true;
+}
+
 }  // namespace host::render

@@ -12,7 +12,6 @@
 #include "platform/core/World.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
-#include "platform/render/CairoBackend.h"
 #include "platform/render/GuiPainter.h"
 #include "platform/render/PngWriter.h"
 #include "platform/render/RetainedUiPainter.h"
@@ -32,10 +31,7 @@ const unsigned char* FrameRenderer::pixels() const { return backend_ ? backend_-
 
 bool FrameRenderer::makeBackend(std::string& error) {
     if (backend_) return true;
-    if (kind_ == Backend::Cairo) {
-        backend_ = std::make_unique<CairoBackend>();
-        return true;
-    }
+    if (kind_ == Backend::Cairo) return makeCairoBackend(backend_, error);
     const std::filesystem::path atlas = world_.resources().root() / "fonts" / "glyphs.sdf";
     return makeGlBackend(backend_, atlas.string(), glSamples_, glContext_, error);
 }

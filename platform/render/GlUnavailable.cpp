@@ -14,9 +14,4 @@ bool makeGlBackend(std::unique_ptr<RenderBackend>& out, const std::string&, int,
     return false;
 }
 
-std::shared_ptr<GlContext> makeHeadlessGlContext(std::string& error) {
-    error = kNoGl;
-    return nullptr;
-}
-
 }  // namespace host::render

@@ -34,6 +34,9 @@ public:
     }
 };
 
+/// Makes the cairo backend; false with the reason in a build without cairo (the browser's).
+bool makeCairoBackend(std::unique_ptr<RenderBackend>& out, std::string& error);
+
 /// Makes the OpenGL ES 3 backend on `context` (null: a headless one, EGL without a display);
 /// false with the reason when the machine or the build has none.
 bool makeGlBackend(std::unique_ptr<RenderBackend>& out, const std::string& atlasFile, int samples,
