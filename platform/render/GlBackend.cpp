@@ -375,7 +375,9 @@ bool GlBackend::resize(int width, int height, std::string& error) {
     if (!surface || samples > 1) complete = makeFramebuffer(c.framebuffer, c.color, &c.depth, samples, width, height);
     if (samples > 1 && !surface)
         complete = complete && makeFramebuffer(c.resolveFramebuffer, c.resolveColor, nullptr, 0, width, height);
-    complete = complete && makeFramebuffer(c.sceneFramebuffer, c.sceneColor, nullptr, samples, width, height);
+    // OpenGL ES copies into no multisampled framebuffer: with samples every frame draws its view.
+    if (samples <= 1)
+        complete = complete && makeFramebuffer(c.sceneFramebuffer, c.sceneColor, nullptr, 0, width, height);
     sceneKept_ = false;
     c.multisampled = samples > 1;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -413,6 +415,7 @@ void GlBackend::drawView(const FrameDrawData& frame) {
     flushLayer();
     drawScene(frame);
     // Kept for the frames after it, as long as nothing of it moves.
+    if (c.sceneFramebuffer == 0) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.sceneFramebuffer);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
