@@ -95,7 +95,8 @@ void catalogues(const fs::path& resources, const fs::path& pot, bool regional) {
         }
         std::printf("%s %s %s\n", name.c_str(), l.tag().c_str(), l.consentLanguage().c_str());
         for (const std::string& m : messages) std::printf("  %s\n", std::string(l.text(m)).c_str());
-        for (long n : {0L, 1L, 2L, 5L, 21L, 101L}) std::printf("  %s\n", std::string(l.plural("one", "other", n)).c_str());
+        for (long n : {0L, 1L, 2L, 5L, 21L, 101L})
+            std::printf("  %s\n", std::string(l.plural("one", "other", n)).c_str());
     }
 }
 
