@@ -80,8 +80,9 @@ public:
     const Wake& back() const { return data_[size_ - 1]; }
     void clear() { size_ = 0; }
     void push(TaskState* task, double key) {
+        // The full case pushes out of line too, so the inline path keeps nothing across a call.
         if (size_ == capacity_) [[unlikely]]
-            grow(capacity_ * 2);
+            return growAndPush(task, key);
         data_[size_++] = {task, key};
     }
     void reserve(std::size_t n) {
@@ -92,6 +93,7 @@ public:
 
 private:
     [[gnu::noinline]] void grow(std::size_t capacity);
+    [[gnu::noinline]] void growAndPush(TaskState* task, double key);
 
     Wake* data_ = nullptr;
     std::size_t size_ = 0;
@@ -234,26 +236,34 @@ struct TaskPromise {
 
     Task get_return_object() { return Task(coro::coroutine_handle<TaskPromise>::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
-    coro::suspend_always final_suspend() noexcept { return {}; }
+    /// A task that ends tells the scheduler there and then, so a resume need not ask afterwards.
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept;
+        void await_resume() const noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
 
+    // The waits find the task through the handle, so that nothing of theirs is kept in the
+    // coroutine frame across the suspension.
     struct TimeAwaiter {
-        TaskState* state;
         float seconds;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(coro::coroutine_handle<>) const {
-            if (state->status == TaskStatus::Dropped) return;
-            WaitQueues& q = *state->queues;
-            if (!q.waitInTurn(*state, q.time.timeAsDouble() + static_cast<double>(seconds))) waitOutOfTurn(*state);
+        void await_suspend(coro::coroutine_handle<TaskPromise> self) const {
+            TaskState& task = *self.promise().state;
+            if (task.status == TaskStatus::Dropped) return;
+            WaitQueues& q = *task.queues;
+            if (!q.waitInTurn(task, q.time.timeAsDouble() + static_cast<double>(seconds))) waitOutOfTurn(task);
         }
         void await_resume() const noexcept {}
     };
     struct FrameAwaiter {
-        TaskState* state;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(coro::coroutine_handle<>) const {
-            if (state->status != TaskStatus::Dropped) state->queues->waitFrame(*state);
+        void await_suspend(coro::coroutine_handle<TaskPromise> self) const {
+            TaskState& task = *self.promise().state;
+            if (task.status != TaskStatus::Dropped) task.queues->waitFrame(task);
         }
         void await_resume() const noexcept {}
     };
@@ -266,8 +276,8 @@ struct TaskPromise {
         void await_resume() const noexcept {}
     };
 
-    TimeAwaiter await_transform(WaitForSeconds w) { return {state.get(), w.seconds}; }
-    FrameAwaiter await_transform(WaitForNextFrame) { return {state.get()}; }
+    TimeAwaiter await_transform(WaitForSeconds w) { return {w.seconds}; }
+    FrameAwaiter await_transform(WaitForNextFrame) { return {}; }
     TaskAwaiter await_transform(const TaskRef& ref) { return {state.get(), ref.state()}; }
     /// Awaiting a task that was not started starts it (same owner) and waits for it.
     TaskAwaiter await_transform(Task&& task);

@@ -30,12 +30,23 @@ void WakeList::grow(std::size_t capacity) {
     capacity_ = capacity;
 }
 
+void WakeList::growAndPush(TaskState* task, double key) {
+    grow(capacity_ * 2);
+    data_[size_++] = {task, key};
+}
+
 void WakeList::eraseFront(std::size_t n) {
     std::copy(data_ + n, data_ + size_, data_);
     size_ -= n;
 }
 
 void waitOutOfTurn(TaskState& state) { state.scheduler->waitInHeap(state); }
+
+void TaskPromise::FinalAwaiter::await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
+    // A task dropped during its last step stays dropped; one never started has no scheduler.
+    TaskState& s = *self.promise().state;
+    if (s.scheduler != nullptr && s.status != TaskStatus::Dropped) s.scheduler->finish(s);
+}
 
 void TaskPromise::TaskAwaiter::await_suspend(coro::coroutine_handle<>) const {
     if (state->status == TaskStatus::Dropped) return;
@@ -150,10 +161,8 @@ void TaskScheduler::step(TaskState& state) {
     if (state.finished()) return;
     state.status = TaskStatus::Running;
     ++depth_;
-    state.handle.resume();
+    state.handle.resume();  // a step that ends the task finishes it from inside
     --depth_;
-    if (state.status == TaskStatus::Dropped) return;
-    if (state.handle.done()) finish(state);
 }
 
 void TaskScheduler::retire(TaskState& state) {
@@ -309,7 +318,6 @@ inline void TaskScheduler::resumeWaiting(TaskState& t) {
     // step(), without its depth count: the phase holds one.
     t.status = TaskStatus::Running;
     t.handle.resume();
-    if (t.status != TaskStatus::Dropped && t.handle.done()) finish(t);
 }
 
 void TaskScheduler::resumeAll(WaitQueue& queue) {
@@ -319,14 +327,14 @@ void TaskScheduler::resumeAll(WaitQueue& queue) {
     const std::size_t head = queue.head;
     queue.clear();
     ++depth_;  // nothing is collected while resuming_ holds tasks
-    const std::size_t n = resuming_.size();
-    for (std::size_t i = head; i < n; ++i) {
+    // Nothing pushes to resuming_ while it runs (drops only clear entries), so its storage stays.
+    const Wake* const end = resuming_.data() + resuming_.size();
+    for (const Wake* w = resuming_.data() + head; w != end; ++w) {
         // An entry still set is a task still waiting: a drop or finish clears it.
-        TaskState* t = resuming_[i].task;
+        TaskState* t = w->task;
         if (t == nullptr) continue;
         t->status = TaskStatus::Running;
         t->handle.resume();
-        if (t->handle.done() && t->status != TaskStatus::Dropped) finish(*t);
     }
     --depth_;
     resuming_.clear();
