@@ -125,12 +125,11 @@ int GameSession::checkPictureSize() const {
 }
 
 int GameSession::routeGeolocation() {
-    if (!checked_.offlineGeo.empty() && !backends_.offlineGeoUrl.empty()) {
-        world_->setFieldOverride("CountryDetection", "geoLocationUrl", backends_.offlineGeoUrl);
-    } else if (!checked_.offlineGeo.empty()) {
-        std::string error;
-        if (!responder_.start(checked_.offlineGeo, error)) return fail(kExitFailure, error);
-        world_->setFieldOverride("CountryDetection", "geoLocationUrl", responder_.url());
+    if (!checked_.offlineGeo.empty()) {
+        if (!backends_.offlineGeo) return fail(kExitUsage, "--offline-geo: this build has no geolocation responder");
+        std::string url;
+        if (std::string error; !backends_.offlineGeo(checked_.offlineGeo, url, error)) return fail(kExitFailure, error);
+        world_->setFieldOverride("CountryDetection", "geoLocationUrl", url);
     } else if (!opt_.geoUrl.empty()) {
         world_->setFieldOverride("CountryDetection", "geoLocationUrl", opt_.geoUrl);
     }

@@ -10,7 +10,6 @@
 #include "app/CommandStatus.h"
 #include "app/DebugSettings.h"
 #include "app/EventLog.h"
-#include "app/OfflineGeoResponder.h"
 #include "app/RenderSettings.h"
 #include "app/RunOptions.h"
 #include "app/StateFileWriter.h"
@@ -38,9 +37,10 @@ struct SessionBackends {
     std::function<std::unique_ptr<FrameView>(host::World&, host::render::Backend, int glSamples)> view;
     /// The stop signal received (e.g. SIGINT), 0 while there is none; read every frame.
     std::function<int()> stopSignal;
-    /// Where --offline-geo's answer is found when the install step answers it itself (a page
-    /// has no loopback server); empty: a loopback responder answers.
-    std::string offlineGeoUrl;
+    /// Answers geolocation with one country for --offline-geo (a loopback server on the desktop,
+    /// the page's own HTTP in a browser): the URL to ask, or false with the reason. It lives as
+    /// long as the session, longer than the world whose requests it answers.
+    std::function<bool(const std::string& country, std::string& url, std::string& error)> offlineGeo;
     /// The caller calls `frame` at the wall clock's slots itself (a browser's animation frames),
     /// so a frame never waits for one.
     bool pacedByCaller = false;
@@ -91,9 +91,8 @@ private:
     int startStatus_ = kExitFailure;  // until started
     std::optional<int> finishStatus_;
     bool timedPictures_ = false;
-    // Declared before the world: both must outlive it (the trace sink, answers to its requests).
+    // Declared before the world, which writes to it.
     EventLog events_;
-    OfflineGeoResponder responder_;
     std::unique_ptr<host::World> world_;
     StateFileWriter states_;
     std::unique_ptr<PictureWriter> pictures_;

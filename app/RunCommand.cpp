@@ -9,6 +9,7 @@
 
 #include "app/GameBackends.h"
 #include "app/GameSession.h"
+#include "app/OfflineGeoResponder.h"
 #ifdef GAME_HAVE_WINDOW
 #include "app/WindowPlay.h"
 #endif
@@ -44,6 +45,12 @@ SessionBackends desktopBackends() {
     };
 #endif
     backends.stopSignal = [] { return static_cast<int>(stopSignal); };
+    auto responder = std::make_shared<OfflineGeoResponder>();
+    backends.offlineGeo = [responder](const std::string& country, std::string& url, std::string& error) {
+        if (!responder->start(country, error)) return false;
+        url = responder->url();
+        return true;
+    };
     return backends;
 }
 

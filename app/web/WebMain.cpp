@@ -22,8 +22,9 @@
 #include "app/web/QueryArguments.h"
 #include "app/web/WebView.h"
 #include "platform/core/World.h"
-#include "platform/text/Ascii.h"
+#include "platform/web/BrowserCanvas.h"
 #include "platform/web/BrowserStore.h"
+#include "platform/web/CanvasFit.h"
 #include "platform/web/ConsoleLogSink.h"
 #include "platform/web/FrameSlots.h"
 
@@ -98,25 +99,36 @@ int main(int argc, char** argv) {
     opt.scenes = kScenes;
     opt.resources = kResources;
 
+    // The screen and density the page gives, unless the address gives them: set before the
+    // scene loads, as --screen and --dpi are, so the game starts at the phone's own.
+    const bool fixedScreen = !opt.screen.empty();
+    const float fixedDpi = opt.dpi;
+    if (!fixedScreen || fixedDpi <= 0.0f) {
+        const host::web::CanvasFit fit = host::web::BrowserCanvas::measure(0, 0, fixedDpi);
+        if (!fixedScreen) opt.screen = std::to_string(fit.screenWidth()) + "x" + std::to_string(fit.screenHeight());
+        if (fixedDpi <= 0.0f) opt.dpi = fit.dpi();
+    }
+    CheckedRunOptions checked;
+    if (const int status = checkRunOptions(opt, checked); status != 0) return failPage(status);
+
     SessionBackends backends;
-    const std::string offlineCountry = host::toAsciiUpper(opt.offlineGeo);
+    const std::string offlineCountry = checked.offlineGeo;
     backends.install = [offlineCountry](host::World& world, const host::ads::SimulatedAdsConfig& ads) {
         installBrowserBackends(world, ads, offlineCountry, kOfflineGeoUrl);
     };
-    backends.offlineGeoUrl = kOfflineGeoUrl;
+    backends.offlineGeo = [](const std::string&, std::string& url, std::string&) {
+        url = kOfflineGeoUrl;
+        return true;
+    };
     backends.pacedByCaller = true;
     backends.log = std::make_shared<host::web::ConsoleLogSink>();
-    const bool fixedScreen = !opt.screen.empty();
-    const float dpi = opt.dpi;
-    backends.view = [fixedScreen, dpi](host::World& world, host::render::Backend, int glSamples) {
+    backends.view = [fixedScreen, fixedDpi](host::World& world, host::render::Backend, int glSamples) {
         auto view = std::make_unique<WebView>(world, fixedScreen ? world.screen().width : 0,
-                                              fixedScreen ? world.screen().height : 0, dpi, glSamples);
+                                              fixedScreen ? world.screen().height : 0, fixedDpi, glSamples);
         page().view = view.get();
         return std::unique_ptr<FrameView>(std::move(view));
     };
     Page& p = page();
-    CheckedRunOptions checked;
-    if (const int status = checkRunOptions(opt, checked); status != 0) return failPage(status);
     p.session = std::make_unique<GameSession>(std::move(opt), std::move(checked), std::move(backends));
     if (const int status = p.session->start(); status != 0) return failPage(status);
     setStatus("running");

@@ -41,6 +41,14 @@ BrowserCanvas::~BrowserCanvas() {
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
 }
 
+CanvasFit BrowserCanvas::measure(int fixedWidth, int fixedHeight, float fixedDpi) {
+    CanvasFit fit;
+    fit.setFixedScreen(fixedWidth, fixedHeight);
+    fit.setFixedDpi(fixedDpi);
+    fit.update(pageWidth(), pageHeight(), emscripten_get_device_pixel_ratio());
+    return fit;
+}
+
 void BrowserCanvas::refresh() {
     fit_.update(pageWidth(), pageHeight(), emscripten_get_device_pixel_ratio());
     const Rect& box = fit_.box();

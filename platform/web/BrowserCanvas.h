@@ -21,6 +21,10 @@ public:
     BrowserCanvas(const BrowserCanvas&) = delete;
     BrowserCanvas& operator=(const BrowserCanvas&) = delete;
 
+    /// The page as it is now, for the screen and density a run starts with (before the world
+    /// has a canvas): 0 follows the page and the device.
+    static CanvasFit measure(int fixedWidth, int fixedHeight, float fixedDpi);
+
     /// Reads the page's size and ratio and applies them; a resize calls it too.
     void refresh();
     const CanvasFit& fit() const { return fit_; }

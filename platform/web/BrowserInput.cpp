@@ -10,15 +10,11 @@
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/ui/KeyboardInput.h"
-#include "platform/ui/PointerInput.h"
 #include "platform/web/BrowserCanvas.h"
 
 namespace host::web {
 
 namespace {
-
-// Far outside any screen: a press ended there activates nothing.
-constexpr Vec2 kNowhere{-1.0e6f, -1.0e6f};
 
 BrowserInput& inputOf(void* user) { return *static_cast<BrowserInput*>(user); }
 
@@ -91,52 +87,22 @@ void registerAll(void* self, em_touch_callback_func touch, em_mouse_callback_fun
 
 }  // namespace
 
-BrowserInput::BrowserInput(World& world, const BrowserCanvas& canvas) : world_(world), canvas_(canvas) {
+BrowserInput::BrowserInput(World& world, const BrowserCanvas& canvas)
+    : world_(world), canvas_(canvas), presses_(world) {
     registerAll(this, onTouch, onMouse, onKey, onBlur);
 }
 
 BrowserInput::~BrowserInput() { registerAll(nullptr, nullptr, nullptr, nullptr, nullptr); }
 
-void BrowserInput::finishPress(std::optional<Vec2> at) {
-    if (!pressed_) return;
-    pressed_ = false;
-    pointerUp(world_, at.value_or(kNowhere));
-}
+void BrowserInput::fingerDown(long id, float x, float y) { presses_.fingerDown(id, canvas_.fit().gamePoint(x, y)); }
 
-void BrowserInput::fingerDown(long id, float x, float y) {
-    const auto point = canvas_.fit().gamePoint(x, y);
-    if (!point) return;
-    // The finger down before this one counts as its tap now.
-    finishPress(landed_);
-    pressed_ = true;
-    byFinger_ = true;
-    finger_ = id;
-    landed_ = *point;
-    pointerDown(world_, *point);
-}
+void BrowserInput::fingerUp(long id) { presses_.fingerUp(id); }
 
-void BrowserInput::fingerUp(long id) {
-    if (pressed_ && byFinger_ && finger_ == id) finishPress(landed_);
-}
+void BrowserInput::fingersCancelled() { presses_.fingersCancelled(); }
 
-void BrowserInput::fingersCancelled() {
-    if (pressed_ && byFinger_) finishPress(std::nullopt);
-}
+void BrowserInput::mouseDown(float x, float y) { presses_.mouseDown(canvas_.fit().gamePoint(x, y)); }
 
-void BrowserInput::mouseDown(float x, float y) {
-    const auto point = canvas_.fit().gamePoint(x, y);
-    if (!point) return;
-    finishPress(landed_);
-    pressed_ = true;
-    byFinger_ = false;
-    landed_ = *point;
-    pointerDown(world_, *point);
-}
-
-void BrowserInput::mouseUp(float x, float y) {
-    // Only a press that began on the game ends there, wherever the release is.
-    if (pressed_ && !byFinger_) finishPress(canvas_.fit().clampedGamePoint(x, y));
-}
+void BrowserInput::mouseUp(float x, float y) { presses_.mouseUp(canvas_.fit().clampedGamePoint(x, y)); }
 
 bool BrowserInput::key(const char* code, const char* text, bool down, bool repeat, bool modified) {
     // The browser's own shortcuts (reload, copy, ...) stay the browser's.
@@ -162,7 +128,7 @@ bool BrowserInput::key(const char* code, const char* text, bool down, bool repea
 void BrowserInput::focusLost() {
     keys_.releaseAll();
     updateAxes();
-    finishPress(std::nullopt);
+    presses_.cancel();
 }
 
 void BrowserInput::updateAxes() {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <optional>
-
 #include "platform/math/Math.h"
 #include "platform/web/BrowserKeyMap.h"
+#include "platform/web/TouchPresses.h"
 
 namespace host {
 class World;
@@ -14,9 +13,7 @@ namespace host::web {
 class BrowserCanvas;
 
 /// The page's touches, mouse and keys into the game, between frames, as the desktop window
-/// delivers its mouse and keys. A finger is a press where it lands and, when it lifts, a release
-/// at the same place: a tap where it landed. A finger landing while another is down first
-/// finishes the other's tap, so that every finger counts as a tap where it landed, in order.
+/// delivers its mouse and keys; the fingers as taps where they land (TouchPresses).
 class BrowserInput {
 public:
     BrowserInput(World& world, const BrowserCanvas& canvas);
@@ -35,18 +32,13 @@ public:
     void focusLost();
 
 private:
-    void finishPress(std::optional<Vec2> at);
     void updateAxes();
 
     World& world_;
     const BrowserCanvas& canvas_;
     BrowserKeyMap keys_;
+    TouchPresses presses_;
     Vec2 axes_{0.0f};
-    // The finger or the mouse that holds the press, and where it landed.
-    bool pressed_ = false;
-    bool byFinger_ = false;
-    long finger_ = 0;
-    Vec2 landed_{0.0f};
 };
 
 }  // namespace host::web
