@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SlabPool.h"
 #include "platform/core/Transform.h"
 #include "platform/core/WalkStack.h"
 
@@ -92,7 +93,9 @@ public:
         return nullptr;
     }
 
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// From slabs, like the object: a scene's lists lie with it and an unload skips the general heap.
+    using ComponentList = std::vector<std::unique_ptr<Component>, SlabAllocator<std::unique_ptr<Component>>>;
+    const ComponentList& components() const { return components_; }
 
 private:
     friend class World;
@@ -108,7 +111,7 @@ private:
     bool activeInHierarchy_ = true;
     std::size_t ownedSlot_ = 0;  // index in the world's owning list
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/SlabPool.h"
 #include "platform/math/Math.h"
 
 namespace host {
@@ -54,7 +55,8 @@ public:
     Transform* parent() const { return parent_; }
     /// Re-parents; with `worldPositionStays` the world position and rotation are kept.
     void setParent(Transform* newParent, bool worldPositionStays = true);
-    const std::vector<Transform*>& children() const { return children_; }
+    using ChildList = std::vector<Transform*, SlabAllocator<Transform*>>;
+    const ChildList& children() const { return children_; }
     /// Descendant by object name: direct children first, then their descendants.
     Transform* find(std::string_view name) const;
     /// True when making `newParent` the parent would close a cycle (it is this transform or one of
@@ -70,7 +72,7 @@ private:
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    ChildList children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
