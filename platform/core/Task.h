@@ -252,18 +252,18 @@ struct TaskPromise {
         float seconds;
         bool await_ready() const noexcept { return false; }
         void await_suspend(coro::coroutine_handle<TaskPromise> self) const {
-            TaskState* task = self.promise().state.get();
-            if (task->status == TaskStatus::Dropped) return;
-            WaitQueues& q = *task->queues;
-            if (!q.waitInTurn(*task, q.time.timeAsDouble() + static_cast<double>(seconds))) waitOutOfTurn(*task);
+            TaskState& task = *self.promise().state;
+            if (task.status == TaskStatus::Dropped) return;
+            WaitQueues& q = *task.queues;
+            if (!q.waitInTurn(task, q.time.timeAsDouble() + static_cast<double>(seconds))) waitOutOfTurn(task);
         }
         void await_resume() const noexcept {}
     };
     struct FrameAwaiter {
         bool await_ready() const noexcept { return false; }
         void await_suspend(coro::coroutine_handle<TaskPromise> self) const {
-            TaskState* task = self.promise().state.get();
-            if (task->status != TaskStatus::Dropped) task->queues->waitFrame(*task);
+            TaskState& task = *self.promise().state;
+            if (task.status != TaskStatus::Dropped) task.queues->waitFrame(task);
         }
         void await_resume() const noexcept {}
     };
