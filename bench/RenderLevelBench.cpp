@@ -1,6 +1,7 @@
-// One steady BigTownEvo frame at 1280 x 720 drawn by each backend (gl up to glFinish), and the
-// PNG write of a level picture. Each against its floor, timed in the same run: for the frames a
-// cairo fill of a surface of the same size; for the PNG a raw write of the same bytes.
+// One steady BigTownEvo frame at 1280 x 720 drawn by each backend (gl up to glFinish), the same
+// with the camera moving (every picture a new 3D view), and the PNG write of a level picture. Each against its floor,
+// timed in the same run: for the frames a cairo fill of a surface of the same size; for the PNG a raw write of the same
+// bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,8 @@
 
 #include "app/GameComponents.h"
 #include "bench/CairoFill.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/render/PngWriter.h"
@@ -38,7 +41,9 @@ struct Level {
 
 void fillBaseline(benchmark::State& state) { cairoFillFloor(state, kWidth, kHeight); }
 
-void renderLevel(benchmark::State& state, host::render::Backend backend) {
+/// `moving`: the camera moves by a millimetre before each picture, to and fro, so that nothing of
+/// the last picture's 3D view can be kept while the frame stays the steady one.
+void renderLevel(benchmark::State& state, host::render::Backend backend, bool moving = false) {
     Level level;
     if (!level.loaded) {
         state.SkipWithError(level.world.lastSceneError().c_str());
@@ -50,7 +55,17 @@ void renderLevel(benchmark::State& state, host::render::Backend backend) {
         state.SkipWithError(error.c_str());
         return;
     }
+    host::GameObject* camera = level.world.mainCamera();
+    if (moving && camera == nullptr) {
+        state.SkipWithError("no main camera");
+        return;
+    }
+    float step = 0.001f;
     for (auto _ : state) {
+        if (moving) {
+            camera->transform().setPosition(camera->transform().position() + host::Vec3(step, 0.0f, 0.0f));
+            step = -step;
+        }
         if (!renderer.render(error)) {
             state.SkipWithError(error.c_str());
             break;
@@ -64,6 +79,14 @@ void Figure_RenderLevelCairo_Baseline(benchmark::State& state) { fillBaseline(st
 void Figure_RenderLevelCairo_Measured(benchmark::State& state) { renderLevel(state, host::render::Backend::Cairo); }
 void Figure_RenderLevelGl_Baseline(benchmark::State& state) { fillBaseline(state); }
 void Figure_RenderLevelGl_Measured(benchmark::State& state) { renderLevel(state, host::render::Backend::Gl); }
+void Figure_RenderLevelCairoMoving_Baseline(benchmark::State& state) { fillBaseline(state); }
+void Figure_RenderLevelCairoMoving_Measured(benchmark::State& state) {
+    renderLevel(state, host::render::Backend::Cairo, true);
+}
+void Figure_RenderLevelGlMoving_Baseline(benchmark::State& state) { fillBaseline(state); }
+void Figure_RenderLevelGlMoving_Measured(benchmark::State& state) {
+    renderLevel(state, host::render::Backend::Gl, true);
+}
 
 struct Picture {
     std::vector<unsigned char> pixels;
@@ -127,5 +150,9 @@ BENCHMARK(Figure_RenderLevelCairo_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Figure_RenderLevelCairo_Measured)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Figure_RenderLevelGl_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Figure_RenderLevelGl_Measured)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Figure_RenderLevelCairoMoving_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Figure_RenderLevelCairoMoving_Measured)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Figure_RenderLevelGlMoving_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Figure_RenderLevelGlMoving_Measured)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Figure_SnapshotPng_Baseline)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Figure_SnapshotPng_Measured)->UseRealTime()->Unit(benchmark::kMicrosecond);

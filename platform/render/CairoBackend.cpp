@@ -13,15 +13,25 @@ namespace host::render {
 CairoBackend::CairoBackend()
     : text_(std::make_unique<TextPainter>()),
       textures_(std::make_unique<TextureCache>()),
-      scene_(std::make_unique<SceneView>()) {}
+      scene_(std::make_unique<SceneView>()) {
+    cachedShapes_.reserve(1024);
+}
 
 CairoBackend::~CairoBackend() { release(); }
 
 void CairoBackend::release() {
     if (cr_ != nullptr) cairo_destroy(cr_);
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    if (fromCache_ != nullptr) cairo_pattern_destroy(fromCache_);
+    if (fromPicture_ != nullptr) cairo_pattern_destroy(fromPicture_);
+    if (sceneCacheCr_ != nullptr) cairo_destroy(sceneCacheCr_);
+    if (sceneCache_ != nullptr) cairo_surface_destroy(sceneCache_);
     cr_ = nullptr;
     surface_ = nullptr;
+    sceneCache_ = nullptr;
+    sceneCacheCr_ = nullptr;
+    fromCache_ = fromPicture_ = nullptr;
+    sceneCached_ = false;
     width_ = height_ = stride_ = 0;
 }
 
@@ -29,6 +39,41 @@ TextMeasure& CairoBackend::measure() { return *text_; }
 
 const unsigned char* CairoBackend::pixels() const {
     return surface_ != nullptr ? cairo_image_surface_get_data(surface_) : nullptr;
+}
+
+void CairoBackend::drawScene(const FrameDrawData& frame) {
+    cairo_t* cr = cr_;
+    if (!frame.hasCamera) {
+        scene_->draw(cr, frame);
+        return;
+    }
+    if (sceneCached_ && cachedCamera_ == frame.camera && cachedShapes_ == frame.shapes) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source(cr, fromCache_);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        return;
+    }
+    scene_->draw(cr, frame);
+    if (sceneCache_ == nullptr) {
+        sceneCache_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+        sceneCacheCr_ = cairo_create(sceneCache_);
+        fromCache_ = cairo_pattern_create_for_surface(sceneCache_);
+        fromPicture_ = cairo_pattern_create_for_surface(surface_);
+        cairo_set_operator(sceneCacheCr_, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source(sceneCacheCr_, fromPicture_);
+    }
+    if (cairo_status(sceneCacheCr_) != CAIRO_STATUS_SUCCESS) {
+        // Without room for the copy every frame draws its 3D view.
+        sceneCached_ = false;
+        return;
+    }
+    cairo_surface_flush(surface_);
+    cairo_paint(sceneCacheCr_);
+    cairo_surface_flush(sceneCache_);
+    cachedCamera_ = frame.camera;
+    cachedShapes_.assign(frame.shapes.begin(), frame.shapes.end());
+    sceneCached_ = cairo_status(sceneCacheCr_) == CAIRO_STATUS_SUCCESS;
 }
 
 bool CairoBackend::draw(const FrameDrawData& frame, std::string& error) {
@@ -57,7 +102,7 @@ bool CairoBackend::draw(const FrameDrawData& frame, std::string& error) {
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 
-    scene_->draw(cr, frame);
+    drawScene(frame);
     for (const Draw2D& step : frame.layer) drawStep(frame, step);
 
     cairo_restore(cr);

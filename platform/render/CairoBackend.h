@@ -1,11 +1,16 @@
 #pragma once
 
 #include <memory>
+#include <vector>
+
+#include "platform/render/CameraView.h"
+#include "platform/render/FrameDrawData.h"
 
 #include "platform/render/RenderBackend.h"
 
 using cairo_t = struct _cairo;
 using cairo_surface_t = struct _cairo_surface;
+using cairo_pattern_t = struct _cairo_pattern;
 
 namespace host::render {
 
@@ -30,6 +35,7 @@ public:
 
 private:
     void drawStep(const FrameDrawData& frame, const Draw2D& step);
+    void drawScene(const FrameDrawData& frame);
     void release();
 
     cairo_surface_t* surface_ = nullptr;
@@ -40,6 +46,16 @@ private:
     std::unique_ptr<TextPainter> text_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<SceneView> scene_;
+    // The 3D view of the last frame, kept while the camera and the solids stand still: a menu
+    // over a level, a player standing, redraw only the layers over it.
+    cairo_surface_t* sceneCache_ = nullptr;
+    cairo_t* sceneCacheCr_ = nullptr;
+    // Made once, so that copying allocates nothing.
+    cairo_pattern_t* fromCache_ = nullptr;
+    cairo_pattern_t* fromPicture_ = nullptr;
+    bool sceneCached_ = false;
+    CameraView cachedCamera_;
+    std::vector<ShapeDraw> cachedShapes_;
 };
 
 }  // namespace host::render

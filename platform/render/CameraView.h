@@ -19,6 +19,7 @@ struct CameraView {
     float verticalFov = 60.0f;
     float nearPlane = 0.3f;
     float farPlane = 1000.0f;
+    bool operator==(const CameraView&) const = default;
 
     /// Camera-space point (z ahead) of a world point.
     Vec3 toCamera(Vec3 world) const;

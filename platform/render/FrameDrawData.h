@@ -40,6 +40,7 @@ struct ShapeDraw {
     /// Capsule: half the length of its straight part.
     float halfCylinder = 0.0f;
     Vec4 color{1.0f};
+    bool operator==(const ShapeDraw&) const = default;
 };
 
 /// One step of the 2D layers, in screen pixels after its matrix.

@@ -174,15 +174,18 @@ struct GlBackend::Context {
     // resolved into `resolveFramebuffer` (0 again when that is the surface).
     GLuint framebuffer = 0, color = 0, depth = 0;
     GLuint resolveFramebuffer = 0, resolveColor = 0;
+    // The 3D view of the last frame, kept while the camera and the solids stand still.
+    GLuint sceneFramebuffer = 0, sceneColor = 0;
     bool multisampled = false;
     bool bgra = false;
 
     void releaseFramebuffers() {
-        const GLuint framebuffers[] = {framebuffer, resolveFramebuffer};
-        glDeleteFramebuffers(2, framebuffers);
-        const GLuint renderbuffers[] = {color, depth, resolveColor};
-        glDeleteRenderbuffers(3, renderbuffers);
+        const GLuint framebuffers[] = {framebuffer, resolveFramebuffer, sceneFramebuffer};
+        glDeleteFramebuffers(3, framebuffers);
+        const GLuint renderbuffers[] = {color, depth, resolveColor, sceneColor};
+        glDeleteRenderbuffers(4, renderbuffers);
         framebuffer = resolveFramebuffer = color = depth = resolveColor = 0;
+        sceneFramebuffer = sceneColor = 0;
         multisampled = false;
     }
     void release() {
@@ -207,6 +210,7 @@ GlBackend::GlBackend(const Settings& settings, std::shared_ptr<GlContext> contex
     vertices_.reserve(16384);
     batches_.reserve(256);
     for (auto& list : instances_) list.reserve(1024);
+    keptShapes_.reserve(1024);
     grid_.reserve(1024);
     glyphs_.reserve(1024);
 }
@@ -371,6 +375,10 @@ bool GlBackend::resize(int width, int height, std::string& error) {
     if (!surface || samples > 1) complete = makeFramebuffer(c.framebuffer, c.color, &c.depth, samples, width, height);
     if (samples > 1 && !surface)
         complete = complete && makeFramebuffer(c.resolveFramebuffer, c.resolveColor, nullptr, 0, width, height);
+    // OpenGL ES copies into no multisampled framebuffer: with samples every frame draws its view.
+    if (samples <= 1)
+        complete = complete && makeFramebuffer(c.sceneFramebuffer, c.sceneColor, nullptr, 0, width, height);
+    sceneKept_ = false;
     c.multisampled = samples > 1;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
@@ -385,6 +393,38 @@ bool GlBackend::resize(int width, int height, std::string& error) {
     return true;
 }
 
+void GlBackend::drawView(const FrameDrawData& frame) {
+    Context& c = *gl_;
+    // With a camera the floor is the clear colour, which costs less than filling it: only the
+    // sky is drawn over it, down to the horizon.
+    const bool floorClear = frame.hasCamera && L::kFloor.a >= 1.0f;
+    const Vec4 clear = floorClear ? L::kFloor : frame.hasCamera ? Vec4(0.0f, 0.0f, 0.0f, 1.0f) : L::kEmpty;
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sceneKept_ = false;
+    if (!frame.hasCamera) return;
+    // Sky to the horizon, the floor below it, then the solids over them.
+    const float w = static_cast<float>(width_);
+    const float h = static_cast<float>(height_);
+    const float horizon = frame.camera.horizon();
+    const Vec4 sky[4] = {L::kSkyTop, L::kSkyTop, L::kSkyHorizon, L::kSkyHorizon};
+    if (horizon > 0.0f) flatQuad(Rect{0.0f, 0.0f, w, horizon}, sky);
+    const Vec4 floor[4] = {L::kFloor, L::kFloor, L::kFloor, L::kFloor};
+    if (!floorClear && horizon < h) flatQuad(Rect{0.0f, horizon, w, h - horizon}, floor);
+    flushLayer();
+    drawScene(frame);
+    // Kept for the frames after it, as long as nothing of it moves.
+    if (c.sceneFramebuffer == 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.sceneFramebuffer);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
+    keptCamera_ = frame.camera;
+    keptShapes_.assign(frame.shapes.begin(), frame.shapes.end());
+    sceneKept_ = true;
+}
+
 bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
     Context& c = *gl_;
     if (!context_->makeCurrent(error)) return false;
@@ -394,29 +434,18 @@ bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    // With a camera the floor is the clear colour, which costs less than filling it: only the
-    // sky is drawn over it, down to the horizon.
-    const bool floorClear = frame.hasCamera && L::kFloor.a >= 1.0f;
-    const Vec4 clear = floorClear ? L::kFloor : frame.hasCamera ? Vec4(0.0f, 0.0f, 0.0f, 1.0f) : L::kEmpty;
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
-    glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
     vertices_.clear();
     batches_.clear();
-    if (frame.hasCamera) {
-        // Sky to the horizon, the floor below it, then the solids over them.
-        const float w = static_cast<float>(width_);
-        const float h = static_cast<float>(height_);
-        const float horizon = frame.camera.horizon();
-        const Vec4 sky[4] = {L::kSkyTop, L::kSkyTop, L::kSkyHorizon, L::kSkyHorizon};
-        if (horizon > 0.0f) flatQuad(Rect{0.0f, 0.0f, w, horizon}, sky);
-        const Vec4 floor[4] = {L::kFloor, L::kFloor, L::kFloor, L::kFloor};
-        if (!floorClear && horizon < h) flatQuad(Rect{0.0f, horizon, w, h - horizon}, floor);
-        flushLayer();
-        drawScene(frame);
+    if (frame.hasCamera && sceneKept_ && keptCamera_ == frame.camera && keptShapes_ == frame.shapes) {
+        // Nothing of the 3D view moved: only the layers over it are drawn again.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.sceneFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.framebuffer);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
+    } else {
+        drawView(frame);
     }
     vertices_.clear();
     batches_.clear();

@@ -5,6 +5,8 @@
 
 #include "platform/math/Math.h"
 #include "platform/render/AtlasText.h"
+#include "platform/render/CameraView.h"
+#include "platform/render/FrameDrawData.h"
 #include "platform/render/RenderBackend.h"
 
 namespace host {
@@ -82,6 +84,8 @@ private:
     bool toSurface() const;
     bool init(std::string& error);
     bool resize(int width, int height, std::string& error);
+    /// The clear, the sky and the solids, kept for the frames after it.
+    void drawView(const FrameDrawData& frame);
     void drawScene(const FrameDrawData& frame);
     void addLayerStep(const FrameDrawData& frame, const Draw2D& step);
     void flushLayer();
@@ -108,6 +112,9 @@ private:
     std::vector<GlyphQuad> glyphs_;
     mutable std::vector<unsigned char> pixels_;
     mutable bool readBack_ = false;
+    bool sceneKept_ = false;
+    CameraView keptCamera_;
+    std::vector<ShapeDraw> keptShapes_;
     // What the layer programs' uniforms were last set to.
     bool layerUniformsSet_ = false;
     float layerFlip_ = 1.0f;

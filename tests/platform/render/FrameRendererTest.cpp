@@ -6,9 +6,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/render/CameraView.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/render/Shapes.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/Texture2D.h"
 #include "platform/ui/Button.h"
@@ -384,6 +388,77 @@ TEST(SceneViewPicture, BackFacesAreNotDrawnAndObjectsWithoutAShapeAreNot) {
     t.world.findByPath("sign")->transform().setLocalEulerAngles({0, 0, 0});
     EXPECT_EQ(fraction(t.picture(), Rect{600, 320, 80, 80}, red), 0.0f);
 }
+
+// A backend may keep the last picture's 3D view while the camera and the solids stand still;
+// after any change the picture must be the one a renderer drawing afresh makes.
+struct SceneChange {
+    const char* name;
+    std::function<void(host::World&)> apply;
+};
+
+class KeptSceneView : public ::testing::TestWithParam<std::tuple<host::render::Backend, SceneChange>> {};
+
+TEST_P(KeptSceneView, APictureAfterAChangeIsTheOneDrawnAfresh) {
+    const auto& [backend, change] = GetParam();
+    RenderWorld t;
+    t.renderer = std::make_unique<host::render::FrameRenderer>(t.world, backend);
+    t.load(json::array(
+        {{{"id", "camera"}, {"tag", "MainCamera"}, {"position", {0, 2, -6}}, {"components", json::array()}},
+         {{"id", "box"},
+          {"position", {-1, 1, 2}},
+          {"components", {{{"class", "BoxShape"}, {"fields", {{"size", {1, 2, 1}}, {"color", {0.9, 0.2, 0.1}}}}}}}},
+         {{"id", "ball"},
+          {"position", {1.5, 1, 1}},
+          {"components", {{{"class", "SphereShape"}, {"fields", {{"radius", 0.7}, {"color", {0.1, 0.4, 0.9}}}}}}}}}));
+    t.frames(1);
+    const Picture before = t.picture();
+    change.apply(t.world);
+    const Picture kept = t.picture();
+    host::render::FrameRenderer fresh(t.world, backend);
+    std::string error;
+    ASSERT_TRUE(fresh.render(error)) << error;
+    EXPECT_TRUE(kept == Picture::of(fresh)) << change.name;
+    if (std::string(change.name) != "nothing") { EXPECT_FALSE(kept == before) << change.name << " changed nothing"; }
+}
+
+std::vector<SceneChange> sceneChanges() {
+    const auto object = [](host::World& w, const char* path) { return w.findByPath(path); };
+    return {
+        {"nothing", [](host::World&) {}},
+        {"cameraMoved",
+         [=](host::World& w) {
+             auto& t = object(w, "camera")->transform();
+             t.setPosition(t.position() + host::Vec3(0.05f, 0.0f, 0.0f));
+         }},
+        {"cameraTurned",
+         [=](host::World& w) {
+             object(w, "camera")->transform().setLocalEulerAngles({0, 3, 0});
+         }},
+        {"boxMoved",
+         [=](host::World& w) {
+             auto& t = object(w, "box")->transform();
+             t.setPosition(t.position() + host::Vec3(0.0f, 0.1f, 0.0f));
+         }},
+        {"boxRecoloured",
+         [=](host::World& w) {
+             object(w, "box")->getComponent<host::BoxShape>()->color = {0.2f, 0.9f, 0.1f, 1.0f};
+         }},
+        {"boxResized",
+         [=](host::World& w) {
+             object(w, "box")->getComponent<host::BoxShape>()->size = {1, 3, 1};
+         }},
+        {"ballHidden", [=](host::World& w) { object(w, "ball")->setActive(false); }},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeptSceneView,
+                         ::testing::Combine(::testing::Values(host::render::Backend::Cairo, host::render::Backend::Gl),
+                                            ::testing::ValuesIn(sceneChanges())),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param) == host::render::Backend::Gl ? "Gl"
+                                                                                                      : "Cairo") +
+                                    "_" + std::get<1>(param.param).name;
+                         });
 
 // --- Determinism --------------------------------------------------------------------------------
 
