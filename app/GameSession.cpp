@@ -27,7 +27,6 @@
 #include "platform/prefs/SqlitePreferencesBackend.h"
 #include "platform/render/FrameRenderer.h"
 #include "platform/resources/Resources.h"
-#include "platform/text/Ascii.h"
 #include "platform/text/Numbers.h"
 
 namespace {

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs a libFuzzer target for SECONDS, seeded from the shipped files.
-#   scripts/fuzz.sh scene|script|geo|style|all SECONDS
+#   scripts/fuzz.sh scene|script|geo|style|catalogue|all SECONDS
 # The corpus grows in build/fuzz/corpus/TARGET; a crash leaves its input in build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-usage="usage: scripts/fuzz.sh scene|script|geo|style|all SECONDS"
+usage="usage: scripts/fuzz.sh scene|script|geo|style|catalogue|all SECONDS"
 target="${1:?$usage}"
 seconds="${2:?$usage}"
 case "$target" in
-  all) targets=(scene script geo style) ;;
-  scene|script|geo|style) targets=("$target") ;;
+  all) targets=(scene script geo style catalogue) ;;
+  scene|script|geo|style|catalogue) targets=("$target") ;;
   *) echo "$usage" >&2; exit 2 ;;
 esac
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }
@@ -34,6 +34,10 @@ for t in "${targets[@]}"; do
     script) seed "$corpus" examples/*.txt ;;
     geo) seed "$corpus" fuzz/seeds/geo/* ;;
     style) seed "$corpus" resources/styles/*/*.json ;;
+    catalogue)
+      for file in build/fuzz/resources/locale/*/LC_MESSAGES/game.mo; do
+        cp "$file" "$corpus/$(basename "$(dirname "$(dirname "$file")")").mo"
+      done ;;
   esac
   echo "fuzz: $t for ${seconds}s"
   log="build/fuzz/$t.log"

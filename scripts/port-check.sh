@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the port probe for the desktop and for the browser (emscripten, run under node) and
-# compares what they print: number text, every catalogue's messages, the artwork's pixels and a
+# Builds every library for the browser (emscripten), and the port probe for the desktop and for
+# the browser (run under node), and compares what the two probes print: number text, every catalogue's messages, the artwork's pixels and a
 # store's round trip must be the same letter for letter. The names and formats of each language
 # come from two copies of the locale data (ICU here, Intl in the browser): their differences are
 # listed, not failed.
@@ -13,7 +13,8 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" NODE_PATH=/usr/share/nodejs
 cmake --preset test >/dev/null
 cmake --build --preset test --target port_probe game_resources -j "$jobs"
 cmake --preset web >/dev/null
-cmake --build --preset web --target port_probe -j "$jobs"
+# Every library of the browser build, not only the probe's.
+cmake --build --preset web --target game_libraries port_probe -j "$jobs"
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
