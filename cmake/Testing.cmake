@@ -10,11 +10,16 @@ if(GAME_PCH)
     <nlohmann/json.hpp> \"platform/core/World.h\")
 endif()
 
-# game_test(NAME SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.
+# game_test(NAME [SERIAL] SOURCES ... DEPS ...): one GoogleTest executable registered with CTest;
+# SERIAL ones run while no other test does (they count frames against the clock).
 function(game_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE game_options test_support ${ARG_DEPS}
@@ -22,6 +27,6 @@ function(game_test name)
   if(GAME_PCH)
     target_precompile_headers(${name} REUSE_FROM test_pch)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()

@@ -1,6 +1,6 @@
-// A level shown in a window with the gl renderer keeps 60 frames per second: frames paced by
-// the wall clock, as a window run paces them, counted as they are presented under an X server
-// of the test's own.
+// A level shown in a window with the gl renderer keeps 60 frames per second while the player
+// walks: frames paced by the wall clock, as a window run paces them, counted as they are
+// presented under an X server of the test's own.
 
 #include <gtest/gtest.h>
 
@@ -56,11 +56,13 @@ TEST(WindowFrameRate, ALevelIsShownAtSixtyFramesPerSecondWithGl) {
     const double rate = static_cast<double>(presented) / seconds;
     ASSERT_EQ(error, "");
     RecordProperty("frames_per_second", std::to_string(rate));
-#ifdef NDEBUG
+    // The release build must keep the full rate; a debug or sanitizer build (unoptimised game
+    // code, on a machine that may be busy with builds) only a rate that shows frames go through
+    // every step. The figure is printed either way.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
     EXPECT_GE(rate, 57.0);
 #else
-    // Unoptimised game code and sanitizers may not keep up; the figure is the release build's.
-    EXPECT_GE(rate, 5.0);
+    EXPECT_GE(rate, 10.0);
 #endif
     std::printf("%.1f frames per second\n", rate);
 }

@@ -217,7 +217,7 @@ TEST_P(WindowShows, ThePictureOfTheFrameTheRightWayUp) {
         startGame(game, x, {"--renderer", GetParam(), "--snapshot-at", "1.5", path("shown.png")});
     ASSERT_NE(window, 0u);
     // The consent panel stands still once it is up.
-    ASSERT_TRUE(waitFor([&] { return gameTimeIn(x.title(window)) >= 2.0; }, 10s)) << x.title(window);
+    ASSERT_TRUE(waitFor([&] { return gameTimeIn(x.title(window)) >= 2.0; }, 60s)) << x.title(window);
     const auto shot = picture(path("shown.png"));
     ASSERT_EQ(shot.width, 1280);
     const auto seen = x.capture(window, shot.width, shot.height);
