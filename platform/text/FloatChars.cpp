@@ -33,10 +33,26 @@ double readBack<double>(const char* text) {
     return std::strtod(text, nullptr);
 }
 
+// "DDDDe-N", written by hand: printf would cost as much as the reading back.
 template <class T>
 bool roundTrips(const Decimal& d, T v) {
     char text[48];
-    std::snprintf(text, sizeof text, "%.*se%d", d.count, d.digits, d.exponent);
+    std::memcpy(text, d.digits, static_cast<std::size_t>(d.count));
+    char* p = text + d.count;
+    *p++ = 'e';
+    int e = d.exponent;
+    if (e < 0) {
+        *p++ = '-';
+        e = -e;
+    }
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + e % 10);
+        e /= 10;
+    } while (e > 0);
+    while (n > 0) *p++ = digits[--n];
+    *p = '\0';
     return readBack<T>(text) == v;
 }
 
@@ -76,32 +92,45 @@ Decimal rounded(double v, int precision) {
     return d;
 }
 
+// The digits at `precision` that read back as v, if any do: printf's rounding is the nearest;
+// when that misses, only the neighbour on v's other side can still read back (the rounding
+// interval is lopsided at powers of two).
+template <class T>
+bool readsBackAt(T v, int precision, Decimal& out) {
+    const Decimal d = rounded(static_cast<double>(v), precision);
+    for (const Decimal& candidate : {d, step(d, true), step(d, false)}) {
+        if (roundTrips(candidate, v)) {
+            out = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 /// The fewest significant digits that read back as v (finite, positive), the nearest to v among
-/// them. The nearest at a precision is printf's rounding; when that misses, only the neighbour
-/// on v's other side can still read back (the rounding interval is lopsided at powers of two).
+/// them. A precision that reads back makes every longer one read back too (the same digits with
+/// a zero after them), so the fewest are found by halving.
 template <class T>
 Decimal shortest(T v) {
-    constexpr int kMaxDigits = sizeof(T) == 4 ? 9 : 17;
-    Decimal d;
-    for (int precision = 1; precision <= kMaxDigits; ++precision) {
-        d = rounded(static_cast<double>(v), precision);
-        if (roundTrips(d, v)) break;
-        const Decimal up = step(d, true);
-        if (roundTrips(up, v)) {
-            d = up;
-            break;
-        }
-        const Decimal down = step(d, false);
-        if (roundTrips(down, v)) {
-            d = down;
-            break;
+    int low = 1;                         // every precision below `low` misses
+    int high = sizeof(T) == 4 ? 9 : 17;  // always reads back
+    Decimal best;
+    readsBackAt(v, high, best);
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        Decimal d;
+        if (readsBackAt(v, mid, d)) {
+            best = d;
+            high = mid;
+        } else {
+            low = mid + 1;
         }
     }
-    while (d.count > 1 && d.digits[d.count - 1] == '0') {
-        --d.count;
-        ++d.exponent;
+    while (best.count > 1 && best.digits[best.count - 1] == '0') {
+        --best.count;
+        ++best.exponent;
     }
-    return d;
+    return best;
 }
 
 // Room for any double in fixed notation: 309 digits before the point, or 323 zeros after it.

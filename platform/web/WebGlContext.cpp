@@ -28,7 +28,9 @@ std::shared_ptr<WebGlContext> WebGlContext::open(const char* selector, std::stri
     // Edges are smoothed by the backend's own samples setting, as on the desktop.
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_TRUE;
-    attributes.preserveDrawingBuffer = EM_FALSE;
+    // Kept between frames: the backend copies a kept 3D view into the canvas, and a browser that
+    // clears a shown canvas only at the next draw would clear that copy away (Chromium does).
+    attributes.preserveDrawingBuffer = EM_TRUE;
     attributes.failIfMajorPerformanceCaveat = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_create_context(selector, &attributes);
     if (handle <= 0) {
