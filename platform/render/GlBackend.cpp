@@ -378,7 +378,7 @@ bool GlBackend::resize(int width, int height, std::string& error) {
     // OpenGL ES copies into no multisampled framebuffer: with samples every frame draws its view.
     if (samples <= 1)
         complete = complete && makeFramebuffer(c.sceneFramebuffer, c.sceneColor, nullptr, 0, width, height);
-    sceneKept_ = false;
+    sceneKept_ = viewSeen_ = false;
     c.multisampled = samples > 1;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
@@ -393,7 +393,7 @@ bool GlBackend::resize(int width, int height, std::string& error) {
     return true;
 }
 
-void GlBackend::drawView(const FrameDrawData& frame) {
+void GlBackend::drawView(const FrameDrawData& frame, bool keep) {
     Context& c = *gl_;
     // With a camera the floor is the clear colour, which costs less than filling it: only the
     // sky is drawn over it, down to the horizon.
@@ -403,6 +403,7 @@ void GlBackend::drawView(const FrameDrawData& frame) {
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     sceneKept_ = false;
+    viewSeen_ = frame.hasCamera;
     if (!frame.hasCamera) return;
     // Sky to the horizon, the floor below it, then the solids over them.
     const float w = static_cast<float>(width_);
@@ -414,15 +415,15 @@ void GlBackend::drawView(const FrameDrawData& frame) {
     if (!floorClear && horizon < h) flatQuad(Rect{0.0f, horizon, w, h - horizon}, floor);
     flushLayer();
     drawScene(frame);
-    // Kept for the frames after it, as long as nothing of it moves.
-    if (c.sceneFramebuffer == 0) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.sceneFramebuffer);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
+    if (keep && c.sceneFramebuffer != 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.sceneFramebuffer);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
+        sceneKept_ = true;
+    }
     keptCamera_ = frame.camera;
     keptShapes_.assign(frame.shapes.begin(), frame.shapes.end());
-    sceneKept_ = true;
 }
 
 bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
@@ -438,14 +439,17 @@ bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     vertices_.clear();
     batches_.clear();
-    if (frame.hasCamera && sceneKept_ && keptCamera_ == frame.camera && keptShapes_ == frame.shapes) {
+    // A view drawn twice alike is kept for the frames after it, as long as nothing of it moves;
+    // while the camera moves, copying it would only cost.
+    const bool repeated = frame.hasCamera && viewSeen_ && keptCamera_ == frame.camera && keptShapes_ == frame.shapes;
+    if (repeated && sceneKept_) {
         // Nothing of the 3D view moved: only the layers over it are drawn again.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, c.sceneFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.framebuffer);
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
     } else {
-        drawView(frame);
+        drawView(frame, repeated);
     }
     vertices_.clear();
     batches_.clear();

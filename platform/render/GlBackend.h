@@ -84,8 +84,8 @@ private:
     bool toSurface() const;
     bool init(std::string& error);
     bool resize(int width, int height, std::string& error);
-    /// The clear, the sky and the solids, kept for the frames after it.
-    void drawView(const FrameDrawData& frame);
+    /// The clear, the sky and the solids; `keep`: copied for the frames after it.
+    void drawView(const FrameDrawData& frame, bool keep);
     void drawScene(const FrameDrawData& frame);
     void addLayerStep(const FrameDrawData& frame, const Draw2D& step);
     void flushLayer();
@@ -113,6 +113,8 @@ private:
     mutable std::vector<unsigned char> pixels_;
     mutable bool readBack_ = false;
     bool sceneKept_ = false;
+    // The last view drawn: whether it had a camera, its camera and solids.
+    bool viewSeen_ = false;
     CameraView keptCamera_;
     std::vector<ShapeDraw> keptShapes_;
     // What the layer programs' uniforms were last set to.

@@ -411,7 +411,9 @@ TEST_P(KeptSceneView, APictureAfterAChangeIsTheOneDrawnAfresh) {
           {"position", {1.5, 1, 1}},
           {"components", {{{"class", "SphereShape"}, {"fields", {{"radius", 0.7}, {"color", {0.1, 0.4, 0.9}}}}}}}}}));
     t.frames(1);
-    const Picture before = t.picture();
+    // A backend may keep the view only once it has drawn it alike twice.
+    Picture before;
+    for (int i = 0; i < 3; ++i) before = t.picture();
     change.apply(t.world);
     const Picture kept = t.picture();
     host::render::FrameRenderer fresh(t.world, backend);
