@@ -87,6 +87,11 @@ function findOnPath(names) {
 function findPrograms(options) {
   const chromium = options.chromium || findOnPath(['chromium', 'chromium-browser']);
   if (!chromium) fail('no chromium on PATH: install it (scripts/install-deps.sh does) or name it with --chromium or CHROMIUM');
+  try {
+    accessSync(chromium, constants.X_OK);
+  } catch {
+    fail(`no chromium to run at ${chromium}`);
+  }
   const sceneplay = options.sceneplay ||
     ['build/test/app/sceneplay', 'build/release/app/sceneplay'].find((f) => existsSync(f)) || '';
   if (!sceneplay || !existsSync(sceneplay)) fail('no desktop sceneplay to compare with: build the test preset or name it with --sceneplay or SCENEPLAY');
@@ -423,4 +428,5 @@ async function main() {
   process.exit(failed === 0 ? 0 : 1);
 }
 
-main().catch((error) => fail(error.stack ?? String(error)));
+// A wait that ran out says what it waited for and what the page said last; a stack adds nothing.
+main().catch((error) => fail(error instanceof Error ? error.message : String(error)));
