@@ -516,6 +516,13 @@ bool SqlitePreferencesBackend::prepare(std::string& error) {
     }
     if (rc != SQLITE_OK) return failed();
     if (execAll(db, "PRAGMA synchronous=FULL") != SQLITE_OK) return failed();
+#ifdef __EMSCRIPTEN__
+    // A browser writes every changed file back to IndexedDB whole: keep the log a few pages long
+    // rather than the default 4 MB, so a save does not carry megabytes of old frames.
+    if (execAll(db, "PRAGMA wal_autocheckpoint=16") != SQLITE_OK ||
+        execAll(db, "PRAGMA journal_size_limit=131072") != SQLITE_OK)
+        return failed();
+#endif
     if (execAll(db, "BEGIN IMMEDIATE") != SQLITE_OK) return failed();
     if (execAll(db, kCreateTables) != SQLITE_OK || execAll(db, "COMMIT") != SQLITE_OK) {
         const bool result = failed();
