@@ -12,7 +12,7 @@ namespace {
 
 // The continents of the country table by CLDR's region codes.
 struct Continent {
-    std::string_view english;
+    const char* english;
     const char* region;
 };
 constexpr std::array<Continent, 8> kContinents{{{"Africa", "002"},
@@ -126,6 +126,9 @@ std::string Localization::continentName(std::string_view english) const {
     const auto it =
         std::find_if(kContinents.begin(), kContinents.end(), [&](const Continent& c) { return c.english == english; });
     if (it == kContinents.end()) return std::string(english);
+    // The catalogue's name first: not every place that knows country names knows the continents'
+    // (a browser's names take two-letter codes only).
+    if (const std::string_view shown = text(it->english); shown != english) return std::string(shown);
     return regionName(tag_, it->region, english);
 }
 
