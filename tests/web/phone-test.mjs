@@ -147,14 +147,13 @@ class Phone {
     this.page.on('pageerror', (error) => this.errors.push(`uncaught: ${error.message}`));
   }
 
-  /** Waits for `predicate(snapshot)` in the page, and fails with what the page last said. */
+  /** Waits until `body`, run in the page with `sp` (the game's handle) and `arg`, gives a value; a failed game or a wait that runs out fails with what the page last said. */
   async until(what, body, arg) {
     try {
       const handle = await this.page.waitForFunction(
         (source, a) => {
           const sp = window.sceneplay;
           if (sp && sp.status === 'failed') return { failed: sp.error ?? 'failed' };
-          // eslint-disable-next-line no-new-func
           const value = new Function('sp', 'arg', source)(sp, a);
           return value ? { value } : false;
         },
