@@ -19,18 +19,8 @@ struct Catalogue::Data {
     const Format* facet = nullptr;
 };
 
-std::filesystem::path Catalogue::fileOf(const std::filesystem::path& folder, const std::string& name) {
-    return folder / name / "LC_MESSAGES" / (std::string(kDomain) + ".mo");
-}
-
-std::optional<Catalogue> Catalogue::load(const std::filesystem::path& folder, const std::string& name,
-                                         std::string& error) {
-    const std::filesystem::path file = fileOf(folder, name);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = "no catalogue " + file.string();
-        return std::nullopt;
-    }
+std::optional<Catalogue> Catalogue::read(const std::filesystem::path& folder, const std::string& name,
+                                         const std::filesystem::path& file, std::string& error) {
     boost::locale::gnu_gettext::messages_info info;
     // The folder name is the whole locale name: Boost looks for exactly <language>/LC_MESSAGES.
     info.language = name;

@@ -29,6 +29,10 @@ public:
     const char* findPlural(const char* englishSingular, long n) const;
 
 private:
+    /// Each reader's own part of `load`, once the file is known to be there.
+    static std::optional<Catalogue> read(const std::filesystem::path& folder, const std::string& name,
+                                         const std::filesystem::path& file, std::string& error);
+
     struct Data;  // each reader's own
     Catalogue() = default;
     std::shared_ptr<const Data> data_;

@@ -12,18 +12,8 @@ struct Catalogue::Data {
     MoFile file;
 };
 
-std::filesystem::path Catalogue::fileOf(const std::filesystem::path& folder, const std::string& name) {
-    return folder / name / "LC_MESSAGES" / (std::string(kDomain) + ".mo");
-}
-
-std::optional<Catalogue> Catalogue::load(const std::filesystem::path& folder, const std::string& name,
-                                         std::string& error) {
-    const std::filesystem::path file = fileOf(folder, name);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = "no catalogue " + file.string();
-        return std::nullopt;
-    }
+std::optional<Catalogue> Catalogue::read(const std::filesystem::path& /*folder*/, const std::string& /*name*/,
+                                         const std::filesystem::path& file, std::string& error) {
     auto mo = MoFile::load(file.string(), error);
     if (!mo) {
         error = "cannot read " + error;
