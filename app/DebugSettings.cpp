@@ -2,8 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/log/Log.h"
-#include "platform/resources/Resources.h"
+#include "platform/resources/SettingsFile.h"
 
 bool DebugSettings::parse(const std::string& text, DebugSettings& out, std::string& error) {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
@@ -28,14 +27,8 @@ bool DebugSettings::parse(const std::string& text, DebugSettings& out, std::stri
 }
 
 DebugSettings DebugSettings::load(host::Resources& resources, host::Log& log) {
-    const auto text = resources.loadText(kResource, ".json");
-    if (!text) return {};
-    DebugSettings settings;
-    if (std::string error; !parse(*text, settings, error)) {
-        log.warning("DebugSettings: " + std::string(kResource) + ".json: " + error + "; developer labels stay hidden");
-        return {};
-    }
-    return settings;
+    return host::loadSettingsFile<DebugSettings>(resources, log, "DebugSettings", kResource,
+                                                 "developer labels stay hidden");
 }
 
 std::optional<bool> DebugSettings::onOff(const std::string& value) {

@@ -2,8 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/log/Log.h"
-#include "platform/resources/Resources.h"
+#include "platform/resources/SettingsFile.h"
 
 bool RenderSettings::parse(const std::string& text, RenderSettings& out, std::string& error) {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
@@ -28,13 +27,6 @@ bool RenderSettings::parse(const std::string& text, RenderSettings& out, std::st
 }
 
 RenderSettings RenderSettings::load(host::Resources& resources, host::Log& log) {
-    const auto text = resources.loadText(kResource, ".json");
-    if (!text) return {};
-    RenderSettings settings;
-    if (std::string error; !parse(*text, settings, error)) {
-        log.warning("RenderSettings: " + std::string(kResource) + ".json: " + error +
-                    "; drawing without multisampling");
-        return {};
-    }
-    return settings;
+    return host::loadSettingsFile<RenderSettings>(resources, log, "RenderSettings", kResource,
+                                                  "drawing without multisampling");
 }

@@ -2,8 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/log/Log.h"
-#include "platform/resources/Resources.h"
+#include "platform/resources/SettingsFile.h"
 
 bool ConsentSettings::parse(std::string_view json, ConsentSettings& out, std::string& error) {
     const nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
@@ -32,13 +31,6 @@ bool ConsentSettings::parse(std::string_view json, ConsentSettings& out, std::st
 }
 
 ConsentSettings ConsentSettings::load(host::Resources& resources, host::Log& log) {
-    const auto text = resources.loadText(kResource, ".json");
-    if (!text) return {};
-    ConsentSettings settings;
-    if (std::string error; !parse(*text, settings, error)) {
-        log.warning("ConsentSettings: " + std::string(kResource) + ".json: " + error +
-                    "; the panel as designed, at every start");
-        return {};
-    }
-    return settings;
+    return host::loadSettingsFile<ConsentSettings>(resources, log, "ConsentSettings", kResource,
+                                                   "the panel as designed, at every start");
 }
