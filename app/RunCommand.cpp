@@ -35,9 +35,7 @@ void catchStopSignals() {
 // The desktop's: the network, the headless ad network, the log on standard output, the window.
 SessionBackends desktopBackends() {
     SessionBackends backends;
-    backends.install = [](host::World& world, const host::ads::SimulatedAdsConfig& ads) {
-        installGameBackends(world, ads);
-    };
+    backends.install = installGameBackends;
     backends.log = std::make_shared<host::StreamLogSink>(std::cout);
 #ifdef GAME_HAVE_WINDOW
     backends.view = [](host::World& world, host::render::Backend backend, int glSamples) {

@@ -173,9 +173,7 @@ void addDate(CLI::App& app, RunOptions& opt) {
         ->type_name("DATE");
 }
 
-bool allDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+bool allDigits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), host::isAsciiDigit); }
 
 bool parseDate(const std::string& text, host::LocalDate& out) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;

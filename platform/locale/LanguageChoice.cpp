@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/text/Ascii.h"
+
 namespace host {
 
 namespace {
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::vector<std::string_view> subtags(std::string_view tag) {
     std::vector<std::string_view> parts;
@@ -50,12 +48,12 @@ bool LanguageChoice::wellFormed(std::string_view tag) {
     if (tag.empty() || tag.size() > 35) return false;
     const std::vector<std::string_view> parts = subtags(tag);
     const std::string_view language = parts.front();
-    if (language.size() < 2 || language.size() > 3 || !std::all_of(language.begin(), language.end(), isLetter))
+    if (language.size() < 2 || language.size() > 3 || !std::all_of(language.begin(), language.end(), isAsciiLetter))
         return false;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         const std::string_view p = parts[i];
         if (p.size() < 2 || p.size() > 8) return false;
-        if (!std::all_of(p.begin(), p.end(), [](char c) { return isLetter(c) || isDigit(c); })) return false;
+        if (!std::all_of(p.begin(), p.end(), [](char c) { return isAsciiLetter(c) || isAsciiDigit(c); })) return false;
     }
     return true;
 }
@@ -67,13 +65,13 @@ std::string LanguageChoice::normalised(std::string_view tag) {
         if (!first) out += '-';
         std::string p(part);
         if (first) {
-            std::transform(p.begin(), p.end(), p.begin(), lower);
+            for (char& c : p) c = toAsciiLower(c);
         } else if (p.size() == 2) {
-            std::transform(p.begin(), p.end(), p.begin(), upper);
-        } else if (p.size() == 4 && std::all_of(p.begin(), p.end(), isLetter)) {
+            p = toAsciiUpper(p);
+        } else if (p.size() == 4 && std::all_of(p.begin(), p.end(), isAsciiLetter)) {
             // A script: "Latn".
-            std::transform(p.begin(), p.end(), p.begin(), lower);
-            p[0] = upper(p[0]);
+            for (char& c : p) c = toAsciiLower(c);
+            p[0] = toAsciiUpper(p[0]);
         }
         out += p;
         first = false;

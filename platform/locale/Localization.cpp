@@ -5,6 +5,7 @@
 
 #include "platform/locale/LanguageChoice.h"
 #include "platform/locale/RegionalFormats.h"
+#include "platform/text/Ascii.h"
 
 namespace host {
 
@@ -93,11 +94,7 @@ bool Localization::use(const std::string& catalogueName, std::string& error) {
     return true;
 }
 
-std::string Localization::consentLanguage() const {
-    std::string code = tag_.substr(0, 2);
-    for (char& c : code) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return code;
-}
+std::string Localization::consentLanguage() const { return toAsciiUpper(std::string_view(tag_).substr(0, 2)); }
 
 std::string_view Localization::text(const std::string& english) const { return text(english.c_str()); }
 
@@ -143,8 +140,12 @@ std::string Localization::monthYear(int year, int month) const {
     return std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month);
 }
 
-std::string Localization::fill(std::string_view pattern,
-                               std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+namespace {
+
+// Each "{name}" of the pattern, read once from the left, is replaced by its value: a value that
+// itself holds a "{name}" stays as given.
+template <typename Values>
+std::string fillPattern(std::string_view pattern, const Values& values) {
     std::string out;
     out.reserve(pattern.size());
     std::size_t i = 0;
@@ -166,14 +167,15 @@ std::string Localization::fill(std::string_view pattern,
     return out;
 }
 
+}  // namespace
+
+std::string Localization::fill(std::string_view pattern,
+                               std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+    return fillPattern(pattern, values);
+}
+
 std::string Localization::fill(std::string_view pattern, std::span<const std::pair<std::string, std::string>> values) {
-    std::string out = std::string(pattern);
-    for (const auto& [name, value] : values) {
-        const std::string key = "{" + name + "}";
-        for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + value.size()))
-            out.replace(at, key.size(), value);
-    }
-    return out;
+    return fillPattern(pattern, values);
 }
 
 }  // namespace host

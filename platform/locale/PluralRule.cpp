@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/text/Ascii.h"
+
 namespace host {
 
 namespace {
@@ -12,7 +14,6 @@ constexpr std::size_t kMaxNodes = 1024;
 constexpr int kMaxForms = 16;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -131,9 +132,9 @@ private:
         }
         if (take("n")) return add(Op::N);
         skipSpace();
-        if (pos_ < text_.size() && isDigit(text_[pos_])) {
+        if (pos_ < text_.size() && isAsciiDigit(text_[pos_])) {
             unsigned long value = 0;
-            while (pos_ < text_.size() && isDigit(text_[pos_])) {
+            while (pos_ < text_.size() && isAsciiDigit(text_[pos_])) {
                 const unsigned long digit = static_cast<unsigned long>(text_[pos_] - '0');
                 if (value > (std::numeric_limits<unsigned long>::max() - digit) / 10) {
                     fail("number too large");
@@ -169,7 +170,8 @@ std::optional<PluralRule> PluralRule::parse(std::string_view forms, std::string&
     if (at < forms.size() && forms[at] == '=') {
         ++at;
         while (at < forms.size() && isSpace(forms[at])) ++at;
-        while (at < forms.size() && isDigit(forms[at]) && count <= kMaxForms) count = count * 10 + (forms[at++] - '0');
+        while (at < forms.size() && isAsciiDigit(forms[at]) && count <= kMaxForms)
+            count = count * 10 + (forms[at++] - '0');
     }
     if (count < 1 || count > kMaxForms) {
         error = "nplurals must be 1 to " + std::to_string(kMaxForms) + " in \"" + std::string(forms) + "\"";

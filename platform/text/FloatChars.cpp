@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text/Ascii.h"
+
 // The C library's printf and strtod are exact (glibc, musl): printf's "%.*e" gives the correctly
 // rounded digits at a precision, strtod/strtof the correctly rounded value of a text. The
 // shortest digits are found by trying each precision, which is slow next to a dedicated
@@ -227,8 +229,6 @@ std::to_chars_result write(char* first, char* last, T v, Style style) {
     return fixedText.copyTo(first, last);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool startsWithNoCase(const char* p, const char* last, const char* word) {
     for (; *word != '\0'; ++word, ++p) {
         if (p == last || (*p | 0x20) != *word) return false;
@@ -248,19 +248,19 @@ std::size_t numberLength(const char* first, const char* last) {
         const char* q = p;
         if (q != last && *q == '(') {
             ++q;
-            while (q != last && (isDigit(*q) || ((*q | 0x20) >= 'a' && (*q | 0x20) <= 'z') || *q == '_')) ++q;
+            while (q != last && (isAsciiDigit(*q) || ((*q | 0x20) >= 'a' && (*q | 0x20) <= 'z') || *q == '_')) ++q;
             if (q != last && *q == ')') p = q + 1;
         }
         return static_cast<std::size_t>(p - first);
     }
     bool digits = false;
-    while (p != last && isDigit(*p)) {
+    while (p != last && isAsciiDigit(*p)) {
         ++p;
         digits = true;
     }
     if (p != last && *p == '.') {
         ++p;
-        while (p != last && isDigit(*p)) {
+        while (p != last && isAsciiDigit(*p)) {
             ++p;
             digits = true;
         }
@@ -269,8 +269,8 @@ std::size_t numberLength(const char* first, const char* last) {
     if (p != last && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
         if (q != last && (*q == '+' || *q == '-')) ++q;
-        if (q != last && isDigit(*q)) {
-            while (q != last && isDigit(*q)) ++q;
+        if (q != last && isAsciiDigit(*q)) {
+            while (q != last && isAsciiDigit(*q)) ++q;
             p = q;
         }
     }
