@@ -107,15 +107,15 @@ TextFit TextPainter::measure(const Rect& rect, std::string_view text, const Text
 
 TextFit TextPainter::fit(const Rect& rect, std::string_view text, const TextLook& look) {
     if (text.empty() || !(look.size > 0.0f)) return TextFit{look.size, true, 0.0f, 0.0f, 0};
-    const TextFit full = measure(rect, text, look, look.size);
-    if (!look.fit || full.fits) return full;
+    if (!look.fit) return measure(rect, text, look, look.size);
     const FitKey key{
         std::hash<std::string_view>{}(text), rect.width, rect.height, look.size, look.padding, look.bold, look.wrap};
-    if (const auto it = fitted_.find(key); it != fitted_.end()) return measure(rect, text, look, it->second);
-    const TextFit best = largestFittingSize(look, [&](float size) { return measure(rect, text, look, size); });
+    if (const auto it = fitted_.find(key); it != fitted_.end()) return it->second;
+    TextFit found = measure(rect, text, look, look.size);
+    if (!found.fits) found = largestFittingSize(look, [&](float size) { return measure(rect, text, look, size); });
     if (fitted_.size() > 1024) fitted_.clear();
-    fitted_.emplace(key, best.size);
-    return best;
+    fitted_.emplace(key, found);
+    return found;
 }
 
 void TextPainter::draw(cairo_t* cr, const Rect& rect, std::string_view text, const TextLook& look) {

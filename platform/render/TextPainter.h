@@ -46,8 +46,8 @@ private:
     struct FitKeyHash {
         std::size_t operator()(const FitKey& k) const;
     };
-    // Sizes found before: a steady frame lays each text out once, not once per try.
-    std::unordered_map<FitKey, float, FitKeyHash> fitted_;
+    // Fits found before: a steady frame lays each text out once, to draw it.
+    std::unordered_map<FitKey, TextFit, FitKeyHash> fitted_;
 
     PangoFontMap* fontMap_ = nullptr;
     PangoContext* context_ = nullptr;
