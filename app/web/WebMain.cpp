@@ -66,7 +66,6 @@ int parseArguments(const std::vector<std::string>& args, RunOptions& opt) {
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) { return fail(kExitUsage, e.what()); }
-    opt.timed = app.get_option("--seconds")->count() > 0 || app.get_option("--frames")->count() > 0;
     return 0;
 }
 
