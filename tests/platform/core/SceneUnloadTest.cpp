@@ -55,9 +55,7 @@ protected:
         t.frames(1);
         traced.clear();
     }
-    void parent(const char* child, const char* of) {
-        objects[child]->transform().setParent(&objects[of]->transform());
-    }
+    void parent(const char* child, const char* of) { objects[child]->transform().setParent(&objects[of]->transform()); }
     void unload() { ASSERT_TRUE(t.world.loadScene("Empty", {{"objects", nlohmann::json::array()}}, "empty")); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
@@ -87,9 +85,7 @@ TEST_P(SceneUnloadTest, KeepsTheSurvivorsWithTheirChildrenAndEmptiesEveryOtherRe
     t.frames(1);
     // Roots in creation order, each as one destroy takes it: the root, then its subtree.
     EXPECT_EQ(gone, (std::vector<std::string>{"r1", "movedIn", "r1b", "r1a", "late", "early"}));
-    if (GetParam()) {
-        EXPECT_EQ(traced, (std::vector<std::string>{"r1", "late"}));
-    }
+    if (GetParam()) { EXPECT_EQ(traced, (std::vector<std::string>{"r1", "late"})); }
     for (const auto& name : kept) EXPECT_EQ(components[name]->updates, 2) << name;
 }
 
