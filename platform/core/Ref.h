@@ -23,11 +23,11 @@ public:
     EngineObject& operator=(const EngineObject&) = delete;
     virtual ~EngineObject() { anchor_->alive = false; }
 
-    // Objects and components come from slabs: what a scene makes lies together, and an unload
-    // returns each block to its slab instead of the general heap.
-    static void* operator new(std::size_t bytes) { return SlabPool::allocate(bytes); }
+    // Objects and components come from slabs, those of a scene being built from its arena: what
+    // a scene makes lies together in the order made, and its unload gives back whole slabs.
+    static void* operator new(std::size_t bytes) { return SlabPool::allocateInArena(bytes); }
     static void* operator new(std::size_t bytes, std::align_val_t align) {
-        return SlabPool::allocate(bytes, static_cast<std::size_t>(align));
+        return SlabPool::allocateInArena(bytes, static_cast<std::size_t>(align));
     }
     static void operator delete(void* block, std::size_t bytes) noexcept { SlabPool::release(block, bytes); }
     static void operator delete(void* block, std::size_t bytes, std::align_val_t align) noexcept {
