@@ -17,7 +17,8 @@ struct Block {
 };
 
 // Sizes and alignments as objects, components and their lists ask for them.
-const std::vector<std::pair<std::size_t, std::size_t>> kAsks = {{256, 16}, {96, 16}, {8, 8}, {200, 64}, {24, 8}, {1, 1}};
+const std::vector<std::pair<std::size_t, std::size_t>> kAsks = {{256, 16}, {96, 16}, {8, 8},
+                                                                {200, 64}, {24, 8},  {1, 1}};
 
 std::vector<Block> take(int rounds) {
     std::vector<Block> out;
