@@ -21,33 +21,38 @@ namespace {
 constexpr std::size_t kMaxIndentLevels = 32;
 
 /// Every object under `root`, depth first, one line each: its path and its classes. A loop with
-/// one path buffer: no call per level, no copy of a path per level.
+/// one path buffer, kept escaped name by name: no call per level, no copy or escape of a whole
+/// path per line.
 void printObjects(const host::World& world, const host::GameObject& root, std::ostream& out) {
     struct Item {
         const host::Transform* transform;
         std::size_t level;
     };
+    struct End {
+        std::size_t raw;      // the path's length in bytes, npos when too long to show
+        std::size_t escaped;  // where its escaped form ends in `path`
+    };
     std::vector<Item> stack{{&root.transform(), 0}};
     std::string path;
-    std::vector<std::size_t> pathEnd;  // per level: where its path ends, npos when too long
+    std::vector<End> pathEnd;  // per level
     while (!stack.empty()) {
         const Item item = stack.back();
         stack.pop_back();
         const host::GameObject& o = item.transform->gameObject();
         pathEnd.resize(item.level);
-        const std::size_t base = item.level == 0 ? 0 : pathEnd.back();
-        const bool shown =
-            base != std::string::npos && (item.level == 0 ? 0 : base + 1) + o.name().size() <= kMaxPathBytes;
+        const End base = item.level == 0 ? End{0, 0} : pathEnd.back();
+        const std::size_t raw = (item.level == 0 ? 0 : base.raw + 1) + o.name().size();
+        const bool shown = base.raw != std::string::npos && raw <= kMaxPathBytes;
         if (shown) {
-            path.resize(base);
+            path.resize(base.escaped);
             if (item.level > 0) path += '/';
-            path += o.name();
+            path += host::escapeControlCharacters(o.name());
         }
-        pathEnd.push_back(shown ? path.size() : std::string::npos);
+        pathEnd.push_back(shown ? End{raw, path.size()} : End{std::string::npos, 0});
 
         out << std::string(std::min(item.level, kMaxIndentLevels) * 2, ' ');
         if (shown) {
-            out << host::escapeControlCharacters(path);
+            out << path;
         } else {
             out << ".../" << host::escapeControlCharacters(o.name()) << " (level " << item.level << ")";
         }

@@ -121,40 +121,45 @@ std::string joinAlternatives(const std::vector<std::string>& names, std::string_
 
 std::string objectPathHint(const World& world, std::string_view path) {
     if (path.empty() || path.size() > kMaxHintBytes) return {};
-    // Each path is built once from its parent's; one longer than a hint can show is not built.
-    std::unordered_map<const GameObject*, std::string> known;
+    // Each object's path is built once from its parent's, and an object whose path is longer
+    // than a hint can show is remembered as such, so a deep chain costs what a flat scene does.
+    struct Known {
+        std::string path;
+        bool tooLong = false;
+    };
+    std::unordered_map<const GameObject*, Known> known;
     known.reserve(world.objects().size());
     std::vector<const GameObject*> chain;
     std::vector<std::string> paths;
     paths.reserve(world.objects().size());
     for (const GameObject* o : world.objects()) {
         chain.clear();
-        const std::string* base = nullptr;
-        bool tooLong = false;
+        const Known* base = nullptr;
         for (const GameObject* g = o; g != nullptr;) {
             if (const auto it = known.find(g); it != known.end()) {
                 base = &it->second;
-                break;
-            }
-            // Every level adds at least a name's letter and a slash.
-            if (chain.size() > kMaxHintBytes / 2) {
-                tooLong = true;
                 break;
             }
             chain.push_back(g);
             const Transform* parent = g->transform().parent();
             g = parent != nullptr ? &parent->gameObject() : nullptr;
         }
-        if (tooLong || (base != nullptr && base->size() > kMaxHintBytes)) continue;
-        std::string p = base != nullptr ? *base : std::string();
+        if (chain.empty()) continue;  // met again as an ancestor of an earlier object
+        Known entry = base != nullptr ? *base : Known{};
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            if (!p.empty() || it != chain.rbegin() || base != nullptr) p += '/';
-            p += (*it)->name();
-            if (p.size() > kMaxHintBytes) break;
-            known.emplace(*it, p);
+            if (!entry.tooLong) {
+                if (it != chain.rbegin() || base != nullptr) entry.path += '/';
+                entry.path += (*it)->name();
+                if (entry.path.size() > kMaxHintBytes) {
+                    entry.tooLong = true;
+                    entry.path.clear();
+                }
+            }
+            known.emplace(*it, entry);
         }
-        if (p.size() <= kMaxHintBytes) paths.push_back(std::move(p));
     }
+    for (const GameObject* o : world.objects())
+        if (const Known& k = known.at(o); !k.tooLong) paths.push_back(k.path);
     return didYouMean(path, paths);
 }
 

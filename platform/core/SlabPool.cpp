@@ -37,8 +37,9 @@ thread_local Lists lists;
 /// The size actually served: the request rounded to the grain, and to the alignment when that
 /// is stricter (slabs are aligned to the strictest, so such sizes keep it).
 std::size_t servedSize(std::size_t bytes, std::size_t align) {
+    // Alignments are powers of two: a mask, not a division, on every allocation and release.
     const std::size_t step = align > kGrain ? align : kGrain;
-    return (bytes + step - 1) / step * step;
+    return (bytes + step - 1) & ~(step - 1);
 }
 
 bool pooled(std::size_t served, std::size_t align) {

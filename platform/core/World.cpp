@@ -184,6 +184,9 @@ void World::destroyRecursive(GameObject& root) {
         const std::size_t slot = o->ownedSlot_;
         if (slot < owned_.size() && owned_[slot].get() == o) {
             graveyard_.push_back(std::move(owned_[slot]));
+            // Filling the hole from the back would touch an object far off in memory for every
+            // object; an unload closes all the holes in one pass instead.
+            if (unloading_) continue;
             if (slot + 1 != owned_.size()) {
                 owned_[slot] = std::move(owned_.back());
                 owned_[slot]->ownedSlot_ = slot;
@@ -192,6 +195,43 @@ void World::destroyRecursive(GameObject& root) {
         }
         orderDirty_ = true;
     }
+}
+
+void World::unloadScene() {
+    if (trace_.enabled()) {
+        // The trace's sink is outside code that may make or destroy objects: the roots are
+        // taken first and each destroyed as on its own.
+        std::vector<Ref<GameObject>> roots;
+        for (GameObject* o : objects()) {
+            if (o->transform().parent() == nullptr && !o->survives_) roots.emplace_back(o);
+        }
+        for (auto& r : roots) {
+            if (r) destroy(*r);
+        }
+        return;
+    }
+    // No outside code runs in here, so one walk in creation order finds the roots and destroys
+    // each with its subtree, in the same order as above, and lists what stays on the way: no
+    // separate sweep of the creation order and no refilling of the owning list per object.
+    componentsChanged();
+    graveyard_.reserve(graveyard_.size() + owned_.size());
+    kept_.clear();
+    unloading_ = true;
+    for (GameObject* o : order_) {
+        if (!o->live_) continue;
+        if (o->transform().parent() == nullptr && !o->survives_) {
+            destroyRecursive(*o);
+        } else {
+            kept_.push_back(o);  // a child whose root comes later in the order may still go
+        }
+    }
+    unloading_ = false;
+    std::erase_if(kept_, [](const GameObject* o) { return !o->live_; });
+    order_.swap(kept_);
+    kept_.clear();
+    orderDirty_ = false;
+    std::erase_if(owned_, [](const std::unique_ptr<GameObject>& o) { return o == nullptr; });
+    for (std::size_t i = 0; i < owned_.size(); ++i) owned_[i]->ownedSlot_ = i;
 }
 
 void World::destroy(Component& component) {
@@ -343,13 +383,7 @@ bool World::loadScene(std::string_view name, const nlohmann::json& description, 
 
     ++hookDepth_;
     // Everything that does not survive goes, then the new objects come to life.
-    std::vector<Ref<GameObject>> roots;
-    for (GameObject* o : objects()) {
-        if (o->transform().parent() == nullptr && !o->survives_) roots.emplace_back(o);
-    }
-    for (auto& r : roots) {
-        if (r) destroy(*r);
-    }
+    unloadScene();
     gui_->closeKeyboard();  // nothing of the old scene reads it any more
     // The staged objects' activity was not tracked while the loader set their flags.
     for (auto& o : staged) {

@@ -197,6 +197,8 @@ private:
     void wakeComponentsOf(GameObject& object);
     void wakeComponent(Component& c);
     void destroyRecursive(GameObject& object);
+    /// Destroys every object that does not survive a scene load.
+    void unloadScene();
     void releaseComponent(Component& c);
     void runStarts();
     void runFixedSteps();
@@ -232,6 +234,8 @@ private:
     mutable std::vector<GameObject*> order_;          // live objects in creation order
     mutable bool orderDirty_ = false;                 // order_ still lists destroyed objects
     std::vector<std::unique_ptr<GameObject>> graveyard_;
+    bool unloading_ = false;         // a whole-scene unload: owned_ keeps holes, closed once after
+    std::vector<GameObject*> kept_;  // scratch for an unload: the objects that stay, in order
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Component*> pendingStart_;
     HookList updateList_{0};

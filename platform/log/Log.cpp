@@ -38,11 +38,18 @@ bool hasControlCharacters(std::string_view text) {
 
 std::string escapeControlCharacters(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
+    // Bytes that may start something to escape; runs of any other byte are copied whole.
+    const auto plain = [](unsigned char c) { return c >= 0x20 && c != 0x7F && c != 0xC2 && c != 0xD8 && c != 0xE2; };
     std::string out;
     out.reserve(text.size() + 8);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (const char32_t cp = formattingAt(text, i); cp != 0) {
+        if (plain(c)) {
+            std::size_t end = i + 1;
+            while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) ++end;
+            out.append(text, i, end - i);
+            i = end - 1;
+        } else if (const char32_t cp = formattingAt(text, i); cp != 0) {
             out += "\\u";
             for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
             i += cp == 0x061C ? 1 : 2;

@@ -236,7 +236,10 @@ std::unique_ptr<GlBackend> GlBackend::open(const Settings& settings, const std::
 
 TextMeasure& GlBackend::measure() { return *text_; }
 
-bool GlBackend::toSurface() const { return gl_->framebuffer == 0; }
+// With samples a surface's frame is drawn into a multisampled framebuffer first, but resolving
+// copies the rows as they stand (OpenGL ES turns nothing over then): it is drawn the surface's
+// way up all the same.
+bool GlBackend::toSurface() const { return context_->drawsToSurface(); }
 
 bool GlBackend::init(std::string& error) {
     Context& c = *gl_;
@@ -345,12 +348,13 @@ bool GlBackend::init(std::string& error) {
 namespace {
 
 /// A framebuffer object with a colour renderbuffer and, when asked for, a depth one.
-bool makeFramebuffer(GLuint& framebuffer, GLuint& color, GLuint* depth, int samples, int width, int height) {
+bool makeFramebuffer(GLuint& framebuffer, GLuint& color, GLuint* depth, int samples, int width, int height,
+                     GLenum colorFormat = GL_RGBA8) {
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glGenRenderbuffers(1, &color);
     glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
     if (depth != nullptr) {
         glGenRenderbuffers(1, depth);
@@ -359,6 +363,16 @@ bool makeFramebuffer(GLuint& framebuffer, GLuint& color, GLuint* depth, int samp
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
     }
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+/// The colour format of the bound surface's frame: samples are resolved only into a surface of
+/// their own format, and a canvas made opaque has no alpha.
+GLenum surfaceColorFormat() {
+    GLint alpha = 8;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    // A driver that cannot say leaves the usual format.
+    if (glGetError() != GL_NO_ERROR) return GL_RGBA8;
+    return alpha == 0 ? GL_RGB8 : GL_RGBA8;
 }
 
 }  // namespace
@@ -372,7 +386,10 @@ bool GlBackend::resize(int width, int height, std::string& error) {
     const bool surface = context_->drawsToSurface();
     bool complete = true;
     // A surface takes the frame as drawn unless it has to be resolved from more samples.
-    if (!surface || samples > 1) complete = makeFramebuffer(c.framebuffer, c.color, &c.depth, samples, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLenum colorFormat = surface && samples > 1 ? surfaceColorFormat() : GL_RGBA8;
+    if (!surface || samples > 1)
+        complete = makeFramebuffer(c.framebuffer, c.color, &c.depth, samples, width, height, colorFormat);
     if (samples > 1 && !surface)
         complete = complete && makeFramebuffer(c.resolveFramebuffer, c.resolveColor, nullptr, 0, width, height);
     // OpenGL ES copies into no multisampled framebuffer: with samples every frame draws its view.

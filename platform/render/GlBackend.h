@@ -80,7 +80,7 @@ private:
     };
 
     GlBackend(const Settings& settings, std::shared_ptr<GlContext> context);
-    /// Whether this frame goes straight into the surface's default framebuffer.
+    /// Whether the frames end in the surface's default framebuffer (resolved into it from samples).
     bool toSurface() const;
     bool init(std::string& error);
     bool resize(int width, int height, std::string& error);

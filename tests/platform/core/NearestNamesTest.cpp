@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/World.h"
+
 #include <string>
 #include <vector>
 
@@ -47,6 +49,22 @@ TEST(NearestNames, ANameTooLongForAHintGetsNone) {
     const std::vector<std::string> names = {std::string(19999, 'a'), "a"};
     EXPECT_EQ(host::didYouMean(wanted, names), "");
     EXPECT_EQ(host::didYouMean("aaa", {std::string(20000, 'a')}), "") << "nor is a name that long suggested";
+}
+
+TEST(NearestNames, ObjectPathsComeFromTheHierarchyUpToTheLengthAHintShows) {
+    host::World world;
+    // A chain far longer than a hint shows, with a "Deep" object at its far end.
+    host::GameObject* parent = nullptr;
+    for (int i = 0; i < 300; ++i) parent = &world.createObject("N" + std::to_string(i), parent);
+    world.createObject("Deep", parent);
+    // A child made before its parent.
+    host::GameObject& child = world.createObject("Child");
+    host::GameObject& late = world.createObject("Late");
+    child.transform().setParent(&late.transform());
+
+    EXPECT_EQ(host::objectPathHint(world, "N0/N1/N3"), " (did you mean N0/N1/N2/N3?)");
+    EXPECT_EQ(host::objectPathHint(world, "Child"), " (did you mean Late/Child?)");
+    EXPECT_EQ(host::objectPathHint(world, "Deep"), "") << "a path longer than a hint shows is not offered";
 }
 
 TEST(NearestNames, JoinsAlternatives) {

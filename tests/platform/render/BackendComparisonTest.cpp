@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/GameComponents.h"
@@ -56,6 +58,9 @@ struct Case {
     /// What the frame must show for the comparison to mean anything.
     std::function<bool(host::World&)> shows;
 };
+
+// Names the case in a failure, rather than its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 struct Comparison {
     double mean = 0.0;
@@ -179,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, BackendComparison, testing::ValuesIn(cases()),
                          [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 /// A context with a surface, as a browser canvas has: an EGL pbuffer of the screen's size whose
-/// default framebuffer takes the frame straight.
+/// default framebuffer takes the frame straight; with or without alpha (a canvas made opaque).
 class PbufferContext : public host::render::GlContext {
 public:
     ~PbufferContext() override {
@@ -188,7 +193,7 @@ public:
         if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
         if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
     }
-    bool open(int width, int height) {
+    bool open(int width, int height, int alphaBits) {
         const auto platformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (platformDisplay == nullptr) return false;
@@ -206,13 +211,23 @@ public:
                                      EGL_BLUE_SIZE,
                                      8,
                                      EGL_ALPHA_SIZE,
-                                     8,
+                                     alphaBits,
                                      EGL_DEPTH_SIZE,
                                      24,
                                      EGL_NONE};
-        EGLConfig config = nullptr;
+        // The sizes asked for are least sizes: the first configuration of exactly these, as a
+        // canvas has (not one of ten bits a channel).
+        EGLConfig configs[64] = {};
         EGLint count = 0;
-        if (eglChooseConfig(display_, attributes, &config, 1, &count) != EGL_TRUE || count < 1) return false;
+        if (eglChooseConfig(display_, attributes, configs, 64, &count) != EGL_TRUE) return false;
+        EGLConfig config = nullptr;
+        for (int i = 0; i < count && config == nullptr; ++i) {
+            EGLint red = -1, alpha = -1;
+            eglGetConfigAttrib(display_, configs[i], EGL_RED_SIZE, &red);
+            eglGetConfigAttrib(display_, configs[i], EGL_ALPHA_SIZE, &alpha);
+            if (red == 8 && alpha == alphaBits) config = configs[i];
+        }
+        if (config == nullptr) return false;
         const EGLint version[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
         context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, version);
         const EGLint size[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
@@ -234,19 +249,37 @@ private:
     EGLSurface surface_ = EGL_NO_SURFACE;
 };
 
-class GlOnASurface : public testing::TestWithParam<Case> {};
+/// How the surface is made and drawn into.
+struct SurfaceKind {
+    const char* name;
+    int samples;
+    int alphaBits;
+};
+
+void PrintTo(const SurfaceKind& k, std::ostream* os) {
+    *os << k.samples << " samples, " << k.alphaBits << " alpha bits";
+}
+
+/// A frame on a kind of surface.
+using SurfaceCase = std::tuple<Case, SurfaceKind>;
+
+class GlOnASurface : public testing::TestWithParam<SurfaceCase> {};
 
 // Straight into a surface's default framebuffer (whose first row is its bottom), the gl backend
-// draws what it draws into a picture of its own: the same way up, clipped text in its box.
+// draws what it draws into a picture of its own: the same way up, clipped text in its box. With
+// samples the frame is drawn into a multisampled framebuffer first and resolved into the surface,
+// which must neither turn it over nor fail on a surface of another format.
 TEST_P(GlOnASurface, DrawsWhatItsOwnPictureShows) {
-    const Case& c = GetParam();
+    const auto& [c, kind] = GetParam();
     testing_support::TestWorld t;
     play(t, c);
     if (HasFatalFailure()) return;
     auto surface = std::make_shared<PbufferContext>();
-    if (!surface->open(1280, 720)) GTEST_SKIP() << "no EGL pbuffer here";
+    if (!surface->open(1280, 720, kind.alphaBits)) GTEST_SKIP() << "no EGL pbuffer of this kind here";
     host::render::FrameRenderer own(t.world, Backend::Gl);
     host::render::FrameRenderer onSurface(t.world, Backend::Gl);
+    own.setGlSamples(kind.samples);
+    onSurface.setGlSamples(kind.samples);
     onSurface.setGlContext(surface);
     std::string error;
     ASSERT_TRUE(own.render(error)) << error;
@@ -265,8 +298,19 @@ std::vector<Case> surfaceCases() {
     return list;
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, GlOnASurface, testing::ValuesIn(surfaceCases()),
-                         [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+const SurfaceKind kSurfaceKinds[] = {
+    {"", 0, 8},
+    {"4Samples", 4, 8},
+    {"4SamplesOpaque", 4, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, GlOnASurface,
+                         testing::Combine(testing::ValuesIn(surfaceCases()), testing::ValuesIn(kSurfaceKinds)),
+                         [](const testing::TestParamInfo<SurfaceCase>& param) {
+                             const SurfaceKind& kind = std::get<1>(param.param);
+                             return std::string(std::get<0>(param.param).name) +
+                                    (*kind.name != '\0' ? std::string("_") + kind.name : "");
+                         });
 
 }  // namespace
 

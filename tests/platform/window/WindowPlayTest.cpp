@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,15 +207,23 @@ double meanDifference(const std::vector<std::uint8_t>& a, const host::RgbaImage&
     return sum / (static_cast<double>(b.width) * b.height * 3.0);
 }
 
-class WindowShows : public WindowPlay, public ::testing::WithParamInterface<const char*> {};
+struct Shown {
+    const char* name;
+    std::vector<std::string> options;
+};
+
+void PrintTo(const Shown& s, std::ostream* os) { *os << s.name; }
+
+class WindowShows : public WindowPlay, public ::testing::WithParamInterface<Shown> {};
 
 // What reaches the screen is the frame's picture, the right way up, whichever renderer drew it
-// (gl copies it on the GPU, cairo's is uploaded).
+// (gl copies it on the GPU, resolved from its samples when it has them; cairo's is uploaded).
 TEST_P(WindowShows, ThePictureOfTheFrameTheRightWayUp) {
     ChildProcess game;
     window_test::XSession x;
-    const unsigned long window =
-        startGame(game, x, {"--renderer", GetParam(), "--snapshot-at", "1.5", path("shown.png")});
+    std::vector<std::string> options = GetParam().options;
+    options.insert(options.end(), {"--snapshot-at", "1.5", path("shown.png")});
+    const unsigned long window = startGame(game, x, options);
     ASSERT_NE(window, 0u);
     // The consent panel stands still once it is up.
     ASSERT_TRUE(waitFor([&] { return gameTimeIn(x.title(window)) >= 2.0; }, 60s)) << x.title(window);
@@ -229,7 +238,11 @@ TEST_P(WindowShows, ThePictureOfTheFrameTheRightWayUp) {
     EXPECT_EQ(game.wait(20s), 0) << readFile(path("err.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, WindowShows, ::testing::Values("gl", "cairo"));
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowShows,
+                         ::testing::Values(Shown{"gl", {"--renderer", "gl"}},
+                                           Shown{"gl4Samples", {"--renderer", "gl", "--gl-samples", "4"}},
+                                           Shown{"cairo", {"--renderer", "cairo"}}),
+                         [](const ::testing::TestParamInfo<Shown>& param) { return std::string(param.param.name); });
 
 TEST_F(WindowPlay, RealClicksAndKeysFlipTheTogglesAndClosingTheWindowSavesTheStore) {
     ChildProcess game;
