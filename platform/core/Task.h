@@ -22,9 +22,7 @@ class Task;
 
 namespace detail {
 
-enum class TaskStatus { Created, Running, WaitingTime, WaitingFrame, WaitingTask, Done, Dropped };
-
-struct WaitQueues;
+enum class TaskStatus : std::uint8_t { Created, Running, WaitingTime, WaitingFrame, WaitingTask, Done, Dropped };
 
 /// Shared state of one task; TaskRef and the scheduler hold it, the coroutine frame points at it.
 /// Everything inside points without reference counts: the scheduler keeps each state alive until
@@ -33,132 +31,23 @@ struct alignas(64) TaskState {
     // What a resume reads and writes comes first, in one cache line.
     coro::coroutine_handle<> handle;
     TaskStatus status = TaskStatus::Created;
-    // Positions in the scheduler's and the components' lists, -1 when not in one.
-    std::int32_t frameSlot = -1;
-    std::int32_t runSlot = -1;
-    std::int32_t heapSlot = -1;
-    TaskScheduler* scheduler = nullptr;
-    WaitQueues* queues = nullptr;  // the scheduler's, once started
-    /// The `this` of a member coroutine of a component; the task is dropped when it dies too.
-    Component* bound = nullptr;
-    std::uint64_t order = 0;  // start order: tasks due together resume in it
+    float waitSeconds = 0.0f;  // the length of the time wait the last step asked for
+    std::uint64_t order = 0;   // start order: tasks due together resume in it
     double resumeAt = 0.0;
-    Component* owner = nullptr;
-    TaskState* waitingOn = nullptr;
-    std::vector<TaskState*> waiters;
+    std::int32_t heapSlot = -1;  // position in the scheduler's heap, -1 when not in it
     std::int32_t liveSlot = -1;
     std::int32_t ownerSlot = -1;
     std::int32_t boundSlot = -1;
+    TaskScheduler* scheduler = nullptr;
+    /// The `this` of a member coroutine of a component; the task is dropped when it dies too.
+    Component* bound = nullptr;
+    Component* owner = nullptr;
+    TaskState* waitingOn = nullptr;
+    std::vector<TaskState*> waiters;
 
     bool finished() const { return status == TaskStatus::Done || status == TaskStatus::Dropped; }
+    bool waitingFrameOrTime() const { return status == TaskStatus::WaitingTime || status == TaskStatus::WaitingFrame; }
 };
-
-/// A queued wait with its wake key (time, or frame), so that draining reads no task state.
-struct Wake {
-    TaskState* task;  // null once unscheduled
-    double key;
-};
-
-/// A growable array of waits, so that the push a wait makes compiles to a few stores (its
-/// growth stays out of line and out of the coroutine's registers).
-class WakeList {
-public:
-    WakeList() = default;
-    WakeList(const WakeList&) = delete;
-    WakeList& operator=(const WakeList&) = delete;
-    ~WakeList() { delete[] data_; }
-    friend void swap(WakeList& a, WakeList& b) noexcept {
-        std::swap(a.data_, b.data_);
-        std::swap(a.size_, b.size_);
-        std::swap(a.capacity_, b.capacity_);
-    }
-
-    std::size_t size() const { return size_; }
-    const Wake* data() const { return data_; }
-    Wake& operator[](std::size_t i) { return data_[i]; }
-    const Wake& operator[](std::size_t i) const { return data_[i]; }
-    const Wake& back() const { return data_[size_ - 1]; }
-    void clear() { size_ = 0; }
-    void push(TaskState* task, double key) {
-        // The full case pushes out of line too, so the inline path keeps nothing across a call.
-        if (size_ == capacity_) [[unlikely]]
-            return growAndPush(task, key);
-        data_[size_++] = {task, key};
-    }
-    void reserve(std::size_t n) {
-        if (n > capacity_) grow(n);
-    }
-    /// Drops the first n entries.
-    void eraseFront(std::size_t n);
-
-private:
-    [[gnu::noinline]] void grow(std::size_t capacity);
-    [[gnu::noinline]] void growAndPush(TaskState* task, double key);
-
-    Wake* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-};
-
-/// A queue of waits in wake order, and whether they also lie in start order: then a phase whose
-/// due tasks all come from this queue resumes it as it is, without sorting a copy.
-struct WaitQueue {
-    WakeList list;
-    std::size_t head = 0;
-    std::uint64_t lastOrder = 0;
-    bool outOfOrder = false;
-
-    void push(TaskState& s, std::int32_t& slot, double key, std::uint64_t order) {
-        slot = static_cast<std::int32_t>(list.size());
-        outOfOrder |= order < lastOrder;
-        lastOrder = order;
-        list.push(&s, key);
-    }
-    bool inStartOrder() const { return !outOfOrder; }
-    bool empty() const { return head == list.size(); }
-    bool noneDue(double now) const { return empty() || list[head].key > now; }
-    /// Keys only grow along the queue.
-    bool allDue(double now) const { return !empty() && list.back().key <= now; }
-    void clear() {
-        list.clear();
-        head = 0;
-        lastOrder = 0;
-        outOfOrder = false;
-    }
-};
-
-/// The scheduler's queues that a wait adds to. They live here so that a frame wait, and a time
-/// wait in wake order, compile into the coroutine itself.
-struct WaitQueues {
-    explicit WaitQueues(const Time& t) : time(t) {}
-    const Time& time;
-    double nextFrame = 1.0;  // the frame a frame wait ends in; set as each frame begins
-    WaitQueue frames;        // by wake frame, which only grows
-    // Time waits that arrive in wake order (the usual case: equal waits started in turn) queue
-    // here, at constant cost; the scheduler's heap takes the rest.
-    WaitQueue timeRun;
-    double runBackAt = 0.0;
-    std::uint64_t runBackOrder = 0;
-
-    void waitFrame(TaskState& s) {
-        s.status = TaskStatus::WaitingFrame;
-        frames.push(s, s.frameSlot, nextFrame, s.order);
-    }
-    /// False when the wait ends before the last one queued: it belongs in the heap.
-    bool waitInTurn(TaskState& s, double at) {
-        s.status = TaskStatus::WaitingTime;
-        s.resumeAt = at;
-        const bool inTurn = timeRun.empty() || at > runBackAt || (at == runBackAt && s.order > runBackOrder);
-        if (!inTurn) return false;
-        timeRun.push(s, s.runSlot, at, s.order);
-        runBackAt = at;
-        runBackOrder = s.order;
-        return true;
-    }
-};
-
-/// Queues a time wait that ends before the last one queued.
-void waitOutOfTurn(TaskState& state);
 
 struct TaskPromise;
 
@@ -246,24 +135,25 @@ struct TaskPromise {
     void return_void() {}
     void unhandled_exception();
 
-    // The waits find the task through the handle, so that nothing of theirs is kept in the
-    // coroutine frame across the suspension.
+    // A wait only notes what it waits for: whoever resumed the task queues it once the step has
+    // returned, so the coroutine itself does no queue work. A task dropped during its own step
+    // (its status says so) is not queued.
     struct TimeAwaiter {
         float seconds;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(coro::coroutine_handle<TaskPromise> self) const {
+        void await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
             TaskState& task = *self.promise().state;
-            if (task.status == TaskStatus::Dropped) return;
-            WaitQueues& q = *task.queues;
-            if (!q.waitInTurn(task, q.time.timeAsDouble() + static_cast<double>(seconds))) waitOutOfTurn(task);
+            if (task.status != TaskStatus::Running) return;
+            task.status = TaskStatus::WaitingTime;
+            task.waitSeconds = seconds;
         }
         void await_resume() const noexcept {}
     };
     struct FrameAwaiter {
         bool await_ready() const noexcept { return false; }
-        void await_suspend(coro::coroutine_handle<TaskPromise> self) const {
+        void await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
             TaskState& task = *self.promise().state;
-            if (task.status != TaskStatus::Dropped) task.queues->waitFrame(task);
+            if (task.status == TaskStatus::Running) task.status = TaskStatus::WaitingFrame;
         }
         void await_resume() const noexcept {}
     };

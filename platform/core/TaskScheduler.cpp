@@ -1,6 +1,8 @@
 #include "platform/core/TaskScheduler.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -20,27 +22,6 @@ void TaskPromise::unhandled_exception() {
     }
     if (state->scheduler != nullptr) state->scheduler->log().warning("Task ended by an exception: " + what);
 }
-
-void WakeList::grow(std::size_t capacity) {
-    capacity = capacity < 16 ? 16 : capacity;
-    auto* data = new Wake[capacity];
-    std::copy(data_, data_ + size_, data);
-    delete[] data_;
-    data_ = data;
-    capacity_ = capacity;
-}
-
-void WakeList::growAndPush(TaskState* task, double key) {
-    grow(capacity_ * 2);
-    data_[size_++] = {task, key};
-}
-
-void WakeList::eraseFront(std::size_t n) {
-    std::copy(data_ + n, data_ + size_, data_);
-    size_ -= n;
-}
-
-void waitOutOfTurn(TaskState& state) { state.scheduler->waitInHeap(state); }
 
 void TaskPromise::FinalAwaiter::await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
     // A task dropped during its last step stays dropped; one never started has no scheduler.
@@ -69,6 +50,17 @@ TaskPromise::TaskAwaiter TaskPromise::await_transform(Task&& task) {
 using detail::TaskState;
 using detail::TaskStatus;
 
+namespace {
+
+TaskState* taskOf(TaskState* t) { return t; }
+TaskState* taskOf(const detail::Wake& w) { return w.task; }
+TaskState* taskOf(const detail::Due& d) { return d.task; }
+
+constexpr double kNever = -std::numeric_limits<double>::infinity();
+constexpr double kSoonest = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
 void Task::reset() {
     if (handle_) {
         handle_.destroy();
@@ -76,16 +68,17 @@ void Task::reset() {
     }
 }
 
-TaskScheduler::TaskScheduler(const Time& time, Log& log) : time_(time), log_(log), queues_(time) {
+TaskScheduler::TaskScheduler(const Time& time, Log& log) : time_(time), log_(log) {
     // Room up front: the first waits of a run should not allocate inside a frame.
     constexpr std::size_t kRoom = 64;
     tasks_.reserve(kRoom);
     finished_.reserve(kRoom);
+    collecting_.reserve(kRoom);
     timeHeap_.reserve(kRoom);
-    queues_.timeRun.list.reserve(kRoom);
-    queues_.frames.list.reserve(kRoom);
+    frames_.reserveMore(kRoom);
+    run_.reserveMore(kRoom);
     due_.reserve(kRoom);
-    resuming_.reserve(kRoom);
+    frameArrivals_.reserveMore(kRoom);
     dropQueue_.reserve(kRoom);
 }
 
@@ -99,12 +92,17 @@ void TaskScheduler::clear() {
         if (t->owner != nullptr && t->ownerSlot >= 0) unlink(*t->owner, t->ownerSlot);
         if (t->bound != nullptr && t->boundSlot >= 0) unlink(*t->bound, t->boundSlot);
         t->status = TaskStatus::Dropped;
-        t->heapSlot = t->frameSlot = t->liveSlot = t->runSlot = -1;
+        t->heapSlot = t->liveSlot = -1;
     }
     timeHeap_.clear();
-    queues_.timeRun.clear();
-    queues_.frames.clear();
+    frames_.clear();
+    framesOutOfOrder_ = false;
+    run_.clear();
+    runHead_ = 0;
+    runOutOfOrder_ = false;
+    frameArrivals_.clear();
     finished_.clear();
+    listedDrops_ = 0;
     for (auto& t : tasks) {
         if (t->handle) t->handle.destroy();
         t->handle = {};
@@ -122,7 +120,6 @@ TaskRef TaskScheduler::startWith(Component* owner, Task task) {
     TaskState& s = *state;
     s.handle = handle;
     s.scheduler = this;
-    s.queues = &queues_;
     s.order = ++nextOrder_;
     s.liveSlot = static_cast<std::int32_t>(tasks_.size());
     tasks_.push_back(state);
@@ -163,12 +160,50 @@ void TaskScheduler::step(TaskState& state) {
     ++depth_;
     state.handle.resume();  // a step that ends the task finishes it from inside
     --depth_;
+    queueWait(state);
+}
+
+double TaskScheduler::wakeTime(const TaskState& state, double now) {
+    const double at = now + static_cast<double>(state.waitSeconds);
+    return at >= now ? at : badWait(state, now);
+}
+
+double TaskScheduler::badWait(const TaskState& state, double now) {
+    // A wait of less than nothing ends as a wait of nothing does: at the next phase.
+    if (std::isnan(state.waitSeconds)) log_.warning("Task waits NaN seconds: it resumes in the next frame");
+    return now;
+}
+
+void TaskScheduler::queueWait(TaskState& state) {
+    if (state.status == TaskStatus::WaitingFrame) {
+        // It ends at the first phase of a later frame: not at this frame's, if that is still to
+        // come. The phase's loop owns the frame list while it runs.
+        frameArrivals_.push(&state);
+    } else if (state.status == TaskStatus::WaitingTime) {
+        const double at = wakeTime(state, time_.timeAsDouble());
+        state.resumeAt = at;  // the heap reads it
+        if (!inPhase_) {
+            if (runHead_ == run_.size()) {
+                run_.clear();
+                runHead_ = 0;
+                runOutOfOrder_ = false;
+                return run_.push({&state, at});
+            }
+            const Wake& back = run_.back();
+            const std::uint64_t backOrder = back.task->order;
+            if (at > back.at || (at == back.at && state.order > backOrder)) {
+                if (backOrder > state.order) runOutOfOrder_ = true;
+                return run_.push({&state, at});
+            }
+        }
+        waitInHeap(state);
+    }
 }
 
 void TaskScheduler::retire(TaskState& state) {
     if (state.owner != nullptr && state.ownerSlot >= 0) unlink(*state.owner, state.ownerSlot);
     if (state.bound != nullptr && state.boundSlot >= 0) unlink(*state.bound, state.boundSlot);
-    unschedule(state);
+    if (state.heapSlot >= 0) heapRemove(static_cast<std::size_t>(state.heapSlot));
     finished_.push_back(&state);
 }
 
@@ -196,6 +231,9 @@ void TaskScheduler::drop(TaskState& state) {
         TaskState& t = *dropQueue_.back();
         dropQueue_.pop_back();
         if (t.finished()) continue;
+        // Its wait stays in its list, passed over from now on, until collecting takes it out.
+        if (t.status == TaskStatus::WaitingFrame || (t.status == TaskStatus::WaitingTime && t.heapSlot < 0))
+            ++listedDrops_;
         t.status = TaskStatus::Dropped;
         retire(t);
         if (TaskState* on = t.waitingOn) {
@@ -219,25 +257,6 @@ void TaskScheduler::waitInHeap(TaskState& state) {
     state.heapSlot = static_cast<std::int32_t>(timeHeap_.size());
     timeHeap_.push_back(&state);
     siftUp(timeHeap_.size() - 1);
-}
-
-void TaskScheduler::unschedule(TaskState& state) {
-    if (state.heapSlot >= 0) heapRemove(static_cast<std::size_t>(state.heapSlot));
-    // The queue a phase is resuming holds it too, until the phase reaches it.
-    for (const std::int32_t slot : {state.runSlot, state.frameSlot}) {
-        const auto i = static_cast<std::size_t>(slot);
-        if (slot >= 0 && i < resuming_.size() && resuming_[i].task == &state) resuming_[i].task = nullptr;
-    }
-    unqueue(queues_.timeRun, state, state.runSlot);
-    unqueue(queues_.frames, state, state.frameSlot);
-}
-
-void TaskScheduler::unqueue(WaitQueue& queue, TaskState& state, std::int32_t& slot) {
-    // Draining leaves the slots of the tasks it takes as they were (it does not touch their
-    // states), so a slot counts only while its entry still names the task.
-    const auto i = static_cast<std::size_t>(slot);
-    if (slot >= 0 && i < queue.list.size() && queue.list[i].task == &state) queue.list[i].task = nullptr;
-    slot = -1;
 }
 
 bool TaskScheduler::earlier(std::size_t a, std::size_t b) const {
@@ -290,114 +309,197 @@ void TaskScheduler::heapRemove(std::size_t i) {
     }
 }
 
-void TaskScheduler::drainQueue(WaitQueue& queue, double now, std::int32_t TaskState::*slot, std::vector<Due>& out) {
-    detail::WakeList& list = queue.list;
-    std::size_t& head = queue.head;
-    while (head < list.size()) {
-        const Wake& w = list[head];
-        if (w.task != nullptr) {
-            if (w.key > now) break;
-            out.push_back({w.task->order, w.task});
+template <TaskStatus Usual, class Entry>
+void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets& out, double now) {
+    // Locals, so that the cursors stay in registers across the resumes.
+    TaskState** frames = out.frames;
+    Wake* times = out.times;
+    double lastAt = out.lastAt;
+    inPhase_ = true;
+    ++depth_;  // nothing is collected while the phase holds tasks
+    for (const Entry* p = begin; p != end; ++p) {
+        TaskState& t = *taskOf(*p);
+        if (!t.waitingFrameOrTime()) continue;  // dropped since it was queued
+        t.status = TaskStatus::Running;
+        t.handle.resume();
+        // Each resume writes at most one wait, so a list walked in place is written behind the
+        // entry just read; the waits come in start order, as the tasks do, so a time wait is in
+        // turn when it ends no earlier than the last one queued.
+        const auto queue = [&](TaskStatus kind) {
+            if (kind == TaskStatus::WaitingFrame) {
+                *frames++ = &t;
+                return;
+            }
+            const double at = wakeTime(t, now);
+            if (at >= lastAt) {
+                *times++ = {&t, at};
+                lastAt = at;
+            } else {
+                t.resumeAt = at;
+                waitInHeap(t);
+            }
+        };
+        // The kind of wait the phase usually meets is tested first.
+        constexpr TaskStatus kOther =
+            Usual == TaskStatus::WaitingFrame ? TaskStatus::WaitingTime : TaskStatus::WaitingFrame;
+        if (t.status == Usual) {
+            queue(Usual);
+        } else if (t.status == kOther) {
+            queue(kOther);
         }
-        ++head;
-    }
-    if (head == list.size()) {
-        queue.clear();
-    } else if (head > list.size() / 2) {
-        // Drop the consumed front so the queue does not grow without end.
-        list.eraseFront(head);
-        head = 0;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (list[i].task != nullptr) list[i].task->*slot = static_cast<std::int32_t>(i);
-        }
-    }
-}
-
-inline void TaskScheduler::resumeWaiting(TaskState& t) {
-    if (t.status != TaskStatus::WaitingTime && t.status != TaskStatus::WaitingFrame) return;
-    // step(), without its depth count: the phase holds one.
-    t.status = TaskStatus::Running;
-    t.handle.resume();
-}
-
-void TaskScheduler::resumeAll(WaitQueue& queue) {
-    // Swapped out, so that the waits these resumes queue go to an empty queue (and wait for the
-    // next phase) while this one is read.
-    swap(resuming_, queue.list);
-    const std::size_t head = queue.head;
-    queue.clear();
-    ++depth_;  // nothing is collected while resuming_ holds tasks
-    // Nothing pushes to resuming_ while it runs (drops only clear entries), so its storage stays.
-    const Wake* const end = resuming_.data() + resuming_.size();
-    for (const Wake* w = resuming_.data() + head; w != end; ++w) {
-        // An entry still set is a task still waiting: a drop or finish clears it.
-        TaskState* t = w->task;
-        if (t == nullptr) continue;
-        t->status = TaskStatus::Running;
-        t->handle.resume();
     }
     --depth_;
-    resuming_.clear();
+    inPhase_ = false;
+    out.frames = frames;
+    out.times = times;
 }
 
-void TaskScheduler::resumeSorted() {
-    const auto byStart = [](const Due& a, const Due& b) { return a.order < b.order; };
-    if (!std::is_sorted(due_.begin(), due_.end(), byStart)) std::sort(due_.begin(), due_.end(), byStart);
-    ++depth_;  // nothing is collected while due_ holds tasks
-    // Nothing adds to due_ while its tasks run: only this phase fills it.
-    for (const Due& d : due_) resumeWaiting(*d.task);
-    --depth_;
-    due_.clear();
-}
-
-void TaskScheduler::beginFrame() { queues_.nextFrame = static_cast<double>(time_.frameCount() + 1); }
-
-void TaskScheduler::resumeReady() {
-    const double now = time_.timeAsDouble();
-    const auto frame = static_cast<double>(time_.frameCount());
-    // Only what is due is touched. Due tasks resume in start order, as they always have; tasks
-    // started or re-waiting during this phase wait for the next one.
-    WaitQueue& frames = queues_.frames;
-    WaitQueue& run = queues_.timeRun;
-    const bool heapDue = !timeHeap_.empty() && timeHeap_.front()->resumeAt <= now;
-    if (!heapDue) {
-        // The usual frame: every due task waits in one queue, in start order.
-        if (run.noneDue(now)) {
-            if (frames.noneDue(frame)) return;
-            if (frames.inStartOrder() && frames.allDue(frame)) return resumeAll(frames);
-        } else if (frames.noneDue(frame) && run.inStartOrder() && run.allDue(now)) {
-            return resumeAll(run);
-        }
+TaskScheduler::Outlets TaskScheduler::outletsFor(TaskState** frames, std::size_t n, std::uint64_t firstOrder) {
+    run_.reserveMore(n);
+    Outlets out{frames, run_.end(), run_.size(), kNever};
+    if (runHead_ < run_.size()) {
+        // A wait ending with the last one queued is in turn only if its task started later.
+        const Wake& back = run_.back();
+        out.lastAt = back.task->order < firstOrder ? back.at : std::nextafter(back.at, kSoonest);
     }
+    return out;
+}
+
+void TaskScheduler::closePhase(const Outlets& out) {
+    // The frame list holds only what the loop wrote, in start order, and then the waits made
+    // in this frame outside the loop.
+    frames_.setEnd(out.frames);
+    framesOutOfOrder_ = false;
+    takeFrameArrivals();
+    // The time waits the loop wrote follow those that were not due, in wake order; start order
+    // may break where they meet.
+    run_.setEnd(out.times);
+    const std::size_t from = out.runFrom;
+    if (from > runHead_ && from < run_.size() && run_[from - 1].task->order > run_[from].task->order)
+        runOutOfOrder_ = true;
+    if (runHead_ == run_.size()) {
+        run_.clear();
+        runHead_ = 0;
+        runOutOfOrder_ = false;
+    }
+}
+
+void TaskScheduler::resumeFrames(double now) {
+    if (framesOutOfOrder_) {
+        std::sort(frames_.data(), frames_.end(),
+                  [](const TaskState* a, const TaskState* b) { return a->order < b->order; });
+    }
+    const std::size_t n = frames_.size();
+    TaskState* const* begin = frames_.data();
+    Outlets out = outletsFor(frames_.data(), n, n == 0 ? 0 : begin[0]->order);  // walked in place
+    resumeDue<TaskStatus::WaitingFrame>(begin, begin + n, out, now);
+    closePhase(out);
+}
+
+void TaskScheduler::resumeTimes(double now) {
+    // Every time wait is due, in start order, and no frame wait is queued.
+    const std::size_t n = run_.size() - runHead_;
+    frames_.reserveMore(n);
+    const Wake* begin = run_.data() + runHead_;
+    Outlets out{frames_.data(), run_.data(), 0, kNever};  // the time list walked in place
+    runHead_ = 0;
+    runOutOfOrder_ = false;
+    resumeDue<TaskStatus::WaitingTime>(begin, begin + n, out, now);
+    closePhase(out);
+}
+
+void TaskScheduler::resumeMixed(double now) {
     due_.clear();
-    drainQueue(frames, frame, &TaskState::frameSlot, due_);
-    drainQueue(run, now, &TaskState::runSlot, due_);
+    for (TaskState* t : frames_) due_.push_back({t->order, t});
+    frames_.clear();
+    while (runHead_ < run_.size() && run_[runHead_].at <= now) {
+        TaskState* t = run_[runHead_].task;
+        due_.push_back({t->order, t});
+        ++runHead_;
+    }
+    if (runHead_ == run_.size()) {
+        run_.clear();
+        runHead_ = 0;
+        runOutOfOrder_ = false;
+    } else if (runHead_ > run_.size() / 2) {
+        // Drop the consumed front so the list does not grow without end.
+        run_.eraseFront(runHead_);
+        runHead_ = 0;
+    }
     while (!timeHeap_.empty() && timeHeap_.front()->resumeAt <= now) {
         TaskState* t = timeHeap_.front();
         due_.push_back({t->order, t});
         heapRemove(0);
     }
-    if (!due_.empty()) resumeSorted();
+    const auto byStart = [](const Due& a, const Due& b) { return a.order < b.order; };
+    if (!std::is_sorted(due_.begin(), due_.end(), byStart)) std::sort(due_.begin(), due_.end(), byStart);
+    frames_.reserveMore(due_.size());
+    Outlets out = outletsFor(frames_.data(), due_.size(), due_.empty() ? 0 : due_[0].order);
+    resumeDue<TaskStatus::WaitingFrame>(due_.data(), due_.data() + due_.size(), out, now);
+    closePhase(out);
+    due_.clear();
+}
+
+void TaskScheduler::takeFrameArrivals() {
+    for (TaskState* t : frameArrivals_) {
+        if (!frames_.empty() && frames_.back()->order > t->order) framesOutOfOrder_ = true;
+        frames_.push(t);
+    }
+    frameArrivals_.clear();
+}
+
+void TaskScheduler::beginFrame() {
+    // The frame waits made since the last phase end at this frame's.
+    if (!frameArrivals_.empty()) takeFrameArrivals();
+}
+
+void TaskScheduler::resumeReady() {
+    if (inPhase_) return;
+    // Only what is due is touched. Due tasks resume in start order; tasks started or waiting
+    // again during this phase wait for the next one. Every frame wait in the list is due.
+    const double now = time_.timeAsDouble();
+    const bool heapDue = !timeHeap_.empty() && timeHeap_.front()->resumeAt <= now;
+    const bool runDue = runHead_ < run_.size() && run_[runHead_].at <= now;
+    if (!heapDue && !runDue) {
+        if (!frames_.empty()) resumeFrames(now);
+        return;
+    }
+    // The usual frame of time waits: every one is due and they lie in start order.
+    if (!heapDue && frames_.empty() && !runOutOfOrder_ && run_.back().at <= now) return resumeTimes(now);
+    resumeMixed(now);
+}
+
+void TaskScheduler::purgeDropped() {
+    const auto dropped = [](const TaskState* t) { return t->status == TaskStatus::Dropped; };
+    frames_.removeIf(0, dropped);
+    frameArrivals_.removeIf(0, dropped);
+    run_.removeIf(runHead_, [](const Wake& w) { return w.task->status == TaskStatus::Dropped; });
+    listedDrops_ = 0;
 }
 
 void TaskScheduler::collect() {
     if (depth_ != 0) return;
-    // Index loop: destroying a frame may finish more (its locals are destroyed).
-    for (std::size_t i = 0; i < finished_.size(); ++i) {
-        TaskState& t = *finished_[i];
-        if (t.handle) t.handle.destroy();
-        t.handle = {};
-        t.waitingOn = nullptr;
-        t.waiters.clear();
-        const auto slot = static_cast<std::size_t>(t.liveSlot);
-        t.liveSlot = -1;
-        if (slot + 1 != tasks_.size()) {
-            tasks_[slot] = std::move(tasks_.back());
-            tasks_[slot]->liveSlot = static_cast<std::int32_t>(slot);
+    // In rounds: destroying a frame may drop more tasks (its locals are destroyed), whose waits
+    // must leave the lists before their states go.
+    while (!finished_.empty()) {
+        if (listedDrops_ != 0) purgeDropped();
+        collecting_.swap(finished_);
+        for (TaskState* finished : collecting_) {
+            TaskState& t = *finished;
+            if (t.handle) t.handle.destroy();
+            t.handle = {};
+            t.waitingOn = nullptr;
+            t.waiters.clear();
+            const auto slot = static_cast<std::size_t>(t.liveSlot);
+            t.liveSlot = -1;
+            if (slot + 1 != tasks_.size()) {
+                tasks_[slot] = std::move(tasks_.back());
+                tasks_[slot]->liveSlot = static_cast<std::int32_t>(slot);
+            }
+            tasks_.pop_back();  // may free the state: nothing below touches t
         }
-        tasks_.pop_back();  // may free the state: nothing below touches t
+        collecting_.clear();
     }
-    finished_.clear();
 }
 
 std::size_t TaskScheduler::activeCountOf(const Component& owner) const {

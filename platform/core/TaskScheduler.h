@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -10,7 +12,90 @@ namespace host {
 class Log;
 class Time;
 
+namespace detail {
+
+/// A growable array of trivially copyable entries whose storage a resume loop may fill through a
+/// plain pointer, once room for what it can add was made.
+template <class T>
+class PodList {
+public:
+    PodList() = default;
+    PodList(const PodList&) = delete;
+    PodList& operator=(const PodList&) = delete;
+    ~PodList() { delete[] data_; }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T* end() { return data_ + size_; }
+    T* begin() { return data_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    T& back() { return data_[size_ - 1]; }
+    void clear() { size_ = 0; }
+    void push(const T& v) {
+        if (size_ == capacity_) grow(capacity_ * 2);
+        data_[size_++] = v;
+    }
+    /// Room for `n` more entries than there are now.
+    void reserveMore(std::size_t n) {
+        if (size_ + n > capacity_) grow(size_ + n > capacity_ * 2 ? size_ + n : capacity_ * 2);
+    }
+    /// The entries now end at `end`, which was filled through data().
+    void setEnd(const T* end) { size_ = static_cast<std::size_t>(end - data_); }
+    void eraseFront(std::size_t n) {
+        for (std::size_t i = n; i < size_; ++i) data_[i - n] = data_[i];
+        size_ -= n;
+    }
+    template <class Pred>
+    void removeIf(std::size_t from, Pred pred) {
+        std::size_t out = from;
+        for (std::size_t i = from; i < size_; ++i) {
+            if (!pred(data_[i])) data_[out++] = data_[i];
+        }
+        size_ = out;
+    }
+
+private:
+    void grow(std::size_t capacity) {
+        capacity = capacity < 16 ? 16 : capacity;
+        T* data = new T[capacity];
+        for (std::size_t i = 0; i < size_; ++i) data[i] = data_[i];
+        delete[] data_;
+        data_ = data;
+        capacity_ = capacity;
+    }
+
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+/// A time wait in the queue of waits that came in wake order, with its key, so that finding the
+/// due ones reads no task state.
+struct Wake {
+    TaskState* task;
+    double at;
+};
+
+/// A due task with its start order, for sorting without reading the task.
+struct Due {
+    std::uint64_t order;
+    TaskState* task;
+};
+
+}  // namespace detail
+
 /// Runs resumable tasks on behalf of their owners, in game time.
+///
+/// A step's wait is queued by whoever resumed the task, once the step has returned: the frame's
+/// task phase writes the waits of the tasks it resumes straight back into the list it walks, so
+/// that a frame in which the same tasks wait again copies nothing. Waits that lists hold for
+/// tasks dropped since stay there (a drop only marks the task), and are passed over; collecting
+/// the tasks' frames first takes them out.
 class TaskScheduler {
 public:
     TaskScheduler(const Time& time, Log& log);
@@ -39,31 +124,48 @@ public:
 
 private:
     friend struct detail::TaskPromise;
-    friend void detail::waitOutOfTurn(detail::TaskState& state);
-    TaskRef startWith(Component* owner, Task task);
-    void step(detail::TaskState& state);
-    void finish(detail::TaskState& state);
-    /// Ends the task and every task waiting on it, without resuming any.
-    void drop(detail::TaskState& state);
-    void retire(detail::TaskState& state);
-    void waitInHeap(detail::TaskState& state);
-    void unschedule(detail::TaskState& state);
+    using TaskState = detail::TaskState;
     using Wake = detail::Wake;
-    using WaitQueue = detail::WaitQueue;
-    struct Due {
-        std::uint64_t order;
-        detail::TaskState* task;
+    using Due = detail::Due;
+    /// Where the waits of a phase's resumes go.
+    struct Outlets {
+        TaskState** frames;
+        Wake* times;
+        std::size_t runFrom;  // where the time waits of the loop begin
+        double lastAt;        // a time wait ending before this is out of turn
     };
-    static void unqueue(WaitQueue& queue, detail::TaskState& state, std::int32_t& slot);
-    static void drainQueue(WaitQueue& queue, double now, std::int32_t detail::TaskState::*slot, std::vector<Due>& out);
-    /// Resumes the whole of one queue, which lies in start order.
-    void resumeAll(WaitQueue& queue);
-    void resumeSorted();
-    /// Resumes a task taken from a wait queue, if it still waits.
-    void resumeWaiting(detail::TaskState& t);
-    static void link(Component& c, detail::TaskState& state, std::int32_t& slot);
+
+    TaskRef startWith(Component* owner, Task task);
+    void step(TaskState& state);
+    void finish(TaskState& state);
+    /// Ends the task and every task waiting on it, without resuming any.
+    void drop(TaskState& state);
+    void retire(TaskState& state);
+    /// Queues the wait the task's last step asked for, outside the phase's resume loop.
+    void queueWait(TaskState& state);
+    double wakeTime(const TaskState& state, double now);
+    [[gnu::noinline]] double badWait(const TaskState& state, double now);
+    void waitInHeap(TaskState& state);
+    static void link(Component& c, TaskState& state, std::int32_t& slot);
     static void unlink(Component& c, std::int32_t& slot);
-    // Time waits: a binary min-heap on (resumeAt, order).
+
+    /// Resumes the due tasks in [begin, end), which lie in start order, sending the waits they
+    /// make to `out` (time waits out of wake order to the heap).
+    template <detail::TaskStatus Usual, class Entry>
+    void resumeDue(const Entry* begin, const Entry* end, Outlets& out, double now);
+    /// Frame waits go out at `frames`; time waits after those queued, with room for `n` more
+    /// from tasks started no earlier than `firstOrder`.
+    Outlets outletsFor(TaskState** frames, std::size_t n, std::uint64_t firstOrder);
+    /// Ends a phase whose resumes wrote their waits through `out`.
+    void closePhase(const Outlets& out);
+    void takeFrameArrivals();
+    void resumeFrames(double now);
+    void resumeTimes(double now);
+    void resumeMixed(double now);
+    /// Takes out the waits of tasks dropped while they were queued.
+    void purgeDropped();
+
+    // Time waits out of wake order: a binary min-heap on (resumeAt, order).
     bool earlier(std::size_t a, std::size_t b) const;
     void heapSwap(std::size_t a, std::size_t b);
     void siftUp(std::size_t i);
@@ -72,13 +174,27 @@ private:
 
     const Time& time_;
     Log& log_;
-    std::vector<std::shared_ptr<detail::TaskState>> tasks_;  // every task not yet collected
-    std::vector<detail::TaskState*> finished_;               // done or dropped, to collect
-    detail::WaitQueues queues_;
-    std::vector<detail::TaskState*> timeHeap_;
+    std::vector<std::shared_ptr<TaskState>> tasks_;  // every task not yet collected
+    std::vector<TaskState*> finished_;               // done or dropped, to collect
+    std::vector<TaskState*> collecting_;
+    // Frame waits that end at the next phase. They lie in start order unless a wait came in
+    // behind a later-started one.
+    detail::PodList<TaskState*> frames_;
+    bool framesOutOfOrder_ = false;
+    // Time waits that came in wake order (the usual case: equal waits made in turn), from
+    // runHead_ on; the heap takes the rest.
+    detail::PodList<Wake> run_;
+    std::size_t runHead_ = 0;
+    bool runOutOfOrder_ = false;  // not in start order (wake order holds anyway)
+    std::vector<TaskState*> timeHeap_;
+    // Frame waits that steps outside the phase's loop (tasks started, waiters of a finished
+    // task) made since the last phase: those made before a frame's phase wait for the next.
+    detail::PodList<TaskState*> frameArrivals_;
+    // What a phase resumes when both kinds of wait are due.
     std::vector<Due> due_;
-    detail::WakeList resuming_;  // the queue that resumeAll runs, swapped out
-    std::vector<detail::TaskState*> dropQueue_;
+    bool inPhase_ = false;
+    std::size_t listedDrops_ = 0;  // tasks dropped while a list held their wait
+    std::vector<TaskState*> dropQueue_;
     bool dropping_ = false;
     std::uint64_t nextOrder_ = 0;
     int depth_ = 0;

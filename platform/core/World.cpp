@@ -528,6 +528,11 @@ void World::runFixedSteps() {
     if (time_.fixedAccumulator_ < 0.0) time_.fixedAccumulator_ = 0.0;
 }
 
+void World::setScreen(Screen screen) {
+    screen_ = screen;
+    gui_->setScreenSize(Vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
+}
+
 void World::runGui() {
     Gui& gui = *gui_;
     gui.setScreenSize(Vec2(static_cast<float>(screen_.width), static_cast<float>(screen_.height)));

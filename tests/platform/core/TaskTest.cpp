@@ -224,4 +224,33 @@ TEST(TaskTest, ATaskDestroyedByAnotherInTheSamePhaseDoesNotResume) {
     }
 }
 
+TEST(TaskTest, ATaskDroppedWhileItsWaitIsQueuedIsPassedOverAndFreed) {
+    // The middle one of three goes while its wait is queued: just after its first step, or
+    // after some frames. The frames after its frame is freed must not touch it (the sanitizer
+    // run checks), and the others keep their start order.
+    struct Case {
+        bool waitsTime;
+        int framesBefore;
+    };
+    for (const Case c : {Case{false, 0}, Case{false, 2}, Case{true, 0}, Case{true, 2}}) {
+        TestWorld t;
+        std::vector<std::string> journal;
+        std::vector<Journal*> js;
+        for (const char* name : {"a", "b", "c"}) {
+            js.push_back(&t.world.createObject(name).addComponent<Journal>());
+            js.back()->journal = &journal;
+            js.back()->waitsTime = c.waitsTime;
+        }
+        std::vector<TaskRef> refs;
+        for (Journal* j : js) refs.push_back(j->startTask(j->Repeats(j->gameObject().name())));
+        t.frames(c.framesBefore);
+        t.world.destroy(js[1]->gameObject());
+        journal.clear();
+        t.frames(3);
+        EXPECT_TRUE(refs[1].dropped()) << c.waitsTime << c.framesBefore;
+        EXPECT_EQ(journal, (std::vector<std::string>{"a", "c", "a", "c", "a", "c"})) << c.waitsTime << c.framesBefore;
+        EXPECT_EQ(t.world.tasks().activeCount(), 2u);
+    }
+}
+
 }  // namespace
