@@ -16,6 +16,16 @@ namespace host {
 
 namespace {
 constexpr int kMaxFixedStepsPerFrame = 8;
+
+/// Asks for the memory of an object a few steps ahead of a walk that destroys or releases a
+/// scene: an object built with its scene lies in the scene's arena with its components and
+/// lists right behind it, so the lines from its start cover them; the walk then rarely waits.
+constexpr std::size_t kAhead = 8;
+void prefetchObject(const GameObject* o) {
+    constexpr int kLines = 6;
+    const char* at = reinterpret_cast<const char*>(o);
+    for (int line = 0; line < kLines; ++line) __builtin_prefetch(at + 64 * line, 1);
+}
 }  // namespace
 
 World::World()
@@ -40,6 +50,11 @@ World::~World() {
     order_.clear();
     owned_.clear();
     componentGraveyard_.clear();
+    for (std::size_t i = 0; i < graveyard_.size(); ++i) {
+        if (i + kAhead < graveyard_.size()) prefetchObject(graveyard_[i + kAhead].get());
+        // Moved out first: a destructor that destroys more objects may grow the list.
+        const std::unique_ptr<GameObject> dead = std::move(graveyard_[i]);
+    }
     graveyard_.clear();
 }
 
@@ -217,7 +232,9 @@ void World::unloadScene() {
     graveyard_.reserve(graveyard_.size() + owned_.size());
     kept_.clear();
     unloading_ = true;
-    for (GameObject* o : order_) {
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        if (i + kAhead < order_.size()) prefetchObject(order_[i + kAhead]);
+        GameObject* o = order_[i];
         if (!o->live_) continue;
         if (o->transform().parent() == nullptr && !o->survives_) {
             destroyRecursive(*o);
@@ -557,6 +574,11 @@ void World::collectGarbage() {
     if (hookDepth_ != 0) return;
     tasks_.collect();
     componentGraveyard_.clear();
+    for (std::size_t i = 0; i < graveyard_.size(); ++i) {
+        if (i + kAhead < graveyard_.size()) prefetchObject(graveyard_[i + kAhead].get());
+        // Moved out first: a destructor that destroys more objects may grow the list.
+        const std::unique_ptr<GameObject> dead = std::move(graveyard_[i]);
+    }
     graveyard_.clear();
 }
 
