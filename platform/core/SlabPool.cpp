@@ -63,7 +63,8 @@ bool pooled(std::size_t served, std::size_t align) {
 }
 
 SlabHead* headOf(void* block) {
-    return reinterpret_cast<SlabHead*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabBytes - 1));
+    char* at = static_cast<char*>(block);
+    return reinterpret_cast<SlabHead*>(at - (reinterpret_cast<std::uintptr_t>(at) & (kSlabBytes - 1)));
 }
 
 /// A slab from the spare ones, or a new one; kept for the life of the process either way.
@@ -121,18 +122,19 @@ void* SlabPool::allocateInArena(std::size_t bytes, std::size_t align) {
     if (bytes == 0) bytes = 1;
     const std::size_t served = servedSize(bytes, align);
     if (!pooled(served, align)) return ::operator new (bytes, std::align_val_t{align});
-    const std::uintptr_t step = align > kGrain ? align : kGrain;
-    auto at = (reinterpret_cast<std::uintptr_t>(lists.arenaNext) + step - 1) & ~(step - 1);
-    if (lists.arenaSlab == nullptr || at + served > reinterpret_cast<std::uintptr_t>(lists.arenaEnd)) {
+    const std::size_t step = align > kGrain ? align : kGrain;
+    char* at = lists.arenaNext;
+    if (at != nullptr) at += (step - (reinterpret_cast<std::uintptr_t>(at) & (step - 1))) & (step - 1);
+    if (lists.arenaSlab == nullptr || served > static_cast<std::size_t>(lists.arenaEnd - at)) {
         closeArenaSlab();
         SlabHead* s = takeSlab(true);
         lists.arenaSlab = s;
         lists.arenaEnd = reinterpret_cast<char*>(s) + kSlabBytes;
-        at = reinterpret_cast<std::uintptr_t>(s) + kHeadBytes;
+        at = reinterpret_cast<char*>(s) + kHeadBytes;
     }
-    lists.arenaNext = reinterpret_cast<char*>(at + served);
+    lists.arenaNext = at + served;
     ++lists.arenaSlab->live;
-    return reinterpret_cast<void*>(at);
+    return at;
 }
 
 void SlabPool::release(void* block, std::size_t bytes, std::size_t align) noexcept {

@@ -22,9 +22,9 @@ constexpr int kMaxFixedStepsPerFrame = 8;
 /// lists right behind it, so the lines from its start cover them; the walk then rarely waits.
 constexpr std::size_t kAhead = 8;
 void prefetchObject(const GameObject* o) {
-    constexpr int kLines = 6;
+    constexpr std::size_t kLines = 6;
     const char* at = reinterpret_cast<const char*>(o);
-    for (int line = 0; line < kLines; ++line) __builtin_prefetch(at + 64 * line, 1);
+    for (std::size_t line = 0; line < kLines; ++line) __builtin_prefetch(at + 64 * line, 1);
 }
 }  // namespace
 
