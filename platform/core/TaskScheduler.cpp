@@ -60,7 +60,6 @@ TaskHandle taskOf(const detail::Wake& w) { return w.task; }
 TaskHandle taskOf(const detail::Due& d) { return d.task; }
 std::uint64_t orderOf(TaskHandle h) { return h.promise().state->order; }
 
-constexpr double kNever = -std::numeric_limits<double>::infinity();
 constexpr double kSoonest = std::numeric_limits<double>::infinity();
 
 }  // namespace
@@ -318,7 +317,7 @@ void TaskScheduler::heapRemove(std::size_t i) {
 }
 
 template <WaitKind Usual, class Entry>
-void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets& out, double now) {
+void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out, double now) {
     // Locals, so that the cursors stay in registers across the resumes.
     TaskHandle* frames = out.frames;
     Wake* times = out.times;
@@ -333,20 +332,19 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets& out
         task.resume();
         // Each resume writes at most one wait, so a list walked in place is written behind the
         // entry just read; the waits come in start order, as the tasks do, so a time wait is in
-        // turn when it ends no earlier than the last one queued.
+        // turn when it ends no earlier than the last one queued (and than now, which also turns
+        // away the waits of less than nothing).
         const auto queue = [&](WaitKind kind) {
             if (kind == WaitKind::Frame) {
                 *frames++ = task;
                 return;
             }
-            const double at = wakeTime(p.waitSeconds, now);
+            const double at = now + static_cast<double>(p.waitSeconds);
             if (at >= lastAt) {
                 *times++ = {task, at};
                 lastAt = at;
             } else {
-                TaskState& state = *p.state;
-                state.resumeAt = at;
-                waitInHeap(state);
+                waitOutOfTurn(*p.state, wakeTime(p.waitSeconds, now));
             }
         };
         // The kind of wait the phase usually meets is tested first.
@@ -359,13 +357,20 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets& out
     }
     --depth_;
     inPhase_ = false;
-    out.frames = frames;
-    out.times = times;
+    phaseEnd_ = out;
+    phaseEnd_.frames = frames;
+    phaseEnd_.times = times;
 }
 
-TaskScheduler::Outlets TaskScheduler::outletsFor(TaskHandle* frames, std::size_t n, std::uint64_t firstOrder) {
+void TaskScheduler::waitOutOfTurn(TaskState& state, double at) {
+    state.resumeAt = at;
+    waitInHeap(state);
+}
+
+TaskScheduler::Outlets TaskScheduler::outletsFor(TaskHandle* frames, std::size_t n, std::uint64_t firstOrder,
+                                                 double now) {
     run_.reserveMore(n);
-    Outlets out{frames, run_.end(), run_.size(), kNever};
+    Outlets out{frames, run_.end(), run_.size(), now};
     if (runHead_ < run_.size()) {
         // A wait ending with the last one queued is in turn only if its task started later.
         const Wake& back = run_.back();
@@ -374,7 +379,8 @@ TaskScheduler::Outlets TaskScheduler::outletsFor(TaskHandle* frames, std::size_t
     return out;
 }
 
-void TaskScheduler::closePhase(const Outlets& out) {
+void TaskScheduler::closePhase() {
+    const Outlets& out = phaseEnd_;
     // The frame list holds only what the loop wrote, in start order, and then the waits made
     // in this frame outside the loop.
     frames_.setEnd(out.frames);
@@ -399,9 +405,9 @@ void TaskScheduler::resumeFrames(double now) {
     }
     const std::size_t n = frames_.size();
     const TaskHandle* begin = frames_.data();
-    Outlets out = outletsFor(frames_.data(), n, n == 0 ? 0 : orderOf(begin[0]));  // walked in place
+    const Outlets out = outletsFor(frames_.data(), n, n == 0 ? 0 : orderOf(begin[0]), now);  // walked in place
     resumeDue<WaitKind::Frame>(begin, begin + n, out, now);
-    closePhase(out);
+    closePhase();
 }
 
 void TaskScheduler::resumeTimes(double now) {
@@ -409,11 +415,11 @@ void TaskScheduler::resumeTimes(double now) {
     const std::size_t n = run_.size() - runHead_;
     frames_.reserveMore(n);
     const Wake* begin = run_.data() + runHead_;
-    Outlets out{frames_.data(), run_.data(), 0, kNever};  // the time list walked in place
+    const Outlets out{frames_.data(), run_.data(), 0, now};  // the time list walked in place
     runHead_ = 0;
     runOutOfOrder_ = false;
     resumeDue<WaitKind::Time>(begin, begin + n, out, now);
-    closePhase(out);
+    closePhase();
 }
 
 void TaskScheduler::resumeMixed(double now) {
@@ -442,9 +448,9 @@ void TaskScheduler::resumeMixed(double now) {
     const auto byStart = [](const Due& a, const Due& b) { return a.order < b.order; };
     if (!std::is_sorted(due_.begin(), due_.end(), byStart)) std::sort(due_.begin(), due_.end(), byStart);
     frames_.reserveMore(due_.size());
-    Outlets out = outletsFor(frames_.data(), due_.size(), due_.empty() ? 0 : due_[0].order);
+    const Outlets out = outletsFor(frames_.data(), due_.size(), due_.empty() ? 0 : due_[0].order, now);
     resumeDue<WaitKind::Frame>(due_.data(), due_.data() + due_.size(), out, now);
-    closePhase(out);
+    closePhase();
     due_.clear();
 }
 

@@ -155,12 +155,13 @@ private:
     /// Resumes the due tasks in [begin, end), which lie in start order, sending the waits they
     /// make to `out` (time waits out of wake order to the heap).
     template <detail::WaitKind Usual, class Entry>
-    void resumeDue(const Entry* begin, const Entry* end, Outlets& out, double now);
+    void resumeDue(const Entry* begin, const Entry* end, Outlets out, double now);
+    [[gnu::noinline]] void waitOutOfTurn(TaskState& state, double at);
     /// Frame waits go out at `frames`; time waits after those queued, with room for `n` more
     /// from tasks started no earlier than `firstOrder`.
-    Outlets outletsFor(TaskHandle* frames, std::size_t n, std::uint64_t firstOrder);
-    /// Ends a phase whose resumes wrote their waits through `out`.
-    void closePhase(const Outlets& out);
+    Outlets outletsFor(TaskHandle* frames, std::size_t n, std::uint64_t firstOrder, double now);
+    /// Ends a phase, whose loop left where its waits end in phaseEnd_.
+    void closePhase();
     void takeFrameArrivals();
     void resumeFrames(double now);
     void resumeTimes(double now);
@@ -195,6 +196,7 @@ private:
     detail::PodList<TaskHandle> frameArrivals_;
     // What a phase resumes when both kinds of wait are due.
     std::vector<Due> due_;
+    Outlets phaseEnd_{};
     bool inPhase_ = false;
     std::size_t listedDrops_ = 0;  // tasks dropped while a list held their wait
     std::vector<TaskState*> dropQueue_;
