@@ -20,7 +20,6 @@
 #include "platform/ads/SimulatedAdsConfig.h"
 #include "platform/core/BoundedFile.h"
 #include "platform/core/World.h"
-#include "platform/gui/Gui.h"
 #include "platform/locale/LanguageChoice.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/PreferencesStore.h"
@@ -161,11 +160,7 @@ int GameSession::openStore() {
 // The device the game believes it runs on: screen, date, region, density; and what it shows.
 void GameSession::setUpDevice() {
     host::World& world = *world_;
-    if (!opt_.screen.empty()) {
-        world.screen() = checked_.screen;
-        world.gui().setScreenSize(
-            {static_cast<float>(checked_.screen.width), static_cast<float>(checked_.screen.height)});
-    }
+    if (!opt_.screen.empty()) world.setScreen(checked_.screen);
     if (!opt_.date.empty()) world.clock().setDate(checked_.date);
     if (!opt_.deviceRegion.empty()) {
         world.setDeviceRegion(std::make_unique<host::FixedDeviceRegion>(opt_.deviceRegion));

@@ -58,6 +58,9 @@ public:
     const Input& input() const { return input_; }
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
+    /// A new screen (a window resized, a phone turned, a size given): the GUI lays out for it
+    /// at once, not only from the next frame.
+    void setScreen(Screen screen);
     DeviceClock& clock() { return clock_; }
     /// The device's own region; none unless one is set.
     const DeviceRegion& deviceRegion() const { return *deviceRegion_; }

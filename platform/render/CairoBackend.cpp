@@ -13,9 +13,7 @@ namespace host::render {
 CairoBackend::CairoBackend()
     : text_(std::make_unique<TextPainter>()),
       textures_(std::make_unique<TextureCache>()),
-      scene_(std::make_unique<SceneView>()) {
-    cachedShapes_.reserve(1024);
-}
+      scene_(std::make_unique<SceneView>()) {}
 
 CairoBackend::~CairoBackend() { release(); }
 
@@ -31,7 +29,7 @@ void CairoBackend::release() {
     sceneCache_ = nullptr;
     sceneCacheCr_ = nullptr;
     fromCache_ = fromPicture_ = nullptr;
-    sceneCached_ = false;
+    cachedView_.clear();
     width_ = height_ = stride_ = 0;
 }
 
@@ -47,7 +45,7 @@ void CairoBackend::drawScene(const FrameDrawData& frame) {
         scene_->draw(cr, frame);
         return;
     }
-    if (sceneCached_ && cachedCamera_ == frame.camera && cachedShapes_ == frame.shapes) {
+    if (cachedView_.matches(frame)) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source(cr, fromCache_);
         cairo_paint(cr);
@@ -65,15 +63,17 @@ void CairoBackend::drawScene(const FrameDrawData& frame) {
     }
     if (cairo_status(sceneCacheCr_) != CAIRO_STATUS_SUCCESS) {
         // Without room for the copy every frame draws its 3D view.
-        sceneCached_ = false;
+        cachedView_.clear();
         return;
     }
     cairo_surface_flush(surface_);
     cairo_paint(sceneCacheCr_);
     cairo_surface_flush(sceneCache_);
-    cachedCamera_ = frame.camera;
-    cachedShapes_.assign(frame.shapes.begin(), frame.shapes.end());
-    sceneCached_ = cairo_status(sceneCacheCr_) == CAIRO_STATUS_SUCCESS;
+    if (cairo_status(sceneCacheCr_) == CAIRO_STATUS_SUCCESS) {
+        cachedView_.keep(frame);
+    } else {
+        cachedView_.clear();
+    }
 }
 
 bool CairoBackend::draw(const FrameDrawData& frame, std::string& error) {

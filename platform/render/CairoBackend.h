@@ -1,12 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <vector>
-
-#include "platform/render/CameraView.h"
-#include "platform/render/FrameDrawData.h"
 
 #include "platform/render/RenderBackend.h"
+#include "platform/render/ViewKey.h"
 
 using cairo_t = struct _cairo;
 using cairo_surface_t = struct _cairo_surface;
@@ -53,9 +50,7 @@ private:
     // Made once, so that copying allocates nothing.
     cairo_pattern_t* fromCache_ = nullptr;
     cairo_pattern_t* fromPicture_ = nullptr;
-    bool sceneCached_ = false;
-    CameraView cachedCamera_;
-    std::vector<ShapeDraw> cachedShapes_;
+    ViewKey cachedView_;
 };
 
 }  // namespace host::render

@@ -8,6 +8,7 @@
 
 #include "platform/render/FrameDrawData.h"
 #include "platform/render/GlContext.h"
+#include "platform/render/GlFrames.h"
 #include "platform/render/GlShaders.h"
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/SceneLighting.h"
@@ -210,7 +211,6 @@ GlBackend::GlBackend(const Settings& settings, std::shared_ptr<GlContext> contex
     vertices_.reserve(16384);
     batches_.reserve(256);
     for (auto& list : instances_) list.reserve(1024);
-    keptShapes_.reserve(1024);
     grid_.reserve(1024);
     glyphs_.reserve(1024);
 }
@@ -395,7 +395,8 @@ bool GlBackend::resize(int width, int height, std::string& error) {
     // OpenGL ES copies into no multisampled framebuffer: with samples every frame draws its view.
     if (samples <= 1)
         complete = complete && makeFramebuffer(c.sceneFramebuffer, c.sceneColor, nullptr, 0, width, height);
-    sceneKept_ = viewSeen_ = false;
+    sceneKept_ = false;
+    lastView_.clear();
     c.multisampled = samples > 1;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
@@ -420,8 +421,10 @@ void GlBackend::drawView(const FrameDrawData& frame, bool keep) {
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     sceneKept_ = false;
-    viewSeen_ = frame.hasCamera;
-    if (!frame.hasCamera) return;
+    if (!frame.hasCamera) {
+        lastView_.clear();
+        return;
+    }
     // Sky to the horizon, the floor below it, then the solids over them.
     const float w = static_cast<float>(width_);
     const float h = static_cast<float>(height_);
@@ -433,14 +436,11 @@ void GlBackend::drawView(const FrameDrawData& frame, bool keep) {
     flushLayer();
     drawScene(frame);
     if (keep && c.sceneFramebuffer != 0) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.sceneFramebuffer);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        copyFrame(c.framebuffer, c.sceneFramebuffer, width_, height_);
         glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
         sceneKept_ = true;
     }
-    keptCamera_ = frame.camera;
-    keptShapes_.assign(frame.shapes.begin(), frame.shapes.end());
+    lastView_.keep(frame);
 }
 
 bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
@@ -458,12 +458,10 @@ bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
     batches_.clear();
     // A view drawn twice alike is kept for the frames after it, as long as nothing of it moves;
     // while the camera moves, copying it would only cost.
-    const bool repeated = frame.hasCamera && viewSeen_ && keptCamera_ == frame.camera && keptShapes_ == frame.shapes;
+    const bool repeated = lastView_.matches(frame);
     if (repeated && sceneKept_) {
         // Nothing of the 3D view moved: only the layers over it are drawn again.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.sceneFramebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.framebuffer);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        copyFrame(c.sceneFramebuffer, c.framebuffer, width_, height_);
         glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
     } else {
         drawView(frame, repeated);
@@ -472,11 +470,7 @@ bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
     batches_.clear();
     for (const Draw2D& step : frame.layer) addLayerStep(frame, step);
     flushLayer();
-    if (c.multisampled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.resolveFramebuffer);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    if (c.multisampled) copyFrame(c.framebuffer, c.resolveFramebuffer, width_, height_);
     glFinish();
     if (glGetError() != GL_NO_ERROR) {
         error = "OpenGL ES failed to draw the frame";
@@ -874,7 +868,7 @@ const unsigned char* GlBackend::pixels() const {
     if (!c.bgra || glGetError() != GL_NO_ERROR) {
         c.bgra = false;
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-        for (std::size_t i = 0; i + 3 < pixels_.size(); i += 4) std::swap(pixels_[i], pixels_[i + 2]);
+        swapRedAndBlue(pixels_.data(), pixels_.size());
     }
     if (picture == 0) {
         // A surface's first row is its bottom one.
@@ -894,15 +888,8 @@ bool GlBackend::showOnSurface(int x, int y, int width, int height, int surfaceHe
     if (width_ == 0 || context_->drawsToSurface()) return false;
     std::string error;
     if (!context_->makeCurrent(error)) return false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, c.multisampled ? c.resolveFramebuffer : c.framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    // The picture's first row is its top; the surface's is its bottom.
-    const GLenum filter = width == width_ && height == height_ ? GL_NEAREST : GL_LINEAR;
-    glBlitFramebuffer(0, 0, width_, height_, x, surfaceHeight - y, x + width, surfaceHeight - y - height,
-                      GL_COLOR_BUFFER_BIT, filter);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return glGetError() == GL_NO_ERROR;
+    return showFrame(c.multisampled ? c.resolveFramebuffer : c.framebuffer, width_, height_, x, y, width, height,
+                     surfaceHeight);
 }
 
 bool makeGlBackend(std::unique_ptr<RenderBackend>& out, const std::string& atlasFile, int samples,

@@ -5,9 +5,9 @@
 
 #include "platform/math/Math.h"
 #include "platform/render/AtlasText.h"
-#include "platform/render/CameraView.h"
 #include "platform/render/FrameDrawData.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/ViewKey.h"
 
 namespace host {
 class Texture2D;
@@ -113,10 +113,8 @@ private:
     mutable std::vector<unsigned char> pixels_;
     mutable bool readBack_ = false;
     bool sceneKept_ = false;
-    // The last view drawn: whether it had a camera, its camera and solids.
-    bool viewSeen_ = false;
-    CameraView keptCamera_;
-    std::vector<ShapeDraw> keptShapes_;
+    // The last view drawn, when it had a camera.
+    ViewKey lastView_;
     // What the layer programs' uniforms were last set to.
     bool layerUniformsSet_ = false;
     float layerFlip_ = 1.0f;

@@ -4,7 +4,6 @@
 #include <emscripten/html5.h>
 
 #include "platform/core/World.h"
-#include "platform/gui/Gui.h"
 
 namespace {
 
@@ -54,10 +53,8 @@ void BrowserCanvas::refresh() {
     const Rect& box = fit_.box();
     placeCanvas(kSelector, box.x, box.y, box.width, box.height);
     emscripten_set_canvas_element_size(kSelector, fit_.screenWidth(), fit_.screenHeight());
-    if (world_.screen().width != fit_.screenWidth() || world_.screen().height != fit_.screenHeight()) {
-        world_.screen() = Screen{fit_.screenWidth(), fit_.screenHeight()};
-        world_.gui().setScreenSize({static_cast<float>(fit_.screenWidth()), static_cast<float>(fit_.screenHeight())});
-    }
+    if (world_.screen().width != fit_.screenWidth() || world_.screen().height != fit_.screenHeight())
+        world_.setScreen(Screen{fit_.screenWidth(), fit_.screenHeight()});
     world_.input().setDpi(fit_.dpi());
 }
 

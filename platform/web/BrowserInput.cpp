@@ -131,11 +131,6 @@ void BrowserInput::focusLost() {
     presses_.cancel();
 }
 
-void BrowserInput::updateAxes() {
-    const Vec2 now = keys_.axes();
-    if (now.x != axes_.x) world_.input().setAxis("Horizontal", now.x);
-    if (now.y != axes_.y) world_.input().setAxis("Vertical", now.y);
-    axes_ = now;
-}
+void BrowserInput::updateAxes() { axes_.update(world_.input(), keys_.axes()); }
 
 }  // namespace host::web

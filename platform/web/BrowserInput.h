@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/math/Math.h"
+#include "platform/ui/KeyAxes.h"
 #include "platform/web/BrowserKeyMap.h"
 #include "platform/web/TouchPresses.h"
 
@@ -38,7 +38,7 @@ private:
     const BrowserCanvas& canvas_;
     BrowserKeyMap keys_;
     TouchPresses presses_;
-    Vec2 axes_{0.0f};
+    KeyAxes axes_;
 };
 
 }  // namespace host::web

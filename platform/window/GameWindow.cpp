@@ -11,6 +11,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/gui/TouchScreenKeyboard.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/render/GlFrames.h"
 #include "platform/ui/KeyboardInput.h"
 #include "platform/ui/PointerInput.h"
 #include "platform/window/SdlGlContext.h"
@@ -106,10 +107,8 @@ void GameWindow::resized(World& world, int width, int height) {
     gameWidth_ =
         std::clamp(static_cast<int>(std::lround(static_cast<float>(windowWidth_ - sideWidth_) / scale_)), 1, kMaxSide);
     gameHeight_ = std::clamp(static_cast<int>(std::lround(static_cast<float>(windowHeight_) / scale_)), 1, kMaxSide);
-    if (world.screen().width != gameWidth_ || world.screen().height != gameHeight_) {
-        world.screen() = Screen{gameWidth_, gameHeight_};
-        world.gui().setScreenSize({static_cast<float>(gameWidth_), static_cast<float>(gameHeight_)});
-    }
+    if (world.screen().width != gameWidth_ || world.screen().height != gameHeight_)
+        world.setScreen(Screen{gameWidth_, gameHeight_});
     syncMap(world);
 }
 
@@ -160,10 +159,7 @@ GameWindow::Request GameWindow::handle(const SDL_Event& event, World& world, boo
 }
 
 void GameWindow::updateAxes(World& world) {
-    const Vec2 now = WindowInputMap::axesOf(SDL_GetKeyboardState(nullptr));
-    if (now.x != axes_.x) world.input().setAxis("Horizontal", now.x);
-    if (now.y != axes_.y) world.input().setAxis("Vertical", now.y);
-    axes_ = now;
+    axes_.update(world.input(), WindowInputMap::axesOf(SDL_GetKeyboardState(nullptr)));
 }
 
 bool GameWindow::upload(const render::FrameRenderer& picture, std::string& error) {
@@ -191,7 +187,7 @@ bool GameWindow::upload(const render::FrameRenderer& picture, std::string& error
     const std::size_t bytes = static_cast<std::size_t>(picture.stride()) * picture.height();
     if (!bgraTextures_) {
         swizzled_.assign(pixels, pixels + bytes);
-        for (std::size_t i = 0; i + 3 < bytes; i += 4) std::swap(swizzled_[i], swizzled_[i + 2]);
+        render::swapRedAndBlue(swizzled_.data(), bytes);
         pixels = swizzled_.data();
     }
     glBindTexture(GL_TEXTURE_2D, texture_);
@@ -199,7 +195,6 @@ bool GameWindow::upload(const render::FrameRenderer& picture, std::string& error
     glPixelStorei(GL_UNPACK_ROW_LENGTH, picture.stride() / 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width(), picture.height(), format, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, textureFramebuffer_);
     return true;
 }
 
@@ -224,13 +219,8 @@ bool GameWindow::drawPicture(const render::FrameRenderer& picture, std::string& 
         return false;
     }
     if (!upload(picture, error)) return false;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // Scaled pictures are filtered, not sampled, so text stays readable.
-    const bool scaled = v.width != textureWidth_ || v.height != textureHeight_;
-    glBlitFramebuffer(0, 0, textureWidth_, textureHeight_, v.x, surfaceHeight - v.y, v.x + v.width,
-                      surfaceHeight - v.y - v.height, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (glGetError() != GL_NO_ERROR) {
+    if (!render::showFrame(textureFramebuffer_, textureWidth_, textureHeight_, v.x, v.y, v.width, v.height,
+                           surfaceHeight)) {
         error = "cannot show the picture in the window";
         return false;
     }

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "platform/math/Math.h"
+#include "platform/ui/KeyAxes.h"
 #include "platform/window/WindowInputMap.h"
 
 namespace host {
@@ -90,7 +90,7 @@ private:
     int gameWidth_ = 0;
     int gameHeight_ = 0;
     bool pressed_ = false;
-    Vec2 axes_{0.0f};
+    KeyAxes axes_;
     WindowInputMap map_;
 };
 

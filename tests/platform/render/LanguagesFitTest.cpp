@@ -65,8 +65,7 @@ struct Screen : testing_support::TestWorld {
         world.scenes().setDirectory(GAME_SCENE_DIR);
         world.localization().setFolder(kLocale);
         world.input().setDpi(s.dpi);
-        world.screen() = host::Screen{s.width, s.height};
-        world.gui().setScreenSize({static_cast<float>(s.width), static_cast<float>(s.height)});
+        world.setScreen(host::Screen{s.width, s.height});
         world.prefs().setString("CountryCode", "DE");
         loaded = world.loadScene(shown.scene);
         if (loaded) frames(3);

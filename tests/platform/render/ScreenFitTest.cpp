@@ -43,8 +43,7 @@ struct ShippedScreen : testing_support::TestWorld {
         world.setResources(std::make_unique<host::Resources>(GAME_RESOURCE_DIR, world.log()));
         world.scenes().setDirectory(GAME_SCENE_DIR);
         world.input().setDpi(dpi);
-        world.screen() = host::Screen{width, height};
-        world.gui().setScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        world.setScreen(host::Screen{width, height});
         world.prefs().setString("CountryCode", "DE");
         renderer = std::make_unique<host::render::FrameRenderer>(world);
         loaded = world.loadScene(scene);
