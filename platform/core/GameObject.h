@@ -94,7 +94,7 @@ public:
     }
 
     /// From slabs, like the object: a scene's lists lie with it and an unload skips the general heap.
-    using ComponentList = std::vector<std::unique_ptr<Component>, SlabAllocator<std::unique_ptr<Component>>>;
+    using ComponentList = std::vector<std::unique_ptr<Component>, ArenaAllocator<std::unique_ptr<Component>>>;
     const ComponentList& components() const { return components_; }
 
 private:

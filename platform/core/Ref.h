@@ -18,16 +18,16 @@ struct Anchor {
 /// Base of everything a reference can point at: scene objects and components.
 class EngineObject {
 public:
-    EngineObject() : anchor_(std::allocate_shared<detail::Anchor>(SlabAllocator<detail::Anchor>{})) {}
+    EngineObject() = default;
     EngineObject(const EngineObject&) = delete;
     EngineObject& operator=(const EngineObject&) = delete;
-    virtual ~EngineObject() { anchor_->alive = false; }
+    virtual ~EngineObject() { markDestroyed(); }
 
-    // Objects and components come from slabs: what a scene makes lies together, and an unload
-    // returns each block to its slab instead of the general heap.
-    static void* operator new(std::size_t bytes) { return SlabPool::allocate(bytes); }
+    // Objects and components come from slabs, those of a scene being built from its arena: what
+    // a scene makes lies together in the order made, and its unload gives back whole slabs.
+    static void* operator new(std::size_t bytes) { return SlabPool::allocateInArena(bytes); }
     static void* operator new(std::size_t bytes, std::align_val_t align) {
-        return SlabPool::allocate(bytes, static_cast<std::size_t>(align));
+        return SlabPool::allocateInArena(bytes, static_cast<std::size_t>(align));
     }
     static void operator delete(void* block, std::size_t bytes) noexcept { SlabPool::release(block, bytes); }
     static void operator delete(void* block, std::size_t bytes, std::align_val_t align) noexcept {
@@ -35,14 +35,25 @@ public:
     }
 
     /// False once the object has been destroyed (its memory may still be pending release).
-    bool isAlive() const { return anchor_->alive; }
-    const std::shared_ptr<detail::Anchor>& anchor() const { return anchor_; }
+    bool isAlive() const { return alive_; }
+    /// Made by the first reference: an object nothing refers to has none to make or release.
+    const std::shared_ptr<detail::Anchor>& anchor() const {
+        if (!anchor_) {
+            anchor_ = std::allocate_shared<detail::Anchor>(SlabAllocator<detail::Anchor>{});
+            anchor_->alive = alive_;
+        }
+        return anchor_;
+    }
 
 protected:
-    void markDestroyed() { anchor_->alive = false; }
+    void markDestroyed() {
+        alive_ = false;
+        if (anchor_) anchor_->alive = false;
+    }
 
 private:
-    std::shared_ptr<detail::Anchor> anchor_;
+    mutable std::shared_ptr<detail::Anchor> anchor_;
+    bool alive_ = true;
 };
 
 /// A reference to a scene object or component that reads as empty once its target is destroyed.

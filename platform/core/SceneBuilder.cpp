@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/NearestNames.h"
+#include "platform/core/SlabPool.h"
 #include "platform/core/World.h"
 
 namespace host {
@@ -41,6 +42,8 @@ bool readVec3(const nlohmann::json& obj, const char* key, Vec3& out, World& worl
 
 bool SceneBuilder::build(World& world, const nlohmann::json& description, std::string_view source,
                          std::vector<std::unique_ptr<GameObject>>& out, std::string& error) {
+    // Its objects and components come from an arena of its own, in the order they are made.
+    const SlabPool::Arena arena;
     // No reader may throw past the loader: a scene loaded mid-run must never end the run.
     try {
         return buildObjects(world, description, source, out, error);

@@ -55,7 +55,7 @@ public:
     Transform* parent() const { return parent_; }
     /// Re-parents; with `worldPositionStays` the world position and rotation are kept.
     void setParent(Transform* newParent, bool worldPositionStays = true);
-    using ChildList = std::vector<Transform*, SlabAllocator<Transform*>>;
+    using ChildList = std::vector<Transform*, ArenaAllocator<Transform*>>;
     const ChildList& children() const { return children_; }
     /// Descendant by object name: direct children first, then their descendants.
     Transform* find(std::string_view name) const;

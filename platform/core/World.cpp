@@ -144,19 +144,19 @@ void World::wakeComponentsOf(GameObject& object) {
 }
 
 void World::wake(GameObject& object) {
-    // Depth first, parents before children, without recursion. Refs: hooks may destroy or add
-    // objects while we walk; children are taken after their parent has woken.
-    std::vector<Ref<GameObject>> stack;
-    stack.emplace_back(&object);
+    // Depth first, parents before children, without recursion. Hooks may destroy or add objects
+    // while we walk; a destroyed object's memory stays until the frame ends, so it reads as
+    // destroyed here. Children are taken after their parent has woken.
+    std::vector<GameObject*> stack;
+    stack.push_back(&object);
     while (!stack.empty()) {
-        Ref<GameObject> next = std::move(stack.back());
+        GameObject* o = stack.back();
         stack.pop_back();
-        GameObject* o = next.get();
-        if (o == nullptr || !o->activeInHierarchy()) continue;
+        if (!o->isAlive() || !o->activeInHierarchy()) continue;
         wakeComponentsOf(*o);
         if (!o->isAlive()) continue;
         const auto& children = o->transform().children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(&(*it)->gameObject());
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());
     }
 }
 
@@ -393,16 +393,17 @@ bool World::loadScene(std::string_view name, const nlohmann::json& description, 
     sceneName_ = std::string(name);
     if (trace_.enabled()) trace_.emit("scene_loaded", {{"scene", sceneName_}});
 
-    std::vector<Ref<GameObject>> created;
+    // Plain pointers: an awake hook may destroy objects, whose memory stays until the frame ends.
+    std::vector<GameObject*> created;
     created.reserve(staged.size());
     for (auto& o : staged) {
         GameObject& ref = *o;
         owned_.push_back(std::move(o));
         registerObject(ref);
-        created.emplace_back(&ref);
+        created.push_back(&ref);
     }
-    for (auto& r : created) {
-        if (r) wakeComponentsOf(*r);
+    for (GameObject* o : created) {
+        if (o->isAlive()) wakeComponentsOf(*o);
     }
     --hookDepth_;
     return true;

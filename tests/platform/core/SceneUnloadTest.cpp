@@ -105,6 +105,32 @@ TEST_P(SceneUnloadTest, SurvivorsCanBeDestroyedOneByOneAfterAnUnload) {
     EXPECT_TRUE(t.world.objects().empty());
 }
 
+// Nothing refers to most objects, so their anchor is made by the first reference: one made
+// only after the destroy, while the memory waits for the frame's end, must read empty too.
+TEST(FirstReferenceTest, AReferenceFirstTakenAfterTheDestroyReadsEmpty) {
+    for (const bool byUnload : {false, true}) {
+        SCOPED_TRACE(byUnload);
+        std::vector<std::string> gone;
+        TestWorld t;
+        GameObject& parent = t.world.createObject("parent");
+        GameObject& child = t.world.createObject("child", &parent);
+        auto& m = child.addComponent<Mortal>();
+        m.gone = &gone;
+        t.frames(1);
+        if (byUnload) {
+            ASSERT_TRUE(t.world.loadScene("Empty", {{"objects", nlohmann::json::array()}}, "empty"));
+        } else {
+            t.world.destroy(parent);
+        }
+        EXPECT_FALSE(Ref<GameObject>(&child));
+        EXPECT_FALSE(Ref<Mortal>(&m));
+        EXPECT_FALSE(Ref<Component>(&m));
+        EXPECT_FALSE(m.isAlive());
+        t.frames(1);
+        EXPECT_EQ(gone.size(), 1u);
+    }
+}
+
 std::string traceName(const ::testing::TestParamInfo<bool>& p) { return p.param ? "Traced" : "Untraced"; }
 INSTANTIATE_TEST_SUITE_P(Trace, SceneUnloadTest, ::testing::Bool(), traceName);
 
