@@ -141,14 +141,14 @@ struct TaskPromise {
     void unhandled_exception();
 
     // A wait only notes what it waits for: whoever resumed the task queues it once the step has
-    // returned, so the coroutine itself does no queue work. A task dropped during its own step
-    // says so, and is not queued.
+    // returned, so the coroutine itself does no queue work. Every way a step ends (these waits,
+    // waiting on a task, the end) sets `wait`, except on a task dropped during its own step.
     struct TimeAwaiter {
         float seconds;
         bool await_ready() const noexcept { return false; }
         void await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
             TaskPromise& p = self.promise();
-            if (p.wait != WaitKind::None) return;
+            if (p.wait == WaitKind::Dropped) return;
             p.wait = WaitKind::Time;
             p.waitSeconds = seconds;
         }
@@ -158,7 +158,7 @@ struct TaskPromise {
         bool await_ready() const noexcept { return false; }
         void await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
             TaskPromise& p = self.promise();
-            if (p.wait == WaitKind::None) p.wait = WaitKind::Frame;
+            if (p.wait != WaitKind::Dropped) p.wait = WaitKind::Frame;
         }
         void await_resume() const noexcept {}
     };

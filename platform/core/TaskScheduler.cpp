@@ -25,7 +25,9 @@ void TaskPromise::unhandled_exception() {
 
 void TaskPromise::FinalAwaiter::await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
     // A task dropped during its last step stays dropped; one never started has no scheduler.
-    TaskState& s = *self.promise().state;
+    TaskPromise& p = self.promise();
+    TaskState& s = *p.state;
+    if (p.wait != WaitKind::Dropped) p.wait = WaitKind::None;
     if (s.scheduler != nullptr && s.status != TaskStatus::Dropped) s.scheduler->finish(s);
 }
 
@@ -36,6 +38,7 @@ void TaskPromise::TaskAwaiter::await_suspend(coro::coroutine_handle<>) const {
         return;
     }
     state->status = TaskStatus::WaitingTask;
+    state->handle.promise().wait = WaitKind::None;
     state->waitingOn = other.get();
     other->waiters.push_back(state);
 }
@@ -316,7 +319,7 @@ void TaskScheduler::heapRemove(std::size_t i) {
     }
 }
 
-template <WaitKind Usual, class Entry>
+template <WaitKind Usual, bool OneKind, class Entry>
 void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out, double now) {
     // Locals, so that the cursors stay in registers across the resumes.
     TaskHandle* frames = out.frames;
@@ -327,9 +330,9 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out,
     for (const Entry* e = begin; e != end; ++e) {
         const TaskHandle task = taskOf(*e);
         detail::TaskPromise& p = task.promise();
-        if (!p.queued()) continue;  // dropped since it was queued
-        p.wait = WaitKind::None;
-        task.resume();
+        // Not dropped since it was queued. A list of one kind of wait holds no other.
+        if (OneKind ? p.wait != Usual : !p.queued()) continue;
+        task.resume();  // every way a step ends sets the wait anew
         // Each resume writes at most one wait, so a list walked in place is written behind the
         // entry just read; the waits come in start order, as the tasks do, so a time wait is in
         // turn when it ends no earlier than the last one queued (and than now, which also turns
@@ -406,7 +409,7 @@ void TaskScheduler::resumeFrames(double now) {
     const std::size_t n = frames_.size();
     const TaskHandle* begin = frames_.data();
     const Outlets out = outletsFor(frames_.data(), n, n == 0 ? 0 : orderOf(begin[0]), now);  // walked in place
-    resumeDue<WaitKind::Frame>(begin, begin + n, out, now);
+    resumeDue<WaitKind::Frame, true>(begin, begin + n, out, now);
     closePhase();
 }
 
@@ -418,7 +421,7 @@ void TaskScheduler::resumeTimes(double now) {
     const Outlets out{frames_.data(), run_.data(), 0, now};  // the time list walked in place
     runHead_ = 0;
     runOutOfOrder_ = false;
-    resumeDue<WaitKind::Time>(begin, begin + n, out, now);
+    resumeDue<WaitKind::Time, true>(begin, begin + n, out, now);
     closePhase();
 }
 
@@ -449,7 +452,7 @@ void TaskScheduler::resumeMixed(double now) {
     if (!std::is_sorted(due_.begin(), due_.end(), byStart)) std::sort(due_.begin(), due_.end(), byStart);
     frames_.reserveMore(due_.size());
     const Outlets out = outletsFor(frames_.data(), due_.size(), due_.empty() ? 0 : due_[0].order, now);
-    resumeDue<WaitKind::Frame>(due_.data(), due_.data() + due_.size(), out, now);
+    resumeDue<WaitKind::Frame, false>(due_.data(), due_.data() + due_.size(), out, now);
     closePhase();
     due_.clear();
 }

@@ -154,7 +154,7 @@ private:
 
     /// Resumes the due tasks in [begin, end), which lie in start order, sending the waits they
     /// make to `out` (time waits out of wake order to the heap).
-    template <detail::WaitKind Usual, class Entry>
+    template <detail::WaitKind Usual, bool OneKind, class Entry>
     void resumeDue(const Entry* begin, const Entry* end, Outlets out, double now);
     [[gnu::noinline]] void waitOutOfTurn(TaskState& state, double at);
     /// Frame waits go out at `frames`; time waits after those queued, with room for `n` more
