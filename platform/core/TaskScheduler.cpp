@@ -328,7 +328,7 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out,
     inPhase_ = true;
     ++depth_;  // nothing is collected while the phase holds tasks
     for (const Entry* e = begin; e != end; ++e) {
-        const TaskHandle task = taskOf(*e);
+        TaskHandle task = taskOf(*e);  // not const: older libraries resume only a mutable handle
         detail::TaskPromise& p = task.promise();
         // Not dropped since it was queued. A list of one kind of wait holds no other.
         if (OneKind ? p.wait != Usual : !p.queued()) continue;
