@@ -22,19 +22,22 @@ class Task;
 
 namespace detail {
 
-enum class TaskStatus : std::uint8_t { Created, Running, WaitingTime, WaitingFrame, WaitingTask, Done, Dropped };
+enum class TaskStatus : std::uint8_t { Created, Running, WaitingTask, Done, Dropped };
+/// What a task's last step waits for, kept in its coroutine frame: a resume reads and writes
+/// nothing else of the task. A dropped task keeps `Dropped`, so that no wait queues it again.
+enum class WaitKind : std::uint8_t { None, Frame, Time, Dropped };
+
+struct TaskPromise;
 
 /// Shared state of one task; TaskRef and the scheduler hold it, the coroutine frame points at it.
 /// Everything inside points without reference counts: the scheduler keeps each state alive until
 /// it collects the task, and a component drops its tasks before it goes.
-struct alignas(64) TaskState {
-    // What a resume reads and writes comes first, in one cache line.
-    coro::coroutine_handle<> handle;
+struct TaskState {
+    coro::coroutine_handle<TaskPromise> handle;
     TaskStatus status = TaskStatus::Created;
-    float waitSeconds = 0.0f;  // the length of the time wait the last step asked for
-    std::uint64_t order = 0;   // start order: tasks due together resume in it
-    double resumeAt = 0.0;
     std::int32_t heapSlot = -1;  // position in the scheduler's heap, -1 when not in it
+    std::uint64_t order = 0;     // start order: tasks due together resume in it
+    double resumeAt = 0.0;       // when a wait in the heap ends
     std::int32_t liveSlot = -1;
     std::int32_t ownerSlot = -1;
     std::int32_t boundSlot = -1;
@@ -46,10 +49,7 @@ struct alignas(64) TaskState {
     std::vector<TaskState*> waiters;
 
     bool finished() const { return status == TaskStatus::Done || status == TaskStatus::Dropped; }
-    bool waitingFrameOrTime() const { return status == TaskStatus::WaitingTime || status == TaskStatus::WaitingFrame; }
 };
-
-struct TaskPromise;
 
 }  // namespace detail
 
@@ -112,6 +112,11 @@ namespace detail {
 struct TaskPromise {
     // States and frames come from slabs, so the tasks a scene starts together lie together.
     std::shared_ptr<TaskState> state = std::allocate_shared<TaskState>(SlabAllocator<TaskState>{});
+    WaitKind wait = WaitKind::None;
+    float waitSeconds = 0.0f;  // the length of a time wait
+
+    /// A wait in a queue that still counts (its task was not dropped since).
+    bool queued() const { return wait == WaitKind::Frame || wait == WaitKind::Time; }
 
     static void* operator new(std::size_t bytes) { return SlabPool::allocate(bytes); }
     static void operator delete(void* frame, std::size_t bytes) noexcept { SlabPool::release(frame, bytes); }
@@ -136,24 +141,24 @@ struct TaskPromise {
     void unhandled_exception();
 
     // A wait only notes what it waits for: whoever resumed the task queues it once the step has
-    // returned, so the coroutine itself does no queue work. A task dropped during its own step
-    // (its status says so) is not queued.
+    // returned, so the coroutine itself does no queue work. Every way a step ends (these waits,
+    // waiting on a task, the end) sets `wait`, except on a task dropped during its own step.
     struct TimeAwaiter {
         float seconds;
         bool await_ready() const noexcept { return false; }
         void await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
-            TaskState& task = *self.promise().state;
-            if (task.status != TaskStatus::Running) return;
-            task.status = TaskStatus::WaitingTime;
-            task.waitSeconds = seconds;
+            TaskPromise& p = self.promise();
+            if (p.wait == WaitKind::Dropped) return;
+            p.wait = WaitKind::Time;
+            p.waitSeconds = seconds;
         }
         void await_resume() const noexcept {}
     };
     struct FrameAwaiter {
         bool await_ready() const noexcept { return false; }
         void await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
-            TaskState& task = *self.promise().state;
-            if (task.status == TaskStatus::Running) task.status = TaskStatus::WaitingFrame;
+            TaskPromise& p = self.promise();
+            if (p.wait != WaitKind::Dropped) p.wait = WaitKind::Frame;
         }
         void await_resume() const noexcept {}
     };

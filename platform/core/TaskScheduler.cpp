@@ -25,7 +25,9 @@ void TaskPromise::unhandled_exception() {
 
 void TaskPromise::FinalAwaiter::await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
     // A task dropped during its last step stays dropped; one never started has no scheduler.
-    TaskState& s = *self.promise().state;
+    TaskPromise& p = self.promise();
+    TaskState& s = *p.state;
+    if (p.wait != WaitKind::Dropped) p.wait = WaitKind::None;
     if (s.scheduler != nullptr && s.status != TaskStatus::Dropped) s.scheduler->finish(s);
 }
 
@@ -36,6 +38,7 @@ void TaskPromise::TaskAwaiter::await_suspend(coro::coroutine_handle<>) const {
         return;
     }
     state->status = TaskStatus::WaitingTask;
+    state->handle.promise().wait = WaitKind::None;
     state->waitingOn = other.get();
     other->waiters.push_back(state);
 }
@@ -52,11 +55,14 @@ using detail::TaskStatus;
 
 namespace {
 
-TaskState* taskOf(TaskState* t) { return t; }
-TaskState* taskOf(const detail::Wake& w) { return w.task; }
-TaskState* taskOf(const detail::Due& d) { return d.task; }
+using detail::TaskHandle;
+using detail::WaitKind;
 
-constexpr double kNever = -std::numeric_limits<double>::infinity();
+TaskHandle taskOf(TaskHandle h) { return h; }
+TaskHandle taskOf(const detail::Wake& w) { return w.task; }
+TaskHandle taskOf(const detail::Due& d) { return d.task; }
+std::uint64_t orderOf(TaskHandle h) { return h.promise().state->order; }
+
 constexpr double kSoonest = std::numeric_limits<double>::infinity();
 
 }  // namespace
@@ -92,6 +98,7 @@ void TaskScheduler::clear() {
         if (t->owner != nullptr && t->ownerSlot >= 0) unlink(*t->owner, t->ownerSlot);
         if (t->bound != nullptr && t->boundSlot >= 0) unlink(*t->bound, t->boundSlot);
         t->status = TaskStatus::Dropped;
+        if (t->handle) t->handle.promise().wait = WaitKind::Dropped;
         t->heapSlot = t->liveSlot = -1;
     }
     timeHeap_.clear();
@@ -157,45 +164,47 @@ void TaskScheduler::unlink(Component& c, std::int32_t& slot) {
 void TaskScheduler::step(TaskState& state) {
     if (state.finished()) return;
     state.status = TaskStatus::Running;
+    state.handle.promise().wait = WaitKind::None;
     ++depth_;
     state.handle.resume();  // a step that ends the task finishes it from inside
     --depth_;
     queueWait(state);
 }
 
-double TaskScheduler::wakeTime(const TaskState& state, double now) {
-    const double at = now + static_cast<double>(state.waitSeconds);
-    return at >= now ? at : badWait(state, now);
+double TaskScheduler::wakeTime(float seconds, double now) {
+    const double at = now + static_cast<double>(seconds);
+    return at >= now ? at : badWait(seconds, now);
 }
 
-double TaskScheduler::badWait(const TaskState& state, double now) {
+double TaskScheduler::badWait(float seconds, double now) {
     // A wait of less than nothing ends as a wait of nothing does: at the next phase.
-    if (std::isnan(state.waitSeconds)) log_.warning("Task waits NaN seconds: it resumes in the next frame");
+    if (std::isnan(seconds)) log_.warning("Task waits NaN seconds: it resumes in the next frame");
     return now;
 }
 
 void TaskScheduler::queueWait(TaskState& state) {
-    if (state.status == TaskStatus::WaitingFrame) {
+    const detail::TaskPromise& p = state.handle.promise();
+    if (p.wait == WaitKind::Frame) {
         // It ends at the first phase of a later frame: not at this frame's, if that is still to
         // come. The phase's loop owns the frame list while it runs.
-        frameArrivals_.push(&state);
-    } else if (state.status == TaskStatus::WaitingTime) {
-        const double at = wakeTime(state, time_.timeAsDouble());
-        state.resumeAt = at;  // the heap reads it
+        frameArrivals_.push(state.handle);
+    } else if (p.wait == WaitKind::Time) {
+        const double at = wakeTime(p.waitSeconds, time_.timeAsDouble());
         if (!inPhase_) {
             if (runHead_ == run_.size()) {
                 run_.clear();
                 runHead_ = 0;
                 runOutOfOrder_ = false;
-                return run_.push({&state, at});
+                return run_.push({state.handle, at});
             }
             const Wake& back = run_.back();
-            const std::uint64_t backOrder = back.task->order;
+            const std::uint64_t backOrder = orderOf(back.task);
             if (at > back.at || (at == back.at && state.order > backOrder)) {
                 if (backOrder > state.order) runOutOfOrder_ = true;
-                return run_.push({&state, at});
+                return run_.push({state.handle, at});
             }
         }
+        state.resumeAt = at;
         waitInHeap(state);
     }
 }
@@ -232,8 +241,9 @@ void TaskScheduler::drop(TaskState& state) {
         dropQueue_.pop_back();
         if (t.finished()) continue;
         // Its wait stays in its list, passed over from now on, until collecting takes it out.
-        if (t.status == TaskStatus::WaitingFrame || (t.status == TaskStatus::WaitingTime && t.heapSlot < 0))
-            ++listedDrops_;
+        detail::TaskPromise& p = t.handle.promise();
+        if (p.queued() && t.heapSlot < 0) ++listedDrops_;
+        p.wait = WaitKind::Dropped;
         t.status = TaskStatus::Dropped;
         retire(t);
         if (TaskState* on = t.waitingOn) {
@@ -309,63 +319,71 @@ void TaskScheduler::heapRemove(std::size_t i) {
     }
 }
 
-template <TaskStatus Usual, class Entry>
-void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets& out, double now) {
+template <WaitKind Usual, bool OneKind, class Entry>
+void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out, double now) {
     // Locals, so that the cursors stay in registers across the resumes.
-    TaskState** frames = out.frames;
+    TaskHandle* frames = out.frames;
     Wake* times = out.times;
     double lastAt = out.lastAt;
     inPhase_ = true;
     ++depth_;  // nothing is collected while the phase holds tasks
-    for (const Entry* p = begin; p != end; ++p) {
-        TaskState& t = *taskOf(*p);
-        if (!t.waitingFrameOrTime()) continue;  // dropped since it was queued
-        t.status = TaskStatus::Running;
-        t.handle.resume();
+    for (const Entry* e = begin; e != end; ++e) {
+        TaskHandle task = taskOf(*e);  // not const: older libraries resume only a mutable handle
+        detail::TaskPromise& p = task.promise();
+        // Not dropped since it was queued. A list of one kind of wait holds no other.
+        if (OneKind ? p.wait != Usual : !p.queued()) continue;
+        task.resume();  // every way a step ends sets the wait anew
         // Each resume writes at most one wait, so a list walked in place is written behind the
         // entry just read; the waits come in start order, as the tasks do, so a time wait is in
-        // turn when it ends no earlier than the last one queued.
-        const auto queue = [&](TaskStatus kind) {
-            if (kind == TaskStatus::WaitingFrame) {
-                *frames++ = &t;
+        // turn when it ends no earlier than the last one queued (and than now, which also turns
+        // away the waits of less than nothing).
+        const auto queue = [&](WaitKind kind) {
+            if (kind == WaitKind::Frame) {
+                *frames++ = task;
                 return;
             }
-            const double at = wakeTime(t, now);
+            const double at = now + static_cast<double>(p.waitSeconds);
             if (at >= lastAt) {
-                *times++ = {&t, at};
+                *times++ = {task, at};
                 lastAt = at;
             } else {
-                t.resumeAt = at;
-                waitInHeap(t);
+                waitOutOfTurn(*p.state, wakeTime(p.waitSeconds, now));
             }
         };
         // The kind of wait the phase usually meets is tested first.
-        constexpr TaskStatus kOther =
-            Usual == TaskStatus::WaitingFrame ? TaskStatus::WaitingTime : TaskStatus::WaitingFrame;
-        if (t.status == Usual) {
+        constexpr WaitKind kOther = Usual == WaitKind::Frame ? WaitKind::Time : WaitKind::Frame;
+        if (p.wait == Usual) {
             queue(Usual);
-        } else if (t.status == kOther) {
+        } else if (p.wait == kOther) {
             queue(kOther);
         }
     }
     --depth_;
     inPhase_ = false;
-    out.frames = frames;
-    out.times = times;
+    phaseEnd_ = out;
+    phaseEnd_.frames = frames;
+    phaseEnd_.times = times;
 }
 
-TaskScheduler::Outlets TaskScheduler::outletsFor(TaskState** frames, std::size_t n, std::uint64_t firstOrder) {
+void TaskScheduler::waitOutOfTurn(TaskState& state, double at) {
+    state.resumeAt = at;
+    waitInHeap(state);
+}
+
+TaskScheduler::Outlets TaskScheduler::outletsFor(TaskHandle* frames, std::size_t n, std::uint64_t firstOrder,
+                                                 double now) {
     run_.reserveMore(n);
-    Outlets out{frames, run_.end(), run_.size(), kNever};
+    Outlets out{frames, run_.end(), run_.size(), now};
     if (runHead_ < run_.size()) {
         // A wait ending with the last one queued is in turn only if its task started later.
         const Wake& back = run_.back();
-        out.lastAt = back.task->order < firstOrder ? back.at : std::nextafter(back.at, kSoonest);
+        out.lastAt = orderOf(back.task) < firstOrder ? back.at : std::nextafter(back.at, kSoonest);
     }
     return out;
 }
 
-void TaskScheduler::closePhase(const Outlets& out) {
+void TaskScheduler::closePhase() {
+    const Outlets& out = phaseEnd_;
     // The frame list holds only what the loop wrote, in start order, and then the waits made
     // in this frame outside the loop.
     frames_.setEnd(out.frames);
@@ -375,7 +393,7 @@ void TaskScheduler::closePhase(const Outlets& out) {
     // may break where they meet.
     run_.setEnd(out.times);
     const std::size_t from = out.runFrom;
-    if (from > runHead_ && from < run_.size() && run_[from - 1].task->order > run_[from].task->order)
+    if (from > runHead_ && from < run_.size() && orderOf(run_[from - 1].task) > orderOf(run_[from].task))
         runOutOfOrder_ = true;
     if (runHead_ == run_.size()) {
         run_.clear();
@@ -386,14 +404,13 @@ void TaskScheduler::closePhase(const Outlets& out) {
 
 void TaskScheduler::resumeFrames(double now) {
     if (framesOutOfOrder_) {
-        std::sort(frames_.data(), frames_.end(),
-                  [](const TaskState* a, const TaskState* b) { return a->order < b->order; });
+        std::sort(frames_.data(), frames_.end(), [](TaskHandle a, TaskHandle b) { return orderOf(a) < orderOf(b); });
     }
     const std::size_t n = frames_.size();
-    TaskState* const* begin = frames_.data();
-    Outlets out = outletsFor(frames_.data(), n, n == 0 ? 0 : begin[0]->order);  // walked in place
-    resumeDue<TaskStatus::WaitingFrame>(begin, begin + n, out, now);
-    closePhase(out);
+    const TaskHandle* begin = frames_.data();
+    const Outlets out = outletsFor(frames_.data(), n, n == 0 ? 0 : orderOf(begin[0]), now);  // walked in place
+    resumeDue<WaitKind::Frame, true>(begin, begin + n, out, now);
+    closePhase();
 }
 
 void TaskScheduler::resumeTimes(double now) {
@@ -401,20 +418,20 @@ void TaskScheduler::resumeTimes(double now) {
     const std::size_t n = run_.size() - runHead_;
     frames_.reserveMore(n);
     const Wake* begin = run_.data() + runHead_;
-    Outlets out{frames_.data(), run_.data(), 0, kNever};  // the time list walked in place
+    const Outlets out{frames_.data(), run_.data(), 0, now};  // the time list walked in place
     runHead_ = 0;
     runOutOfOrder_ = false;
-    resumeDue<TaskStatus::WaitingTime>(begin, begin + n, out, now);
-    closePhase(out);
+    resumeDue<WaitKind::Time, true>(begin, begin + n, out, now);
+    closePhase();
 }
 
 void TaskScheduler::resumeMixed(double now) {
     due_.clear();
-    for (TaskState* t : frames_) due_.push_back({t->order, t});
+    for (const TaskHandle t : frames_) due_.push_back({orderOf(t), t});
     frames_.clear();
     while (runHead_ < run_.size() && run_[runHead_].at <= now) {
-        TaskState* t = run_[runHead_].task;
-        due_.push_back({t->order, t});
+        const TaskHandle t = run_[runHead_].task;
+        due_.push_back({orderOf(t), t});
         ++runHead_;
     }
     if (runHead_ == run_.size()) {
@@ -428,21 +445,21 @@ void TaskScheduler::resumeMixed(double now) {
     }
     while (!timeHeap_.empty() && timeHeap_.front()->resumeAt <= now) {
         TaskState* t = timeHeap_.front();
-        due_.push_back({t->order, t});
+        due_.push_back({t->order, t->handle});
         heapRemove(0);
     }
     const auto byStart = [](const Due& a, const Due& b) { return a.order < b.order; };
     if (!std::is_sorted(due_.begin(), due_.end(), byStart)) std::sort(due_.begin(), due_.end(), byStart);
     frames_.reserveMore(due_.size());
-    Outlets out = outletsFor(frames_.data(), due_.size(), due_.empty() ? 0 : due_[0].order);
-    resumeDue<TaskStatus::WaitingFrame>(due_.data(), due_.data() + due_.size(), out, now);
-    closePhase(out);
+    const Outlets out = outletsFor(frames_.data(), due_.size(), due_.empty() ? 0 : due_[0].order, now);
+    resumeDue<WaitKind::Frame, false>(due_.data(), due_.data() + due_.size(), out, now);
+    closePhase();
     due_.clear();
 }
 
 void TaskScheduler::takeFrameArrivals() {
-    for (TaskState* t : frameArrivals_) {
-        if (!frames_.empty() && frames_.back()->order > t->order) framesOutOfOrder_ = true;
+    for (const TaskHandle t : frameArrivals_) {
+        if (!frames_.empty() && orderOf(frames_.back()) > orderOf(t)) framesOutOfOrder_ = true;
         frames_.push(t);
     }
     frameArrivals_.clear();
@@ -470,10 +487,10 @@ void TaskScheduler::resumeReady() {
 }
 
 void TaskScheduler::purgeDropped() {
-    const auto dropped = [](const TaskState* t) { return t->status == TaskStatus::Dropped; };
+    const auto dropped = [](TaskHandle t) { return t.promise().wait == WaitKind::Dropped; };
     frames_.removeIf(0, dropped);
     frameArrivals_.removeIf(0, dropped);
-    run_.removeIf(runHead_, [](const Wake& w) { return w.task->status == TaskStatus::Dropped; });
+    run_.removeIf(runHead_, [&](const Wake& w) { return dropped(w.task); });
     listedDrops_ = 0;
 }
 

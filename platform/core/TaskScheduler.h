@@ -74,17 +74,19 @@ private:
     std::size_t capacity_ = 0;
 };
 
+using TaskHandle = coro::coroutine_handle<TaskPromise>;
+
 /// A time wait in the queue of waits that came in wake order, with its key, so that finding the
-/// due ones reads no task state.
+/// due ones reads no task.
 struct Wake {
-    TaskState* task;
+    TaskHandle task;
     double at;
 };
 
 /// A due task with its start order, for sorting without reading the task.
 struct Due {
     std::uint64_t order;
-    TaskState* task;
+    TaskHandle task;
 };
 
 }  // namespace detail
@@ -125,11 +127,12 @@ public:
 private:
     friend struct detail::TaskPromise;
     using TaskState = detail::TaskState;
+    using TaskHandle = detail::TaskHandle;
     using Wake = detail::Wake;
     using Due = detail::Due;
     /// Where the waits of a phase's resumes go.
     struct Outlets {
-        TaskState** frames;
+        TaskHandle* frames;
         Wake* times;
         std::size_t runFrom;  // where the time waits of the loop begin
         double lastAt;        // a time wait ending before this is out of turn
@@ -143,21 +146,22 @@ private:
     void retire(TaskState& state);
     /// Queues the wait the task's last step asked for, outside the phase's resume loop.
     void queueWait(TaskState& state);
-    double wakeTime(const TaskState& state, double now);
-    [[gnu::noinline]] double badWait(const TaskState& state, double now);
+    double wakeTime(float seconds, double now);
+    [[gnu::noinline]] double badWait(float seconds, double now);
     void waitInHeap(TaskState& state);
     static void link(Component& c, TaskState& state, std::int32_t& slot);
     static void unlink(Component& c, std::int32_t& slot);
 
     /// Resumes the due tasks in [begin, end), which lie in start order, sending the waits they
     /// make to `out` (time waits out of wake order to the heap).
-    template <detail::TaskStatus Usual, class Entry>
-    void resumeDue(const Entry* begin, const Entry* end, Outlets& out, double now);
+    template <detail::WaitKind Usual, bool OneKind, class Entry>
+    void resumeDue(const Entry* begin, const Entry* end, Outlets out, double now);
+    [[gnu::noinline]] void waitOutOfTurn(TaskState& state, double at);
     /// Frame waits go out at `frames`; time waits after those queued, with room for `n` more
     /// from tasks started no earlier than `firstOrder`.
-    Outlets outletsFor(TaskState** frames, std::size_t n, std::uint64_t firstOrder);
-    /// Ends a phase whose resumes wrote their waits through `out`.
-    void closePhase(const Outlets& out);
+    Outlets outletsFor(TaskHandle* frames, std::size_t n, std::uint64_t firstOrder, double now);
+    /// Ends a phase, whose loop left where its waits end in phaseEnd_.
+    void closePhase();
     void takeFrameArrivals();
     void resumeFrames(double now);
     void resumeTimes(double now);
@@ -179,7 +183,7 @@ private:
     std::vector<TaskState*> collecting_;
     // Frame waits that end at the next phase. They lie in start order unless a wait came in
     // behind a later-started one.
-    detail::PodList<TaskState*> frames_;
+    detail::PodList<TaskHandle> frames_;
     bool framesOutOfOrder_ = false;
     // Time waits that came in wake order (the usual case: equal waits made in turn), from
     // runHead_ on; the heap takes the rest.
@@ -189,9 +193,10 @@ private:
     std::vector<TaskState*> timeHeap_;
     // Frame waits that steps outside the phase's loop (tasks started, waiters of a finished
     // task) made since the last phase: those made before a frame's phase wait for the next.
-    detail::PodList<TaskState*> frameArrivals_;
+    detail::PodList<TaskHandle> frameArrivals_;
     // What a phase resumes when both kinds of wait are due.
     std::vector<Due> due_;
+    Outlets phaseEnd_{};
     bool inPhase_ = false;
     std::size_t listedDrops_ = 0;  // tasks dropped while a list held their wait
     std::vector<TaskState*> dropQueue_;

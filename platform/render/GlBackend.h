@@ -24,8 +24,8 @@ class GlyphAtlas;
 /// per-face light, the 2D layers as quads shaded per pixel, text from the build's
 /// signed-distance-field glyph atlas. The context comes from a `GlContext`: headless (the
 /// picture in a framebuffer object of its own, no display needed), a window's (the same, copied
-/// into the window) or a canvas's (straight into its default framebuffer). Only what OpenGL ES
-/// 3.0 and WebGL 2 both have is used.
+/// into the window) or a canvas's (into its default framebuffer, through a multisampled one of
+/// the canvas's format with samples). Only what OpenGL ES 3.0 and WebGL 2 both have is used.
 class GlBackend : public RenderBackend {
 public:
     struct Settings {

@@ -14,9 +14,9 @@ public:
 
     /// Makes the context current on the calling thread; false with the reason.
     virtual bool makeCurrent(std::string& error) = 0;
-    /// True when frames go straight into the surface's default framebuffer (a canvas shown as
-    /// drawn); false when the backend keeps each picture in a framebuffer object of its own,
-    /// which a window then copies into its surface.
+    /// True when frames end in the surface's default framebuffer (a canvas shown as drawn; with
+    /// samples, resolved into it); false when the backend keeps each picture in a framebuffer
+    /// object of its own, which a window then copies into its surface.
     virtual bool drawsToSurface() const = 0;
     /// Shows the surface's frame (a buffer swap); nothing to do without a surface. False with
     /// the reason.

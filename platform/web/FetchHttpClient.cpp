@@ -70,6 +70,15 @@ void onProgress(emscripten_fetch_t* fetch) {
     if (t->abandoned) delete t;
 }
 
+/// A dropped transfer: freed at once when the browser is done with it, else by its last callback.
+void letGo(Transfer* t) {
+    if (t->finished) {
+        delete t;
+    } else {
+        t->abandoned = true;
+    }
+}
+
 }  // namespace
 
 FetchHttpClient::FetchHttpClient(HttpLimits limits) : HttpClient(limits) {}
@@ -79,11 +88,7 @@ FetchHttpClient::~FetchHttpClient() {
         HttpRequest* request = std::exchange(t->request, nullptr);
         detach(*request);
         fail(*request, "Request cancelled");
-        if (t->finished) {
-            delete t;
-        } else {
-            t->abandoned = true;
-        }
+        letGo(t);
     }
     active_.clear();
 }
@@ -171,11 +176,7 @@ void FetchHttpClient::releaseTransfer(HttpRequest& request) {
     *it = active_.back();
     active_.pop_back();
     t->request = nullptr;
-    if (t->finished) {
-        delete t;
-    } else {
-        t->abandoned = true;
-    }
+    letGo(t);
 }
 
 }  // namespace host::web

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/resources/PngCodec.h"
 #include "tests/app/RunProcess.h"
 #include "tests/support/TempDirectory.h"
 
@@ -78,8 +80,31 @@ TEST_F(Snapshot, DeveloperLabelsAreDrawnOnlyForARunThatAsksForThem) {
     EXPECT_EQ(plainState, shownState);
 }
 
+/// Mean difference per colour channel of two PNG pictures of one size, the second read upside
+/// down when `flipped`; -1 when they cannot be compared.
+double meanDifference(const std::string& a, const std::string& b, bool flipped) {
+    const auto decode = [](const std::string& bytes) {
+        std::string error;
+        return host::PngCodec::decode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, error);
+    };
+    const auto p = decode(a);
+    const auto q = decode(b);
+    if (!p || !q || p->width != q->width || p->height != q->height) return -1.0;
+    double sum = 0.0;
+    for (int y = 0; y < p->height; ++y) {
+        const int row = flipped ? p->height - 1 - y : y;
+        for (int x = 0; x < p->width; ++x)
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t i = (static_cast<std::size_t>(y) * p->width + x) * 4 + k;
+                const std::size_t j = (static_cast<std::size_t>(row) * p->width + x) * 4 + k;
+                sum += std::abs(static_cast<int>(p->rgba[i]) - static_cast<int>(q->rgba[j]));
+            }
+    }
+    return sum / (3.0 * p->width * p->height);
+}
+
 // Multisampling comes from settings/render.json, or for one run from --setting render.glSamples
-// or --gl-samples, which wins.
+// or --gl-samples, which wins; it smooths edges and changes nothing else.
 TEST_F(Snapshot, GlSamplesComeFromTheSettingsOrTheCommandLine) {
     const auto picture = [&](std::vector<std::string> extra) {
         std::vector<std::string> args = {"--renderer", "gl", "--seconds", "0.5", "--snapshot-at", "0.2", path("a.png")};
@@ -92,6 +117,11 @@ TEST_F(Snapshot, GlSamplesComeFromTheSettingsOrTheCommandLine) {
     const std::string plain = picture({});
     const std::string smooth = picture({"--setting", "render.glSamples=4"});
     EXPECT_NE(smooth, plain);
+    const double straight = meanDifference(smooth, plain, false);
+    // The same picture but for its edges (0.14), not one turned over (23).
+    EXPECT_GE(straight, 0.0);
+    EXPECT_LT(straight, 1.0);
+    EXPECT_GT(meanDifference(smooth, plain, true), straight + 10.0);
     EXPECT_EQ(picture({"--gl-samples", "4"}), smooth);
     EXPECT_EQ(picture({"--setting", "render.glSamples=4", "--gl-samples", "0"}), plain);
 }

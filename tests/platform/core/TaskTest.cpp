@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ public:
         steps.push_back("before");
         co_await WaitForSeconds{seconds};
         steps.push_back("after@" + std::to_string(time().frameCount()));
+    }
+    Task WaitsTwice(float seconds) {
+        for (int i = 0; i < 2; ++i) {
+            co_await WaitForSeconds{seconds};
+            steps.push_back("after@" + std::to_string(time().frameCount()));
+        }
     }
     Task Polls(int count) {
         for (int i = 0; i < count; ++i) {
@@ -78,6 +85,19 @@ TEST(TaskTest, TimeScaleZeroHoldsTimedWaits) {
     t.world.time().setTimeScale(1.0f);
     t.runFor(0.1f);
     EXPECT_TRUE(r.done());
+}
+
+TEST(TaskTest, AWaitOfLessThanNothingEndsAtTheNextPhase) {
+    // Made outside a phase (the first wait) and inside one (the second); NaN is told of.
+    for (const float seconds : {-1.0f, std::nanf("")}) {
+        TestWorld t;
+        auto& w = t.world.createObject("w").addComponent<Worker>();
+        TaskRef r = w.startTask(w.WaitsTwice(seconds));
+        t.frames(2);
+        EXPECT_EQ(w.steps, (std::vector<std::string>{"after@1", "after@2"})) << seconds;
+        EXPECT_TRUE(r.done()) << seconds;
+        EXPECT_EQ(t.log->contains("Task waits NaN seconds: it resumes in the next frame"), std::isnan(seconds));
+    }
 }
 
 TEST(TaskTest, NextFrameResumesOncePerFrame) {
