@@ -52,9 +52,12 @@ thread_local Lists lists;
 
 /// The size actually served: the request rounded to the grain, and to the alignment when that
 /// is stricter (slabs are aligned to the strictest, so such sizes keep it).
+/// What sizes and addresses are rounded to: the grain, or the alignment when that is stricter.
+std::size_t stepFor(std::size_t align) { return align > kGrain ? align : kGrain; }
+
 std::size_t servedSize(std::size_t bytes, std::size_t align) {
     // Alignments are powers of two: a mask, not a division, on every allocation and release.
-    const std::size_t step = align > kGrain ? align : kGrain;
+    const std::size_t step = stepFor(align);
     return (bytes + step - 1) & ~(step - 1);
 }
 
@@ -122,7 +125,7 @@ void* SlabPool::allocateInArena(std::size_t bytes, std::size_t align) {
     if (bytes == 0) bytes = 1;
     const std::size_t served = servedSize(bytes, align);
     if (!pooled(served, align)) return ::operator new (bytes, std::align_val_t{align});
-    const std::size_t step = align > kGrain ? align : kGrain;
+    const std::size_t step = stepFor(align);
     char* at = lists.arenaNext;
     if (at != nullptr) at += (step - (reinterpret_cast<std::uintptr_t>(at) & (step - 1))) & (step - 1);
     if (lists.arenaSlab == nullptr || served > static_cast<std::size_t>(lists.arenaEnd - at)) {

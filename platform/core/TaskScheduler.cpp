@@ -104,9 +104,7 @@ void TaskScheduler::clear() {
     timeHeap_.clear();
     frames_.clear();
     framesOutOfOrder_ = false;
-    run_.clear();
-    runHead_ = 0;
-    runOutOfOrder_ = false;
+    emptyRun();
     frameArrivals_.clear();
     finished_.clear();
     listedDrops_ = 0;
@@ -192,9 +190,7 @@ void TaskScheduler::queueWait(TaskState& state) {
         const double at = wakeTime(p.waitSeconds, time_.timeAsDouble());
         if (!inPhase_) {
             if (runHead_ == run_.size()) {
-                run_.clear();
-                runHead_ = 0;
-                runOutOfOrder_ = false;
+                emptyRun();
                 return run_.push({state.handle, at});
             }
             const Wake& back = run_.back();
@@ -204,8 +200,7 @@ void TaskScheduler::queueWait(TaskState& state) {
                 return run_.push({state.handle, at});
             }
         }
-        state.resumeAt = at;
-        waitInHeap(state);
+        waitOutOfTurn(state, at);
     }
 }
 
@@ -365,6 +360,12 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out,
     phaseEnd_.times = times;
 }
 
+void TaskScheduler::emptyRun() {
+    run_.clear();
+    runHead_ = 0;
+    runOutOfOrder_ = false;
+}
+
 void TaskScheduler::waitOutOfTurn(TaskState& state, double at) {
     state.resumeAt = at;
     waitInHeap(state);
@@ -395,11 +396,7 @@ void TaskScheduler::closePhase() {
     const std::size_t from = out.runFrom;
     if (from > runHead_ && from < run_.size() && orderOf(run_[from - 1].task) > orderOf(run_[from].task))
         runOutOfOrder_ = true;
-    if (runHead_ == run_.size()) {
-        run_.clear();
-        runHead_ = 0;
-        runOutOfOrder_ = false;
-    }
+    if (runHead_ == run_.size()) { emptyRun(); }
 }
 
 void TaskScheduler::resumeFrames(double now) {
@@ -435,9 +432,7 @@ void TaskScheduler::resumeMixed(double now) {
         ++runHead_;
     }
     if (runHead_ == run_.size()) {
-        run_.clear();
-        runHead_ = 0;
-        runOutOfOrder_ = false;
+        emptyRun();
     } else if (runHead_ > run_.size() / 2) {
         // Drop the consumed front so the list does not grow without end.
         run_.eraseFront(runHead_);

@@ -149,6 +149,8 @@ private:
     double wakeTime(float seconds, double now);
     [[gnu::noinline]] double badWait(float seconds, double now);
     void waitInHeap(TaskState& state);
+    /// The time list holds nothing, from its start.
+    void emptyRun();
     static void link(Component& c, TaskState& state, std::int32_t& slot);
     static void unlink(Component& c, std::int32_t& slot);
 

@@ -50,12 +50,7 @@ World::~World() {
     order_.clear();
     owned_.clear();
     componentGraveyard_.clear();
-    for (std::size_t i = 0; i < graveyard_.size(); ++i) {
-        if (i + kAhead < graveyard_.size()) prefetchObject(graveyard_[i + kAhead].get());
-        // Moved out first: a destructor that destroys more objects may grow the list.
-        const std::unique_ptr<GameObject> dead = std::move(graveyard_[i]);
-    }
-    graveyard_.clear();
+    releaseGraveyard();
 }
 
 HttpClient& World::http() {
@@ -570,16 +565,20 @@ void World::compactLists() {
     if (orderDirty_) sweepOrder();
 }
 
-void World::collectGarbage() {
-    if (hookDepth_ != 0) return;
-    tasks_.collect();
-    componentGraveyard_.clear();
+void World::releaseGraveyard() {
     for (std::size_t i = 0; i < graveyard_.size(); ++i) {
         if (i + kAhead < graveyard_.size()) prefetchObject(graveyard_[i + kAhead].get());
         // Moved out first: a destructor that destroys more objects may grow the list.
         const std::unique_ptr<GameObject> dead = std::move(graveyard_[i]);
     }
     graveyard_.clear();
+}
+
+void World::collectGarbage() {
+    if (hookDepth_ != 0) return;
+    tasks_.collect();
+    componentGraveyard_.clear();
+    releaseGraveyard();
 }
 
 void World::shutdown() {

@@ -200,6 +200,8 @@ private:
     void wakeComponentsOf(GameObject& object);
     void wakeComponent(Component& c);
     void destroyRecursive(GameObject& object);
+    /// Frees the destroyed objects, near the one freed next asked for ahead.
+    void releaseGraveyard();
     /// Destroys every object that does not survive a scene load.
     void unloadScene();
     void releaseComponent(Component& c);
