@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -34,8 +33,12 @@ struct WaitNote {
     WaitKind kind = WaitKind::None;
     bool dropped = false;
 };
+static_assert(sizeof(WaitNote) == sizeof(std::uint16_t));
+/// The note as one word (the browser build's library has no std::bit_cast; both compilers
+/// have the builtin underneath it).
+constexpr std::uint16_t wordOf(WaitNote note) { return __builtin_bit_cast(std::uint16_t, note); }
 /// The word of a wait of that kind of a task not dropped.
-constexpr std::uint16_t liveWait(WaitKind kind) { return std::bit_cast<std::uint16_t>(WaitNote{kind, false}); }
+constexpr std::uint16_t liveWait(WaitKind kind) { return wordOf(WaitNote{kind, false}); }
 
 struct TaskPromise;
 
@@ -129,7 +132,7 @@ struct TaskPromise {
     float waitSeconds = 0.0f;  // the length of a time wait
 
     /// The wait and the drop mark read together.
-    std::uint16_t word() const { return std::bit_cast<std::uint16_t>(note); }
+    std::uint16_t word() const { return wordOf(note); }
     /// A wait in a queue that still counts (its task was not dropped since).
     bool queued() const { return word() == liveWait(WaitKind::Frame) || word() == liveWait(WaitKind::Time); }
 
