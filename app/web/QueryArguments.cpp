@@ -35,7 +35,7 @@ bool decode(std::string_view text, std::string& out) {
 const std::vector<std::string_view>& QueryArguments::allowed() {
     static const std::vector<std::string_view> names{
         "scene", "seconds", "frames", "geo-url", "offline-geo",      "device-region", "language",
-        "dpi",   "screen",  "date",   "ads",     "developer-labels", "setting",
+        "dpi",   "screen",  "date",   "ads",     "developer-labels", "gl-samples",    "setting",
     };
     return names;
 }

@@ -64,8 +64,7 @@ void HookList::remove(Component& c) {
     c.hookSlot_[slot_] = -1;
 }
 
-void HookList::compact() {
-    if ((holes_ == 0 && aside_.empty()) || running_ > 0) return;
+void HookList::compactNow() {
     Component* stub = &inert();
     const auto live = [stub](const Entry& e) { return e.component != stub; };
     const auto byOrder = [](const Entry& a, const Entry& b) { return a.order < b.order; };

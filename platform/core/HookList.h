@@ -21,7 +21,10 @@ public:
     void insert(Component& c);
     void remove(Component& c);
     /// Drops the stand-ins and merges the waiting inserts; does nothing while a pass is running.
-    void compact();
+    /// Inline: most frames find nothing to do, several times over.
+    void compact() {
+        if ((holes_ != 0 || !aside_.empty()) && running_ == 0) compactNow();
+    }
     static bool listed(std::int32_t slot) { return slot != -1; }
 
     /// Calls `f` on every entry, including entries inserted after the current one during the pass.
@@ -37,6 +40,7 @@ public:
     std::size_t size() const { return entries_.size() - holes_ + aside_.size() - asideHoles_; }
 
 private:
+    void compactNow();
     struct Entry {
         Component* component;
         std::uint64_t order;

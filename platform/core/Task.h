@@ -24,8 +24,21 @@ namespace detail {
 
 enum class TaskStatus : std::uint8_t { Created, Running, WaitingTask, Done, Dropped };
 /// What a task's last step waits for, kept in its coroutine frame: a resume reads and writes
-/// nothing else of the task. A dropped task keeps `Dropped`, so that no wait queues it again.
-enum class WaitKind : std::uint8_t { None, Frame, Time, Dropped };
+/// nothing else of the task.
+enum class WaitKind : std::uint8_t { None, Frame, Time };
+
+/// A step's wait beside the mark of a drop, in one 16-bit word: a wait writes its byte alone,
+/// whether the task was dropped or not, and a list's loop tests both with one comparison.
+struct WaitNote {
+    WaitKind kind = WaitKind::None;
+    bool dropped = false;
+};
+static_assert(sizeof(WaitNote) == sizeof(std::uint16_t));
+/// The note as one word (the browser build's library has no std::bit_cast; both compilers
+/// have the builtin underneath it).
+constexpr std::uint16_t wordOf(WaitNote note) { return __builtin_bit_cast(std::uint16_t, note); }
+/// The word of a wait of that kind of a task not dropped.
+constexpr std::uint16_t liveWait(WaitKind kind) { return wordOf(WaitNote{kind, false}); }
 
 struct TaskPromise;
 
@@ -110,14 +123,20 @@ private:
 namespace detail {
 
 struct TaskPromise {
-    // States and frames come from slabs, so the tasks a scene starts together lie together.
-    std::shared_ptr<TaskState> state = std::allocate_shared<TaskState>(SlabAllocator<TaskState>{});
-    WaitKind wait = WaitKind::None;
+    // Nothing here needs destroying, so that a resume's code need not keep registers for the
+    // frame's destruction. The state is made when the task starts and lives in the scheduler.
+    TaskState* state = nullptr;
+    /// The `this` of a member coroutine of a component, until the task starts.
+    Component* bound = nullptr;
+    WaitNote note;
     float waitSeconds = 0.0f;  // the length of a time wait
 
+    /// The wait and the drop mark read together.
+    std::uint16_t word() const { return wordOf(note); }
     /// A wait in a queue that still counts (its task was not dropped since).
-    bool queued() const { return wait == WaitKind::Frame || wait == WaitKind::Time; }
+    bool queued() const { return word() == liveWait(WaitKind::Frame) || word() == liveWait(WaitKind::Time); }
 
+    // Frames come from slabs, so the tasks a scene starts together lie together.
     static void* operator new(std::size_t bytes) { return SlabPool::allocate(bytes); }
     static void operator delete(void* frame, std::size_t bytes) noexcept { SlabPool::release(frame, bytes); }
 
@@ -125,7 +144,7 @@ struct TaskPromise {
     /// Member coroutines: remember the component so the task never resumes into a destroyed one.
     template <class Self, class... Args>
     explicit TaskPromise(Self& self, Args&...) {
-        if constexpr (std::is_base_of_v<Component, std::remove_cvref_t<Self>>) state->bound = &self;
+        if constexpr (std::is_base_of_v<Component, std::remove_cvref_t<Self>>) bound = &self;
     }
 
     Task get_return_object() { return Task(coro::coroutine_handle<TaskPromise>::from_promise(*this)); }
@@ -142,14 +161,13 @@ struct TaskPromise {
 
     // A wait only notes what it waits for: whoever resumed the task queues it once the step has
     // returned, so the coroutine itself does no queue work. Every way a step ends (these waits,
-    // waiting on a task, the end) sets `wait`, except on a task dropped during its own step.
+    // waiting on a task, the end) sets the kind; a drop during the step leaves its mark beside.
     struct TimeAwaiter {
         float seconds;
         bool await_ready() const noexcept { return false; }
         void await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
             TaskPromise& p = self.promise();
-            if (p.wait == WaitKind::Dropped) return;
-            p.wait = WaitKind::Time;
+            p.note.kind = WaitKind::Time;
             p.waitSeconds = seconds;
         }
         void await_resume() const noexcept {}
@@ -157,8 +175,7 @@ struct TaskPromise {
     struct FrameAwaiter {
         bool await_ready() const noexcept { return false; }
         void await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
-            TaskPromise& p = self.promise();
-            if (p.wait != WaitKind::Dropped) p.wait = WaitKind::Frame;
+            self.promise().note.kind = WaitKind::Frame;
         }
         void await_resume() const noexcept {}
     };
@@ -173,7 +190,7 @@ struct TaskPromise {
 
     TimeAwaiter await_transform(WaitForSeconds w) { return {w.seconds}; }
     FrameAwaiter await_transform(WaitForNextFrame) { return {}; }
-    TaskAwaiter await_transform(const TaskRef& ref) { return {state.get(), ref.state()}; }
+    TaskAwaiter await_transform(const TaskRef& ref) { return {state, ref.state()}; }
     /// Awaiting a task that was not started starts it (same owner) and waits for it.
     TaskAwaiter await_transform(Task&& task);
 };

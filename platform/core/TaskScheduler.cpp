@@ -20,32 +20,33 @@ void TaskPromise::unhandled_exception() {
         throw;
     } catch (const std::exception& e) { what = e.what(); } catch (...) {
     }
-    if (state->scheduler != nullptr) state->scheduler->log().warning("Task ended by an exception: " + what);
+    if (state != nullptr && state->scheduler != nullptr)
+        state->scheduler->log().warning("Task ended by an exception: " + what);
 }
 
 void TaskPromise::FinalAwaiter::await_suspend(coro::coroutine_handle<TaskPromise> self) const noexcept {
     // A task dropped during its last step stays dropped; one never started has no scheduler.
     TaskPromise& p = self.promise();
-    TaskState& s = *p.state;
-    if (p.wait != WaitKind::Dropped) p.wait = WaitKind::None;
-    if (s.scheduler != nullptr && s.status != TaskStatus::Dropped) s.scheduler->finish(s);
+    p.note.kind = WaitKind::None;
+    TaskState* s = p.state;
+    if (s != nullptr && s->scheduler != nullptr && s->status != TaskStatus::Dropped) s->scheduler->finish(*s);
 }
 
 void TaskPromise::TaskAwaiter::await_suspend(coro::coroutine_handle<>) const {
+    state->handle.promise().note.kind = WaitKind::None;
     if (state->status == TaskStatus::Dropped) return;
     if (other->status == TaskStatus::Dropped) {
         state->scheduler->drop(*state);
         return;
     }
     state->status = TaskStatus::WaitingTask;
-    state->handle.promise().wait = WaitKind::None;
     state->waitingOn = other.get();
     other->waiters.push_back(state);
 }
 
 TaskPromise::TaskAwaiter TaskPromise::await_transform(Task&& task) {
     TaskRef child = state->scheduler->startWith(state->owner, std::move(task));
-    return {state.get(), child.state()};
+    return {state, child.state()};
 }
 
 }  // namespace detail
@@ -98,7 +99,7 @@ void TaskScheduler::clear() {
         if (t->owner != nullptr && t->ownerSlot >= 0) unlink(*t->owner, t->ownerSlot);
         if (t->bound != nullptr && t->boundSlot >= 0) unlink(*t->bound, t->boundSlot);
         t->status = TaskStatus::Dropped;
-        if (t->handle) t->handle.promise().wait = WaitKind::Dropped;
+        if (t->handle) t->handle.promise().note.dropped = true;
         t->heapSlot = t->liveSlot = -1;
     }
     timeHeap_.clear();
@@ -121,8 +122,12 @@ TaskRef TaskScheduler::start(Component& owner, Task task) { return startWith(&ow
 TaskRef TaskScheduler::startWith(Component* owner, Task task) {
     if (!task.valid()) return {};
     auto handle = task.release();
-    std::shared_ptr<TaskState> state = handle.promise().state;
+    // States come from slabs, so the tasks a scene starts together lie together.
+    auto state = std::allocate_shared<TaskState>(SlabAllocator<TaskState>{});
     TaskState& s = *state;
+    detail::TaskPromise& promise = handle.promise();
+    promise.state = &s;
+    s.bound = promise.bound;
     s.handle = handle;
     s.scheduler = this;
     s.order = ++nextOrder_;
@@ -131,6 +136,7 @@ TaskRef TaskScheduler::startWith(Component* owner, Task task) {
     // A task of a component that is gone never runs.
     if (owner == nullptr || !owner->isAlive() || (s.bound != nullptr && !s.bound->isAlive())) {
         s.status = TaskStatus::Dropped;
+        promise.note.dropped = true;
         finished_.push_back(&s);
         return TaskRef(std::move(state));
     }
@@ -162,7 +168,7 @@ void TaskScheduler::unlink(Component& c, std::int32_t& slot) {
 void TaskScheduler::step(TaskState& state) {
     if (state.finished()) return;
     state.status = TaskStatus::Running;
-    state.handle.promise().wait = WaitKind::None;
+    state.handle.promise().note.kind = WaitKind::None;
     ++depth_;
     state.handle.resume();  // a step that ends the task finishes it from inside
     --depth_;
@@ -182,11 +188,12 @@ double TaskScheduler::badWait(float seconds, double now) {
 
 void TaskScheduler::queueWait(TaskState& state) {
     const detail::TaskPromise& p = state.handle.promise();
-    if (p.wait == WaitKind::Frame) {
+    if (p.note.dropped) return;  // dropped during its step
+    if (p.note.kind == WaitKind::Frame) {
         // It ends at the first phase of a later frame: not at this frame's, if that is still to
         // come. The phase's loop owns the frame list while it runs.
         frameArrivals_.push(state.handle);
-    } else if (p.wait == WaitKind::Time) {
+    } else if (p.note.kind == WaitKind::Time) {
         const double at = wakeTime(p.waitSeconds, time_.timeAsDouble());
         if (!inPhase_) {
             if (runHead_ == run_.size()) {
@@ -236,9 +243,11 @@ void TaskScheduler::drop(TaskState& state) {
         dropQueue_.pop_back();
         if (t.finished()) continue;
         // Its wait stays in its list, passed over from now on, until collecting takes it out.
+        // A task dropped during a step of the phase still shows its last wait, so it is counted
+        // too: the phase's loop may list the wait the step ends with.
         detail::TaskPromise& p = t.handle.promise();
         if (p.queued() && t.heapSlot < 0) ++listedDrops_;
-        p.wait = WaitKind::Dropped;
+        p.note.dropped = true;
         t.status = TaskStatus::Dropped;
         retire(t);
         if (TaskState* on = t.waitingOn) {
@@ -326,7 +335,7 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out,
         TaskHandle task = taskOf(*e);  // not const: older libraries resume only a mutable handle
         detail::TaskPromise& p = task.promise();
         // Not dropped since it was queued. A list of one kind of wait holds no other.
-        if (OneKind ? p.wait != Usual : !p.queued()) continue;
+        if (OneKind ? p.word() != detail::liveWait(Usual) : !p.queued()) continue;
         task.resume();  // every way a step ends sets the wait anew
         // Each resume writes at most one wait, so a list walked in place is written behind the
         // entry just read; the waits come in start order, as the tasks do, so a time wait is in
@@ -341,15 +350,18 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out,
             if (at >= lastAt) {
                 *times++ = {task, at};
                 lastAt = at;
-            } else {
+            } else if (!p.note.dropped) {
                 waitOutOfTurn(*p.state, wakeTime(p.waitSeconds, now));
             }
         };
         // The kind of wait the phase usually meets is tested first.
         constexpr WaitKind kOther = Usual == WaitKind::Frame ? WaitKind::Time : WaitKind::Frame;
-        if (p.wait == Usual) {
+        // A task dropped during its step may be listed: the drop counted it, and the next phase
+        // passes over it.
+        const WaitKind kind = p.note.kind;
+        if (kind == Usual) {
             queue(Usual);
-        } else if (p.wait == kOther) {
+        } else if (kind == kOther) {
             queue(kOther);
         }
     }
@@ -460,11 +472,6 @@ void TaskScheduler::takeFrameArrivals() {
     frameArrivals_.clear();
 }
 
-void TaskScheduler::beginFrame() {
-    // The frame waits made since the last phase end at this frame's.
-    if (!frameArrivals_.empty()) takeFrameArrivals();
-}
-
 void TaskScheduler::resumeReady() {
     if (inPhase_) return;
     // Only what is due is touched. Due tasks resume in start order; tasks started or waiting
@@ -482,15 +489,14 @@ void TaskScheduler::resumeReady() {
 }
 
 void TaskScheduler::purgeDropped() {
-    const auto dropped = [](TaskHandle t) { return t.promise().wait == WaitKind::Dropped; };
+    const auto dropped = [](TaskHandle t) { return t.promise().note.dropped; };
     frames_.removeIf(0, dropped);
     frameArrivals_.removeIf(0, dropped);
     run_.removeIf(runHead_, [&](const Wake& w) { return dropped(w.task); });
     listedDrops_ = 0;
 }
 
-void TaskScheduler::collect() {
-    if (depth_ != 0) return;
+void TaskScheduler::collectFinished() {
     // In rounds: destroying a frame may drop more tasks (its locals are destroyed), whose waits
     // must leave the lists before their states go.
     while (!finished_.empty()) {

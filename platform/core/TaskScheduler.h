@@ -108,13 +108,18 @@ public:
     /// Runs the first step now, inside this call.
     TaskRef start(Component& owner, Task task);
     /// Called as each frame begins, once the frame count has grown.
-    void beginFrame();
+    void beginFrame() {
+        // The frame waits made since the last phase end at this frame's.
+        if (!frameArrivals_.empty()) takeFrameArrivals();
+    }
     /// Resumes every task whose wait is over (the frame's task phase).
     void resumeReady();
     /// Drops the tasks the component owns or runs the body of, without resuming them.
     void dropOwnedBy(Component& owner);
     /// Frees the frames of finished and dropped tasks; only at points where no task step runs.
-    void collect();
+    void collect() {
+        if (depth_ == 0 && !finished_.empty()) collectFinished();
+    }
     /// Destroys every task frame, finished or not.
     void clear();
 
@@ -144,6 +149,7 @@ private:
     /// Ends the task and every task waiting on it, without resuming any.
     void drop(TaskState& state);
     void retire(TaskState& state);
+    void collectFinished();
     /// Queues the wait the task's last step asked for, outside the phase's resume loop.
     void queueWait(TaskState& state);
     double wakeTime(float seconds, double now);

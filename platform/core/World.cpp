@@ -472,7 +472,7 @@ void World::frame(float realDeltaSeconds) {
     --hookDepth_;
 
     input_.endFrame();
-    performSceneLoad();
+    if (sceneRequested_) performSceneLoad();
     compactLists();
     collectGarbage();
 }
@@ -497,6 +497,7 @@ void World::dispatchGuiPass() {
 }
 
 void World::runStarts() {
+    if (pendingStart_.empty()) return;
     // Index loop: a start hook may wake more components, which start in this phase too.
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
@@ -548,6 +549,9 @@ void World::setScreen(Screen screen) {
 void World::runGui() {
     Gui& gui = *gui_;
     gui.setScreenSize(Vec2(static_cast<float>(screen_.width), static_cast<float>(screen_.height)));
+    // No hook to run: no code runs in the passes that could add one, so only their outcome is
+    // left to make.
+    if (guiList_.size() == 0) return gui.emptyFrame();
     gui.beginFrame();
     for (std::size_t pass = 0; pass < gui.passCount(); ++pass) {
         gui.beginPass(pass);
@@ -577,8 +581,8 @@ void World::releaseGraveyard() {
 void World::collectGarbage() {
     if (hookDepth_ != 0) return;
     tasks_.collect();
-    componentGraveyard_.clear();
-    releaseGraveyard();
+    if (!componentGraveyard_.empty()) componentGraveyard_.clear();
+    if (!graveyard_.empty()) releaseGraveyard();
 }
 
 void World::shutdown() {

@@ -81,6 +81,28 @@ void Gui::endPass() {
 
 void Gui::endFrame() { current_ = GuiEvent{}; }
 
+void Gui::emptyFrame() {
+    // The passes of a steady frame are a layout and a repaint: those stay listed as they were.
+    if (!queued_.empty() || frameEvents_.size() != 2) {
+        for (const GuiEvent& e : queued_) {
+            if (e.type == GuiEventType::MouseDown || e.type == GuiEventType::MouseUp) hotControl_ = 0;
+        }
+        beginFrame();
+    }
+    setMatrix(Mat4(1.0f));
+    nextControlId_ = 0;
+    nameCount_ = 0;
+    nextName_.clear();
+    focusDrawn_ = false;
+    focusedTextFieldDrawn_ = false;
+    layout_.clear();
+    drawCount_ = 0;
+    drawList_.clear();
+    keyboardControl_ = 0;
+    textFieldFocused_ = false;
+    current_ = GuiEvent{};
+}
+
 void Gui::setMatrix(const Mat4& m) {
     matrix_ = m;
     inverseDirty_ = true;

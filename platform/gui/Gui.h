@@ -59,6 +59,9 @@ public:
     void beginHook() { setMatrix(Mat4(1.0f)); }
     void endPass();
     void endFrame();
+    /// A whole frame of passes in which no hook takes part, at the cost of its outcome only:
+    /// the queued events are used up, nothing is drawn and no control keeps the focus.
+    void emptyFrame();
 
     /// The event of the pass in progress.
     const GuiEvent& current() const { return current_; }

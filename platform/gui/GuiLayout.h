@@ -18,6 +18,14 @@ public:
     void beginPass(bool measuring);
     /// Places everything recorded when the pass was the measuring one.
     void endPass(Vec2 area);
+    /// Where a layout pass and a repaint pass with nothing in them leave it.
+    void clear() {
+        entries_.clear();
+        cursor_ = 0;
+        depth_ = 0;
+        measuring_ = false;
+        mismatch_ = false;
+    }
 
     /// The group's rectangle (empty while measuring).
     Rect beginVertical(const GuiStyle& style);

@@ -385,13 +385,15 @@ ReadOutcome readWithoutChanges(const std::string& path, std::chrono::millisecond
     return outcome;
 }
 
-/// Rows one statement writes or deletes at most (4 parameters a row stay far below SQLite's
+/// Rows one statement writes or deletes at most (two parameters a row stay far below SQLite's
 /// limit); a batch of more takes several statements of this size.
 constexpr int kMaxStatementRows = 1024;
 /// Row counts whose statements stay prepared: a game saves much the same keys each time.
-constexpr std::size_t kKeptStatements = 6;
+constexpr std::size_t kKeptStatements = 8;
 
-enum class RowsSql { Upsert, Delete };
+/// Whole-number rows, text rows and deletions each have a statement of their own, so a row binds
+/// only its key and its value.
+enum class RowsSql { IntRows, TextRows, Delete };
 
 std::string rowsSql(RowsSql what, int rows) {
     std::string sql;
@@ -400,27 +402,34 @@ std::string rowsSql(RowsSql what, int rows) {
         for (int i = 0; i < rows; ++i) sql += i == 0 ? "?" : ", ?";
         return sql + ")";
     }
-    sql = "INSERT INTO preferences (key, kind, int_value, text_value) VALUES ";
-    for (int i = 0; i < rows; ++i) sql += i == 0 ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
-    // An existing row is updated in place; OR REPLACE would delete it and insert it again.
-    sql +=
-        " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value,"
-        " text_value = excluded.text_value";
+    // The table has no triggers, foreign keys or other unique columns, so replacing a row is the
+    // same as updating it; SQLite replaces one building a single record, where an upsert builds
+    // the row it tried to insert and then the updated one.
+    const std::string row = what == RowsSql::IntRows ? "(?, '" + std::string(kIntKind) + "', ?, NULL)"
+                                                     : "(?, '" + std::string(kStringKind) + "', NULL, ?)";
+    sql = "INSERT OR REPLACE INTO preferences (key, kind, int_value, text_value) VALUES ";
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0) sql += ", ";
+        sql += row;
+    }
     return sql;
 }
 
-/// Binds one key's row at parameters first..first+3.
-void bindRow(sqlite3_stmt* s, int first, std::string_view key, const PreferencesBackend::Value& value) {
+/// The statement `what` a changed key goes into.
+RowsSql rowsFor(const PreferencesBackend::Value* value) {
+    if (value == nullptr) return RowsSql::Delete;
+    return std::holds_alternative<std::int32_t>(*value) ? RowsSql::IntRows : RowsSql::TextRows;
+}
+
+/// Binds one key's row: its key at `first` and, for a written row, its value after it.
+void bindRow(sqlite3_stmt* s, int first, std::string_view key, const PreferencesBackend::Value* value) {
     sqlite3_bind_text64(s, first, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (const auto* number = std::get_if<std::int32_t>(&value)) {
-        sqlite3_bind_text64(s, first + 1, kIntKind.data(), kIntKind.size(), SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_bind_int64(s, first + 2, *number);
-        sqlite3_bind_null(s, first + 3);
+    if (value == nullptr) return;
+    if (const auto* number = std::get_if<std::int32_t>(value)) {
+        sqlite3_bind_int64(s, first + 1, *number);
     } else {
-        const auto& text = std::get<std::string>(value);
-        sqlite3_bind_text64(s, first + 1, kStringKind.data(), kStringKind.size(), SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_bind_null(s, first + 2);
-        sqlite3_bind_text64(s, first + 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        const auto& text = std::get<std::string>(*value);
+        sqlite3_bind_text64(s, first + 1, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
 }
 
@@ -644,29 +653,26 @@ bool SqlitePreferencesBackend::save(const Batch& batch, std::string& error) {
 
     if (batch.clearKeys && !run(db_->removeAll.get())) return abort();
     // Each key comes once in a batch, so its deletions and its written rows may go in any order:
-    // all of each in one statement.
+    // all of each kind in one statement.
     const auto& keys = batch.keys;
-    const auto written =
-        static_cast<int>(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return k.second != nullptr; }));
-    for (const RowsSql what : {RowsSql::Upsert, RowsSql::Delete}) {
-        const bool upsert = what == RowsSql::Upsert;
-        int remaining = upsert ? written : static_cast<int>(keys.size()) - written;
+    std::array<int, 3> counts{};
+    for (const auto& entry : keys) ++counts[static_cast<std::size_t>(rowsFor(entry.second))];
+    for (const RowsSql what : {RowsSql::IntRows, RowsSql::TextRows, RowsSql::Delete}) {
+        const int perRow = what == RowsSql::Delete ? 1 : 2;
+        int remaining = counts[static_cast<std::size_t>(what)];
         sqlite3_stmt* statement = nullptr;
         int capacity = 0;
         int filled = 0;
         for (const auto& [key, value] : keys) {
-            if ((value != nullptr) != upsert) continue;
+            if (remaining == 0) break;
+            if (rowsFor(value) != what) continue;
             if (filled == 0) {
                 capacity = std::min(remaining, kMaxStatementRows);
                 int rc = SQLITE_OK;
                 statement = db_->statementFor(what, capacity, rc);
                 if (statement == nullptr) return abort();
             }
-            if (upsert) {
-                bindRow(statement, 4 * filled + 1, key, *value);
-            } else {
-                sqlite3_bind_text64(statement, filled + 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-            }
+            bindRow(statement, perRow * filled + 1, key, value);
             if (++filled == capacity) {
                 if (!run(statement)) return abort();
                 remaining -= capacity;

@@ -19,6 +19,7 @@ std::vector<std::string> arguments(std::string_view query) {
 TEST(QueryArguments, SettingsBecomeTheCommandLinesOptions) {
     EXPECT_THAT(arguments("?offline-geo=DE&language=de"), ElementsAre("--offline-geo", "DE", "--language", "de"));
     EXPECT_THAT(arguments("screen=1170x2532&dpi=480"), ElementsAre("--screen", "1170x2532", "--dpi", "480"));
+    EXPECT_THAT(arguments("gl-samples=4"), ElementsAre("--gl-samples", "4"));
     // Repeated settings stay repeated, in order, for options that take several.
     EXPECT_THAT(arguments("setting=consent.style%3Dby-the-book&setting=debug.developerLabels=true"),
                 ElementsAre("--setting", "consent.style=by-the-book", "--setting", "debug.developerLabels=true"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -270,6 +271,85 @@ TEST(TaskTest, ATaskDroppedWhileItsWaitIsQueuedIsPassedOverAndFreed) {
         EXPECT_TRUE(refs[1].dropped()) << c.waitsTime << c.framesBefore;
         EXPECT_EQ(journal, (std::vector<std::string>{"a", "c", "a", "c", "a", "c"})) << c.waitsTime << c.framesBefore;
         EXPECT_EQ(t.world.tasks().activeCount(), 2u);
+    }
+}
+
+/// A task that destroys its own object in one of its steps and then waits, as game code may.
+class Leaver : public Component {
+public:
+    std::vector<std::string>* journal = nullptr;
+    long long leavesAtFrame = 0;
+    bool waitsFrame = true;      // the wait of the steps before
+    bool lastWaitsFrame = true;  // the wait of the step that leaves
+    float lastSeconds = 0.0f;
+
+    Task Runs() {
+        for (;;) {
+            journal->push_back(gameObject().name());
+            if (time().frameCount() >= leavesAtFrame) {
+                world().destroy(gameObject());
+                if (lastWaitsFrame) {
+                    co_await WaitForNextFrame{};
+                } else {
+                    co_await WaitForSeconds{lastSeconds};
+                }
+            } else if (waitsFrame) {
+                co_await WaitForNextFrame{};
+            } else {
+                co_await WaitForSeconds{0.0f};
+            }
+        }
+    }
+};
+
+TEST(TaskTest, ATaskDroppedInItsOwnStepIsNotResumedByTheWaitItEndsWith) {
+    // The wait the step ends with is noted after the drop: whatever list or heap it would join,
+    // the task never resumes and its frame is freed (the sanitizer run checks that nothing
+    // touches it after), while a task started after it goes on.
+    struct Case {
+        const char* name;
+        bool waitsFrame;
+        bool lastWaitsFrame;
+        float lastSeconds;
+        long long leavesAtFrame;  // 0: in the first step, inside the starting call
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"frames, first step", true, true, 0.0f, 0},
+        {"frames, in the phase", true, true, 0.0f, 2},
+        {"frames, then no time", true, false, 0.0f, 2},
+        {"frames, then less than nothing", true, false, -1.0f, 2},
+        {"times, first step", false, false, 0.0f, 0},
+        {"times, in the phase", false, false, 0.0f, 2},
+        {"times, then a frame", false, true, 0.0f, 2},
+        {"times, then a long time", false, false, 5.0f, 2},
+        {"times, then less than nothing", false, false, -1.0f, 2},
+        {"times, then NaN", false, false, nan, 2},
+        {"times, then NaN in the first step", false, false, nan, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld t;
+        std::vector<std::string> journal;
+        auto& leaver = t.world.createObject("leaver").addComponent<Leaver>();
+        leaver.journal = &journal;
+        leaver.waitsFrame = c.waitsFrame;
+        leaver.lastWaitsFrame = c.lastWaitsFrame;
+        leaver.lastSeconds = c.lastSeconds;
+        leaver.leavesAtFrame = c.leavesAtFrame;
+        auto& other = t.world.createObject("other").addComponent<Journal>();
+        other.journal = &journal;
+        other.waitsTime = !c.waitsFrame;
+        TaskRef l = leaver.startTask(leaver.Runs());
+        TaskRef o = other.startTask(other.Repeats("other"));
+        t.frames(5);
+        EXPECT_TRUE(l.dropped());
+        EXPECT_TRUE(o.running());
+        const auto leaves = static_cast<std::size_t>(std::count(journal.begin(), journal.end(), "leaver"));
+        EXPECT_EQ(leaves, static_cast<std::size_t>(c.leavesAtFrame) + 1);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "other"), 6);
+        EXPECT_EQ(t.world.tasks().activeCount(), 1u);
+        EXPECT_TRUE(t.lines().empty());  // a dropped task's wait is not judged
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -255,6 +256,113 @@ TEST_F(GuiControls, SteadyFramesReuseTheDrawListStorage) {
     for (int i = 0; i < 5; ++i) frame(hook);
     EXPECT_EQ(gui.drawList().data(), data);
     EXPECT_EQ(gui.drawList()[0].text.data(), text);
+}
+
+// ----- a frame with no hook ---------------------------------------------------------------
+
+using gui_test::GuiDriver;
+
+/// What the frame loop and the controls can read of a GUI between frames.
+struct Outcome {
+    std::size_t drawn;
+    int keyboardControl;
+    std::string focused;
+    bool textFieldFocused;
+    std::size_t passes;
+    GuiEventType current;
+    bool identity;
+    bool mismatched;
+    bool operator==(const Outcome&) const = default;
+};
+Outcome outcomeOf(const host::Gui& g) {
+    return {g.drawList().size(), g.keyboardControl(), std::string(g.focusedControlName()), g.textFieldFocused(),
+            g.passCount(),       g.current().type,    g.matrix() == host::Mat4(1.0f),      g.layoutMismatched()};
+}
+
+TEST(GuiEmptyFrame, LeavesWhatPassesWithNoHookLeave) {
+    // Two GUIs are readied alike; one runs the passes with no hook in them, the other the empty
+    // frame. They must read the same, and a later frame with controls must go the same way.
+    const Rect field{0, 0, 80, 20};
+    const auto draw = [&](host::Gui& g, std::string& text) {
+        g.beginVertical();
+        (void)g.layoutButton("in a group");
+        g.endVertical();
+        g.box(Rect{0, 40, 10, 10}, "b");
+        g.setNextControlName("Field");
+        text = g.textField(field, text);
+        g.setNextControlName("Later");
+        (void)g.textField(Rect{0, 200, 80, 20}, "");
+        return g.button(kButton, "OK");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(GuiDriver&, std::string&)> ready;
+    };
+    const Case cases[] = {
+        {"fresh", [](GuiDriver&, std::string&) {}},
+        {"after a frame that drew and focused a field",
+         [&](GuiDriver& d, std::string& text) {
+             d.frame([&] {
+                 (void)draw(d.gui, text);
+                 d.gui.focusControl("Field");
+             });
+         }},
+        {"with a press, a release and typing queued",
+         [&](GuiDriver& d, std::string& text) {
+             d.frame([&] { (void)draw(d.gui, text); });
+             d.gui.queueClick({110, 110});
+             d.gui.queueText("a");
+             d.gui.queueKey(KeyCode::Backspace);
+         }},
+        {"pressed in the frame before, released in the next",
+         [&](GuiDriver& d, std::string& text) {
+             d.gui.queueMouseDown({110, 110});
+             d.frame([&] { (void)draw(d.gui, text); });
+         }},
+        {"the release used up by the empty frame",
+         [&](GuiDriver& d, std::string& text) {
+             d.gui.queueMouseDown({110, 110});
+             d.frame([&] { (void)draw(d.gui, text); });
+             d.gui.queueMouseUp({110, 110});
+         }},
+        {"focus asked for between frames",
+         [&](GuiDriver& d, std::string& text) {
+             d.frame([&] { (void)draw(d.gui, text); });
+             d.gui.focusControl("Field");
+             d.gui.setNextControlName("Dangling");
+         }},
+        {"focus asked for a field not drawn yet", [](GuiDriver& d, std::string&) { d.gui.focusControl("Later"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuiDriver passes;
+        GuiDriver empty;
+        std::string passesText;
+        std::string emptyText;
+        c.ready(passes, passesText);
+        c.ready(empty, emptyText);
+        passes.frame([] {});
+        empty.gui.emptyFrame();
+        EXPECT_EQ(outcomeOf(passes.gui), outcomeOf(empty.gui));
+
+        int passesClicks = 0;
+        int emptyClicks = 0;
+        for (GuiDriver* d : {&passes, &empty}) {
+            d->gui.queueMouseUp({110, 110});
+            d->gui.queueText("z");
+        }
+        passes.frame([&] { passesClicks += draw(passes.gui, passesText) ? 1 : 0; });
+        empty.frame([&] { emptyClicks += draw(empty.gui, emptyText) ? 1 : 0; });
+        EXPECT_EQ(passesClicks, emptyClicks);
+        EXPECT_EQ(passesText, emptyText);
+        EXPECT_EQ(outcomeOf(passes.gui), outcomeOf(empty.gui));
+        ASSERT_EQ(passes.gui.drawList().size(), empty.gui.drawList().size());
+        for (std::size_t i = 0; i < passes.gui.drawList().size(); ++i) {
+            EXPECT_EQ(passes.gui.drawList()[i].kind, empty.gui.drawList()[i].kind);
+            EXPECT_EQ(passes.gui.drawList()[i].text, empty.gui.drawList()[i].text);
+            EXPECT_EQ(passes.gui.drawList()[i].rect, empty.gui.drawList()[i].rect);
+        }
+    }
 }
 
 }  // namespace

@@ -216,9 +216,10 @@ TEST_F(SqlitePreferencesTest, ANewStoreSeesOnlyWhatWasSaved) {
 }
 
 TEST_F(SqlitePreferencesTest, SavesOfManyKeysKeepEachKeyWithItsOwnValue) {
-    // A save's rows go in one statement of up to 1024 rows; counts around that catch a row bound
-    // to the wrong place or left out of the last statement.
-    for (const int count : {1, 2, 17, 300, 1023, 1024, 1025, 2100}) {
+    // A save's whole-number rows, text rows and deletions each go in statements of up to 1024
+    // rows; counts around that (a third of the keys are text) catch a row bound to the wrong
+    // place or left out of the last statement.
+    for (const int count : {1, 2, 17, 300, 1023, 1024, 1025, 2100, 3070, 3075}) {
         SCOPED_TRACE(count);
         const fs::path path = dir_.path() / ("many-" + std::to_string(count)) / "prefs.db";
         auto store = open(path);
