@@ -26,6 +26,8 @@ enum LayerKind { kFill = 0, kBorder = 1, kImage = 2, kGlyph = 3, kLine = 4 };
 // plain fills.
 constexpr int kLayerPrograms = 5;
 constexpr int kFlatProgram = kLayerPrograms;
+// More separate places than this and the kept view is put back whole.
+constexpr std::size_t kMostAreas = 32;
 
 struct MeshVertex {
     float position[3];
@@ -408,6 +410,12 @@ bool GlBackend::resize(int width, int height, std::string& error) {
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    cellColumns_ = (width + kCell - 1) / kCell;
+    cellRows_ = (height + kCell - 1) / kCell;
+    drawnCells_.assign(static_cast<std::size_t>(cellColumns_) * cellRows_, 0);
+    lastDrawnCells_.assign(drawnCells_.size(), 0);
+    areas_.reserve(kMostAreas);
+    lastLayersKnown_ = false;
     return true;
 }
 
@@ -443,9 +451,77 @@ void GlBackend::drawView(const FrameDrawData& frame, bool keep) {
     lastView_.keep(frame);
 }
 
+void GlBackend::markDrawn(const Vec2* corners) {
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) {
+            // Nothing is known of where such a quad lands.
+            std::fill(drawnCells_.begin(), drawnCells_.end(), 1);
+            return;
+        }
+        x0 = std::min(x0, corners[i].x);
+        x1 = std::max(x1, corners[i].x);
+        y0 = std::min(y0, corners[i].y);
+        y1 = std::max(y1, corners[i].y);
+    }
+    // A pixel is drawn when its centre is inside; one more on each side leaves room for rounding.
+    const auto cell = [](float v, int cells) {
+        return static_cast<int>(
+            std::clamp(std::floor(v / static_cast<float>(kCell)), 0.0f, static_cast<float>(cells - 1)));
+    };
+    const int cx0 = cell(x0 - 1.0f, cellColumns_), cx1 = cell(x1 + 1.0f, cellColumns_);
+    const int cy0 = cell(y0 - 1.0f, cellRows_), cy1 = cell(y1 + 1.0f, cellRows_);
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        auto row = drawnCells_.begin() + static_cast<std::ptrdiff_t>(cy) * cellColumns_;
+        std::fill(row + cx0, row + cx1 + 1, 1);
+    }
+}
+
+void GlBackend::restoreView(bool lastLayersKnown) {
+    Context& c = *gl_;
+    // A surface's picture is not ours between frames (a browser clears its canvas).
+    bool whole = !lastLayersKnown || toSurface() || c.framebuffer == 0;
+    areas_.clear();
+    for (int cy = 0; !whole && cy < cellRows_; ++cy) {
+        const auto row = lastDrawnCells_.begin() + static_cast<std::ptrdiff_t>(cy) * cellColumns_;
+        for (int cx = 0; cx < cellColumns_;) {
+            if (row[cx] == 0) {
+                ++cx;
+                continue;
+            }
+            int end = cx;
+            while (end < cellColumns_ && row[end] != 0) ++end;
+            // A run under the same one of the row above makes that area taller.
+            auto above = std::find_if(areas_.begin(), areas_.end(),
+                                      [&](const Area& a) { return a.y1 == cy && a.x0 == cx && a.x1 == end; });
+            if (above != areas_.end()) {
+                above->y1 = cy + 1;
+            } else if (areas_.size() < kMostAreas) {
+                areas_.push_back(Area{cx, cy, end, cy + 1});
+            } else {
+                // Scattered over many places: one copy of the whole costs less than many.
+                whole = true;
+            }
+            cx = end;
+        }
+    }
+    if (whole) {
+        copyFrame(c.sceneFramebuffer, c.framebuffer, width_, height_);
+    } else {
+        for (const Area& a : areas_) {
+            copyArea(c.sceneFramebuffer, c.framebuffer, a.x0 * kCell, a.y0 * kCell, std::min(a.x1 * kCell, width_),
+                     std::min(a.y1 * kCell, height_));
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
+}
+
 bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
     Context& c = *gl_;
     if (!context_->makeCurrent(error)) return false;
+    // Known again only once this frame is drawn whole.
+    const bool lastLayersKnown = lastLayersKnown_;
+    lastLayersKnown_ = false;
     if ((frame.width != width_ || frame.height != height_) && !resize(frame.width, frame.height, error)) return false;
     readBack_ = false;
     glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
@@ -461,14 +537,16 @@ bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
     const bool repeated = lastView_.matches(frame);
     if (repeated && sceneKept_) {
         // Nothing of the 3D view moved: only the layers over it are drawn again.
-        copyFrame(c.sceneFramebuffer, c.framebuffer, width_, height_);
-        glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer);
+        restoreView(lastLayersKnown);
     } else {
         drawView(frame, repeated);
     }
     vertices_.clear();
     batches_.clear();
+    std::fill(drawnCells_.begin(), drawnCells_.end(), 0);
+    marking_ = true;
     for (const Draw2D& step : frame.layer) addLayerStep(frame, step);
+    marking_ = false;
     flushLayer();
     if (c.multisampled) copyFrame(c.framebuffer, c.resolveFramebuffer, width_, height_);
     glFinish();
@@ -476,6 +554,8 @@ bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
         error = "OpenGL ES failed to draw the frame";
         return false;
     }
+    drawnCells_.swap(lastDrawnCells_);
+    lastLayersKnown_ = true;
     return true;
 }
 
@@ -627,8 +707,11 @@ void GlBackend::quad(const Affine2D& m, const Rect& r, const float shape[4], con
     // Corners in the order top-left, top-right, bottom-right, bottom-left.
     const Vec2 local[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
     LayerVertex v[4];
+    Vec2 screen[4];
+    for (int i = 0; i < 4; ++i) screen[i] = m.apply(local[i]);
+    if (marking_) markDrawn(screen);
     for (int i = 0; i < 4; ++i) {
-        const Vec2 p = m.apply(local[i]);
+        const Vec2 p = screen[i];
         const Vec2 t = uv != nullptr ? uv[i] : local[i];
         v[i] = LayerVertex{p.x,
                            p.y,

@@ -86,6 +86,10 @@ private:
     bool resize(int width, int height, std::string& error);
     /// The clear, the sky and the solids; `keep`: copied for the frames after it.
     void drawView(const FrameDrawData& frame, bool keep);
+    /// The kept 3D view put back where the last frame's layers were drawn over it, or whole.
+    void restoreView(bool lastLayersKnown);
+    /// Notes the cells of the layer grid that a quad's screen bounds touch.
+    void markDrawn(const Vec2* corners);
     void drawScene(const FrameDrawData& frame);
     void addLayerStep(const FrameDrawData& frame, const Draw2D& step);
     void flushLayer();
@@ -113,6 +117,20 @@ private:
     mutable std::vector<unsigned char> pixels_;
     mutable bool readBack_ = false;
     bool sceneKept_ = false;
+    // The cells (kCell pixels square) that this frame's layers and the last frame's drew in:
+    // outside those the picture is still the kept view, which needs no copy.
+    static constexpr int kCell = 32;
+    std::vector<unsigned char> drawnCells_;
+    std::vector<unsigned char> lastDrawnCells_;
+    int cellColumns_ = 0;
+    int cellRows_ = 0;
+    bool marking_ = false;
+    // Whether the picture holds exactly the last frame's, view and layers as noted.
+    bool lastLayersKnown_ = false;
+    struct Area {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Area> areas_;
     // The last view drawn, when it had a camera.
     ViewKey lastView_;
     // What the layer programs' uniforms were last set to.

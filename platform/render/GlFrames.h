@@ -18,6 +18,14 @@ inline void copyFrame(GLuint from, GLuint to, int width, int height) {
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
+/// Copies the rectangle `x0`, `y0` to `x1`, `y1` (rows as the framebuffers keep them) from one
+/// framebuffer into the same place of another. Both stay bound, for reading and drawing.
+inline void copyArea(GLuint from, GLuint to, int x0, int y0, int x1, int y1) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
 /// Copies a picture of `width` x `height` kept top row first in `picture` into the rectangle
 /// `x`, `y` (from the top left), `shownWidth` x `shownHeight` of the surface, whose first row is
 /// its bottom; a scaled picture is filtered, not sampled, so text stays readable. The surface

@@ -32,6 +32,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/ui/UiRect.h"
 #include "region/LoadingIndicator.h"
 #include "region/ScreenCtrl.h"
 #include "tests/platform/render/Picture.h"
@@ -389,8 +390,9 @@ TEST(SceneViewPicture, BackFacesAreNotDrawnAndObjectsWithoutAShapeAreNot) {
     EXPECT_EQ(fraction(t.picture(), Rect{600, 320, 80, 80}, red), 0.0f);
 }
 
-// A backend may keep the last picture's 3D view while the camera and the solids stand still;
-// after any change the picture must be the one a renderer drawing afresh makes.
+// A backend may keep the last picture's 3D view while the camera and the solids stand still,
+// and put it back only where the last picture's layers lay over it; after any change the
+// picture must be the one a renderer drawing afresh makes.
 struct SceneChange {
     const char* name;
     std::function<void(host::World&)> apply;
@@ -402,14 +404,27 @@ TEST_P(KeptSceneView, APictureAfterAChangeIsTheOneDrawnAfresh) {
     const auto& [backend, change] = GetParam();
     RenderWorld t;
     t.renderer = std::make_unique<host::render::FrameRenderer>(t.world, backend);
-    t.load(json::array(
-        {{{"id", "camera"}, {"tag", "MainCamera"}, {"position", {0, 2, -6}}, {"components", json::array()}},
-         {{"id", "box"},
-          {"position", {-1, 1, 2}},
-          {"components", {{{"class", "BoxShape"}, {"fields", {{"size", {1, 2, 1}}, {"color", {0.9, 0.2, 0.1}}}}}}}},
-         {{"id", "ball"},
-          {"position", {1.5, 1, 1}},
-          {"components", {{{"class", "SphereShape"}, {"fields", {{"radius", 0.7}, {"color", {0.1, 0.4, 0.9}}}}}}}}}));
+    json objects = canvasWith(
+        json::array({{{"id", "panel"},
+                      {"components",
+                       {uiRect(80, 60, 360, 200),
+                        {{"class", "Image"}, {"fields", {{"color", {0.1, 0.1, 0.2, 0.8}}, {"cornerRadius", 12}}}}}}},
+                     {{"id", "label"},
+                      {"components",
+                       {uiRect(100, 80, 300, 60),
+                        {{"class", "Text"}, {"fields", {{"text", "Hello there"}, {"fontSize", 28}}}}}}}}));
+    for (const json& o : json::array(
+             {{{"id", "camera"}, {"tag", "MainCamera"}, {"position", {0, 2, -6}}, {"components", json::array()}},
+              {{"id", "box"},
+               {"position", {-1, 1, 2}},
+               {"components",
+                {{{"class", "BoxShape"}, {"fields", {{"size", {1, 2, 1}}, {"color", {0.9, 0.2, 0.1}}}}}}}},
+              {{"id", "ball"},
+               {"position", {1.5, 1, 1}},
+               {"components",
+                {{{"class", "SphereShape"}, {"fields", {{"radius", 0.7}, {"color", {0.1, 0.4, 0.9}}}}}}}}}))
+        objects.push_back(o);
+    t.load(objects);
     t.frames(1);
     // A backend may keep the view only once it has drawn it alike twice.
     Picture before;
@@ -450,6 +465,14 @@ std::vector<SceneChange> sceneChanges() {
              object(w, "box")->getComponent<host::BoxShape>()->size = {1, 3, 1};
          }},
         {"ballHidden", [=](host::World& w) { object(w, "ball")->setActive(false); }},
+        // The view stays; the layers over it change, and where they were it shows again.
+        {"labelMoved",
+         [=](host::World& w) {
+             object(w, "canvas/label")->getComponent<host::UiRect>()->anchoredPosition = {700.0f, -500.0f};
+         }},
+        {"labelHidden", [=](host::World& w) { object(w, "canvas/label")->setActive(false); }},
+        {"panelAndLabelHidden", [=](host::World& w) { object(w, "canvas")->setActive(false); }},
+        {"labelRetold", [=](host::World& w) { object(w, "canvas/label")->getComponent<host::Text>()->setText("Bye"); }},
     };
 }
 
