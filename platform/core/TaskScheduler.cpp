@@ -329,6 +329,8 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out,
     TaskHandle* frames = out.frames;
     Wake* times = out.times;
     double lastAt = out.lastAt;
+    // The length of the wait that set lastAt; none yet (no length has these 64 bits).
+    std::uint64_t lastBits = ~std::uint64_t{0};
     inPhase_ = true;
     ++depth_;  // nothing is collected while the phase holds tasks
     for (const Entry* e = begin; e != end; ++e) {
@@ -346,10 +348,18 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out,
                 *frames++ = task;
                 return;
             }
+            // The wake time is a function of the length alone within a phase: a wait as long as
+            // the last one queued here ends with it, in turn, and needs no arithmetic.
+            const std::uint32_t bits = __builtin_bit_cast(std::uint32_t, p.waitSeconds);
+            if (bits == lastBits) {
+                *times++ = {task, lastAt};
+                return;
+            }
             const double at = now + static_cast<double>(p.waitSeconds);
             if (at >= lastAt) {
                 *times++ = {task, at};
                 lastAt = at;
+                lastBits = bits;
             } else if (!p.note.dropped) {
                 waitOutOfTurn(*p.state, wakeTime(p.waitSeconds, now));
             }

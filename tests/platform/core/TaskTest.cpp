@@ -353,4 +353,46 @@ TEST(TaskTest, ATaskDroppedInItsOwnStepIsNotResumedByTheWaitItEndsWith) {
     }
 }
 
+/// Repeats a time wait of its own length, noting the frame of each resume.
+class Ticker : public Component {
+public:
+    std::vector<std::string>* journal = nullptr;
+    float seconds = 0.0f;
+    Task Runs() {
+        for (;;) {
+            journal->push_back(gameObject().name() + "@" + std::to_string(time().frameCount()));
+            co_await WaitForSeconds{seconds};
+        }
+    }
+};
+
+TEST(TaskTest, WaitsOfMixedLengthsInOnePhaseEndWhenTheirOwnLengthSays) {
+    // Waits as long as the one before, shorter, longer and of less than nothing follow each
+    // other in every phase. Each ends at the first phase at or after its wake time; those due
+    // together resume in start order.
+    const std::vector<float> lengths = {0.05f, 0.02f, 0.02f, 0.05f, 0.05f, -1.0f, -1.0f, 0.0f, 0.02f, 0.0f};
+    TestWorld t;
+    std::vector<std::string> journal;
+    std::vector<double> wakes;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        auto& k = t.world.createObject("k" + std::to_string(i)).addComponent<Ticker>();
+        k.journal = &journal;
+        k.seconds = lengths[i];
+        (void)k.startTask(k.Runs());
+        expected.push_back(k.gameObject().name() + "@0");
+        wakes.push_back(static_cast<double>(lengths[i]));
+    }
+    for (int frame = 1; frame <= 12; ++frame) {
+        t.frames(1);
+        const double now = t.world.time().timeAsDouble();
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            if (wakes[i] > now) continue;
+            expected.push_back("k" + std::to_string(i) + "@" + std::to_string(frame));
+            wakes[i] = now + static_cast<double>(lengths[i]);
+        }
+    }
+    EXPECT_EQ(journal, expected);
+}
+
 }  // namespace
