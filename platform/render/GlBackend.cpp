@@ -123,9 +123,9 @@ bool compile(GLuint shader, const char* source, std::string& error) {
     return false;
 }
 
-/// `fragment` with "#define KIND n" after its version line; itself when `kind` is negative.
-std::string withKind(const char* fragment, int kind) {
-    std::string source = fragment;
+/// `shader` with "#define KIND n" after its version line; itself when `kind` is negative.
+std::string withKind(const char* shader, int kind) {
+    std::string source = shader;
     if (kind < 0) return source;
     const std::size_t line = source.find('\n');
     source.insert(line == std::string::npos ? source.size() : line + 1, "#define KIND " + std::to_string(kind) + "\n");
@@ -136,8 +136,9 @@ GLuint program(const char* vertex, const char* fragment, std::string& error, int
     const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
     const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
     GLuint p = 0;
+    const std::string vertexSource = withKind(vertex, kind);
     const std::string fragmentSource = withKind(fragment, kind);
-    if (compile(vs, vertex, error) && compile(fs, fragmentSource.c_str(), error)) {
+    if (compile(vs, vertexSource.c_str(), error) && compile(fs, fragmentSource.c_str(), error)) {
         p = glCreateProgram();
         glAttachShader(p, vs);
         glAttachShader(p, fs);
@@ -211,7 +212,9 @@ struct GlBackend::Context {
 GlBackend::GlBackend(const Settings& settings, std::shared_ptr<GlContext> context)
     : settings_(settings), context_(std::move(context)), gl_(std::make_unique<Context>()) {
     vertices_.reserve(16384);
+    drawVertices_.reserve(16384);
     batches_.reserve(256);
+    draws_.reserve(256);
     for (auto& list : instances_) list.reserve(1024);
     grid_.reserve(1024);
     glyphs_.reserve(1024);
@@ -710,6 +713,19 @@ void GlBackend::quad(const Affine2D& m, const Rect& r, const float shape[4], con
     Vec2 screen[4];
     for (int i = 0; i < 4; ++i) screen[i] = m.apply(local[i]);
     if (marking_) markDrawn(screen);
+    float* bounds = batches_.back().bounds;
+    for (const Vec2& p : screen) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            // Lands who knows where: it overlaps everything.
+            bounds[0] = bounds[1] = -kNoBounds;
+            bounds[2] = bounds[3] = kNoBounds;
+            continue;
+        }
+        bounds[0] = std::min(bounds[0], p.x);
+        bounds[1] = std::min(bounds[1], p.y);
+        bounds[2] = std::max(bounds[2], p.x);
+        bounds[3] = std::max(bounds[3], p.y);
+    }
     for (int i = 0; i < 4; ++i) {
         const Vec2 p = screen[i];
         const Vec2 t = uv != nullptr ? uv[i] : local[i];
@@ -872,17 +888,67 @@ void GlBackend::addLayerStep(const FrameDrawData& frame, const Draw2D& d) {
     }
 }
 
+bool GlBackend::Batch::sameState(const Batch& other) const {
+    const bool sameClip = clip == other.clip && (!clip || std::equal(clipRect, clipRect + 4, other.clipRect));
+    return sameClip && program == other.program && blend == other.blend &&
+           (texture == 0 || other.texture == 0 || texture == other.texture);
+}
+
+bool GlBackend::Batch::overlaps(const Batch& other) const {
+    // A pixel more on each side, for the edges' rounding.
+    return bounds[0] < other.bounds[2] + 1.0f && other.bounds[0] < bounds[2] + 1.0f &&
+           bounds[1] < other.bounds[3] + 1.0f && other.bounds[1] < bounds[3] + 1.0f;
+}
+
+void GlBackend::gatherDraws() {
+    // A button's text and the next button's fill touch no pixel in common, so the fills can go
+    // together and the texts together: a batch joins the last draw of its state when no later
+    // draw overlaps it, and each pixel still sees its steps in their order.
+    draws_.clear();
+    for (Batch& b : batches_) {
+        if (b.count == 0) continue;
+        auto join = std::find_if(draws_.rbegin(), draws_.rend(), [&](const Batch& d) { return d.sameState(b); });
+        if (join != draws_.rend() &&
+            std::any_of(draws_.rbegin(), join, [&](const Batch& later) { return later.overlaps(b); }))
+            join = draws_.rend();
+        if (join == draws_.rend()) {
+            b.draw = static_cast<int>(draws_.size());
+            draws_.push_back(b);
+            continue;
+        }
+        Batch& d = *join;
+        b.draw = static_cast<int>(std::distance(draws_.begin(), join.base()) - 1);
+        if (d.texture == 0) d.texture = b.texture;
+        d.bounds[0] = std::min(d.bounds[0], b.bounds[0]);
+        d.bounds[1] = std::min(d.bounds[1], b.bounds[1]);
+        d.bounds[2] = std::max(d.bounds[2], b.bounds[2]);
+        d.bounds[3] = std::max(d.bounds[3], b.bounds[3]);
+    }
+    drawVertices_.clear();
+    for (std::size_t i = 0; i < draws_.size(); ++i) {
+        Batch& d = draws_[i];
+        d.first = static_cast<int>(drawVertices_.size());
+        for (const Batch& b : batches_) {
+            if (b.count == 0 || b.draw != static_cast<int>(i)) continue;
+            const auto from = vertices_.begin() + b.first;
+            drawVertices_.insert(drawVertices_.end(), from, from + b.count);
+        }
+        d.count = static_cast<int>(drawVertices_.size()) - d.first;
+    }
+}
+
 void GlBackend::flushLayer() {
     Context& c = *gl_;
     if (vertices_.empty()) return;
+    gatherDraws();
     glBindVertexArray(c.layerVao);
     glBindBuffer(GL_ARRAY_BUFFER, c.layerVbo);
-    const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(LayerVertex));
+    const auto bytes = static_cast<GLsizeiptr>(drawVertices_.size() * sizeof(LayerVertex));
     if (bytes > c.layerCapacity) {
         c.layerCapacity = std::max<GLsizeiptr>(bytes, 2 * c.layerCapacity);
         glBufferData(GL_ARRAY_BUFFER, c.layerCapacity, nullptr, GL_DYNAMIC_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, drawVertices_.data());
     // Pictures of their own keep the top row first; a surface shows its last row on top.
     const float flip = toSurface() ? -1.0f : 1.0f;
     if (!layerUniformsSet_ || layerFlip_ != flip || layerWidth_ != width_ || layerHeight_ != height_) {
@@ -902,8 +968,7 @@ void GlBackend::flushLayer() {
     bool blend = true;
     glEnable(GL_BLEND);
     unsigned texture = ~0u;
-    for (const Batch& b : batches_) {
-        if (b.count == 0) continue;
+    for (const Batch& b : draws_) {
         if (b.program != program) {
             program = b.program;
             glUseProgram(c.layer[program]);

@@ -66,7 +66,13 @@ private:
         int program = 0;
         bool blend = true;
         int clipRect[4] = {0, 0, 0, 0};
+        // The screen bounds of its quads (left, top, right, bottom), and the draw it joins.
+        float bounds[4] = {kNoBounds, kNoBounds, -kNoBounds, -kNoBounds};
+        int draw = -1;
+        bool sameState(const Batch& other) const;
+        bool overlaps(const Batch& other) const;
     };
+    static constexpr float kNoBounds = 1e30f;
     struct Instance {
         float model[16];
         float scale[4];
@@ -93,6 +99,8 @@ private:
     void drawScene(const FrameDrawData& frame);
     void addLayerStep(const FrameDrawData& frame, const Draw2D& step);
     void flushLayer();
+    /// Gathers the batches into as few draws as keep every pixel's steps in their order.
+    void gatherDraws();
     void quad(const Affine2D& m, const Rect& bounds, const float shape[4], const float style[4], const Vec4 colors[4],
               const Vec2* uv = nullptr);
     void useBatch(int program, unsigned texture, bool clip, const int* clipRect, bool blend = true);
@@ -110,6 +118,9 @@ private:
     int height_ = 0;
     std::vector<LayerVertex> vertices_;
     std::vector<Batch> batches_;
+    // The batches gathered into draws, and their vertices in the draws' order.
+    std::vector<Batch> draws_;
+    std::vector<LayerVertex> drawVertices_;
     std::vector<Instance> instances_[3];
     std::vector<float> grid_;
     std::vector<TextureEntry> textures_;

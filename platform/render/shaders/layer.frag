@@ -1,21 +1,28 @@
 #version 300 es
 precision highp float;
 
+// Each kind of quad is a program of its own, made with KIND defined; without it the kind comes
+// from the quad.
+#ifndef KIND
+#define KIND -1
+#endif
+
 in vec2 vLocal;
-in vec4 vShape;
-in vec4 vStyle;
+// A quad's shape and style are the same at its four corners, and so is its colour but for a
+// fill's gradient: nothing to interpolate.
+flat in vec4 vShape;
+flat in vec4 vStyle;
+#if KIND <= 0
 in vec4 vColor;
+#else
+flat in vec4 vColor;
+#endif
 
 uniform sampler2D uTexture;
 out vec4 fragColor;
 
-// Each kind is its own program, made with KIND defined, so that a pixel pays for its own
-// shading only; without it the kind comes from the quad.
-#ifdef KIND
+// So that a pixel pays for its own shading only.
 const int kKind = KIND;
-#else
-const int kKind = -1;
-#endif
 
 float roundedBox(vec2 p, vec2 extent, float radius) {
     vec2 q = abs(p) - extent + radius;

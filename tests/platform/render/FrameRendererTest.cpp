@@ -24,6 +24,7 @@
 #include "platform/prefs/PreferencesStore.h"
 #include "platform/render/CameraView.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/render/PngWriter.h"
 #include "platform/render/Shapes.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/Texture2D.h"
@@ -97,6 +98,15 @@ json uiRect(float x, float y, float w, float h) {
               {"pivot", {0, 1}},
               {"anchoredPosition", {x, -y}},
               {"sizeDelta", {w, h}}}}};
+}
+
+/// A filled panel placed as `uiRect` places a rectangle.
+json panelImage(float x, float y, float w, float h, const json& color, float radius) {
+    json image = uiRect(x, y, w, h);
+    image["class"] = "Image";
+    image["fields"]["color"] = color;
+    image["fields"]["cornerRadius"] = radius;
+    return image;
 }
 
 // --- The shipped start scene ------------------------------------------------------------------
@@ -290,6 +300,55 @@ INSTANTIATE_TEST_SUITE_P(
                 Rect{100, 50, 300, 60}}),
     [](const auto& p) { return std::string(p.param.what); });
 
+// A backend may draw steps out of their order where they touch no pixel in common; a panel drawn
+// after a text over it hides the text whatever shading the two need.
+class LayerOrder : public ::testing::TestWithParam<std::tuple<host::render::Backend, float>> {};
+
+TEST_P(LayerOrder, APanelDrawnAfterATextHidesIt) {
+    const auto& [backend, radius] = GetParam();
+    const auto panel = [&](const char* id, float x, float y, float w, float h, const json& color) {
+        return json{{"id", id}, {"components", {panelImage(x, y, w, h, color, radius)}}};
+    };
+    RenderWorld t;
+    t.renderer = std::make_unique<host::render::FrameRenderer>(t.world, backend);
+    t.load(canvasWith(json::array(
+        {panel("under", 100, 100, 400, 200, {0.1, 0.1, 0.3, 1.0}),
+         {{"id", "label"},
+          {"components",
+           {uiRect(120, 120, 300, 60), {{"class", "Text"}, {"fields", {{"text", "Hidden below"}, {"fontSize", 28}}}}}}},
+         panel("over", 110, 110, 380, 100, {0.8, 0.2, 0.1, 1.0}),
+         panel("beside", 600, 100, 200, 100, {0.1, 0.6, 0.2, 1.0}),
+         {{"id", "note"},
+          {"components",
+           {uiRect(620, 120, 160, 40), {{"class", "Text"}, {"fields", {{"text", "Shown"}, {"fontSize", 20}}}}}}}})));
+    t.frames(1);
+    const Picture p = t.picture();
+    {
+        std::string e;
+        host::render::PngWriter::write("/tmp/r4order.png", t.renderer->pixels(), p.width, p.height,
+                                       t.renderer->stride(), e);
+    }
+    const std::uint32_t over = p.argb[static_cast<std::size_t>(160) * p.width + 300];
+    const float covered = fraction(p, Rect{130, 125, 340, 70}, [&](Vec4, int x, int y) {
+        return p.argb[static_cast<std::size_t>(y) * p.width + x] == over;
+    });
+    EXPECT_EQ(covered, 1.0f);
+    // The text beside is drawn over its panel.
+    const std::uint32_t beside = p.argb[static_cast<std::size_t>(190) * p.width + 700];
+    EXPECT_LT(fraction(p, Rect{620, 120, 160, 40},
+                       [&](Vec4, int x, int y) { return p.argb[static_cast<std::size_t>(y) * p.width + x] == beside; }),
+              0.97f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, LayerOrder,
+                         ::testing::Combine(::testing::Values(host::render::Backend::Cairo, host::render::Backend::Gl),
+                                            ::testing::Values(0.0f, 8.0f)),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param) == host::render::Backend::Gl ? "Gl"
+                                                                                                      : "Cairo") +
+                                    (std::get<1>(param.param) > 0.0f ? "_rounded" : "_square");
+                         });
+
 // --- Retained UI controls ---------------------------------------------------------------------
 
 TEST(RetainedToggle, CheckBoxIsDrawnTickedAfterATapOnIt) {
@@ -405,10 +464,7 @@ TEST_P(KeptSceneView, APictureAfterAChangeIsTheOneDrawnAfresh) {
     RenderWorld t;
     t.renderer = std::make_unique<host::render::FrameRenderer>(t.world, backend);
     json objects = canvasWith(
-        json::array({{{"id", "panel"},
-                      {"components",
-                       {uiRect(80, 60, 360, 200),
-                        {{"class", "Image"}, {"fields", {{"color", {0.1, 0.1, 0.2, 0.8}}, {"cornerRadius", 12}}}}}}},
+        json::array({{{"id", "panel"}, {"components", {panelImage(80, 60, 360, 200, {0.1, 0.1, 0.2, 0.8}, 12)}}},
                      {{"id", "label"},
                       {"components",
                        {uiRect(100, 80, 300, 60),
