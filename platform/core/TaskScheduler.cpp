@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -331,6 +332,7 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out,
     double lastAt = out.lastAt;
     // The length of the wait that set lastAt; none yet (no length has these 64 bits).
     std::uint64_t lastBits = ~std::uint64_t{0};
+    std::uint64_t lastAtBits = 0;  // lastAt once lastBits is set, kept where a copy is one move
     inPhase_ = true;
     ++depth_;  // nothing is collected while the phase holds tasks
     for (const Entry* e = begin; e != end; ++e) {
@@ -350,9 +352,12 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out,
             }
             // The wake time is a function of the length alone within a phase: a wait as long as
             // the last one queued here ends with it, in turn, and needs no arithmetic.
-            const std::uint32_t bits = __builtin_bit_cast(std::uint32_t, p.waitSeconds);
-            if (bits == lastBits) {
-                *times++ = {task, lastAt};
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &p.waitSeconds, sizeof bits);  // read as a whole number: no float unit
+            if (bits == lastBits) [[likely]] {
+                times->task = task;
+                std::memcpy(&times->at, &lastAtBits, sizeof lastAtBits);
+                ++times;
                 return;
             }
             const double at = now + static_cast<double>(p.waitSeconds);
@@ -360,6 +365,7 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out,
                 *times++ = {task, at};
                 lastAt = at;
                 lastBits = bits;
+                std::memcpy(&lastAtBits, &at, sizeof at);
             } else if (!p.note.dropped) {
                 waitOutOfTurn(*p.state, wakeTime(p.waitSeconds, now));
             }
@@ -369,7 +375,7 @@ void TaskScheduler::resumeDue(const Entry* begin, const Entry* end, Outlets out,
         // A task dropped during its step may be listed: the drop counted it, and the next phase
         // passes over it.
         const WaitKind kind = p.note.kind;
-        if (kind == Usual) {
+        if (kind == Usual) [[likely]] {
             queue(Usual);
         } else if (kind == kOther) {
             queue(kOther);
