@@ -177,6 +177,9 @@ struct GlBackend::Context {
     // The frame is drawn into `framebuffer` (0: the surface's own) and, when multisampled,
     // resolved into `resolveFramebuffer` (0 again when that is the surface).
     GLuint framebuffer = 0, color = 0, depth = 0;
+    // The same colour without the depth buffer, for the layers, which never test depth: llvmpipe
+    // then does no work on depth tiles for them.
+    GLuint layerFramebuffer = 0;
     GLuint resolveFramebuffer = 0, resolveColor = 0;
     // The 3D view of the last frame, kept while the camera and the solids stand still.
     GLuint sceneFramebuffer = 0, sceneColor = 0;
@@ -184,11 +187,11 @@ struct GlBackend::Context {
     bool bgra = false;
 
     void releaseFramebuffers() {
-        const GLuint framebuffers[] = {framebuffer, resolveFramebuffer, sceneFramebuffer};
-        glDeleteFramebuffers(3, framebuffers);
+        const GLuint framebuffers[] = {framebuffer, layerFramebuffer, resolveFramebuffer, sceneFramebuffer};
+        glDeleteFramebuffers(4, framebuffers);
         const GLuint renderbuffers[] = {color, depth, resolveColor, sceneColor};
         glDeleteRenderbuffers(4, renderbuffers);
-        framebuffer = resolveFramebuffer = color = depth = resolveColor = 0;
+        framebuffer = layerFramebuffer = resolveFramebuffer = color = depth = resolveColor = 0;
         sceneFramebuffer = sceneColor = 0;
         multisampled = false;
     }
@@ -393,8 +396,13 @@ bool GlBackend::resize(int width, int height, std::string& error) {
     // A surface takes the frame as drawn unless it has to be resolved from more samples.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const GLenum colorFormat = surface && samples > 1 ? surfaceColorFormat() : GL_RGBA8;
-    if (!surface || samples > 1)
+    if (!surface || samples > 1) {
         complete = makeFramebuffer(c.framebuffer, c.color, &c.depth, samples, width, height, colorFormat);
+        glGenFramebuffers(1, &c.layerFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, c.layerFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.color);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     if (samples > 1 && !surface)
         complete = complete && makeFramebuffer(c.resolveFramebuffer, c.resolveColor, nullptr, 0, width, height);
     // OpenGL ES copies into no multisampled framebuffer: with samples every frame draws its view.
@@ -546,6 +554,7 @@ bool GlBackend::draw(const FrameDrawData& frame, std::string& error) {
     }
     vertices_.clear();
     batches_.clear();
+    glBindFramebuffer(GL_FRAMEBUFFER, c.framebuffer == 0 ? 0 : c.layerFramebuffer);
     std::fill(drawnCells_.begin(), drawnCells_.end(), 0);
     marking_ = true;
     for (const Draw2D& step : frame.layer) addLayerStep(frame, step);
