@@ -37,7 +37,8 @@ endif()
 # are precompiled once, in game_pch, and the project's libraries reuse that. No header of the
 # project's own, so that the build starts the other compiles soon and an edited header does not
 # rebuild it.
-# Builds without it (GAME_PCH=OFF) check that every file includes what it uses.
+# Builds without it (GAME_PCH=OFF: the fuzz and browser builds, and clang-tidy's) check that every
+# source of the game includes what it uses.
 option(GAME_PCH "Precompile the headers nearly every source includes" ON)
 if(GAME_PCH)
   add_library(game_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/Precompiled.cpp)
