@@ -56,14 +56,18 @@ void Gui::beginFrame() {
     frameEvents_.push_back(GuiEvent{GuiEventType::Repaint, {}, KeyCode::None, 0});
 }
 
-void Gui::beginPass(std::size_t index) {
-    current_ = frameEvents_[index];
+void Gui::resetPassState() {
     setMatrix(Mat4(1.0f));
     nextControlId_ = 0;
     nameCount_ = 0;
     nextName_.clear();
     focusDrawn_ = false;
     focusedTextFieldDrawn_ = false;
+}
+
+void Gui::beginPass(std::size_t index) {
+    current_ = frameEvents_[index];
+    resetPassState();
     layout_.beginPass(current_.type == GuiEventType::Layout);
     if (current_.type == GuiEventType::MouseDown) hotControl_ = 0;  // a new press starts afresh
     if (current_.type == GuiEventType::Repaint) drawCount_ = 0;
@@ -89,12 +93,7 @@ void Gui::emptyFrame() {
         }
         beginFrame();
     }
-    setMatrix(Mat4(1.0f));
-    nextControlId_ = 0;
-    nameCount_ = 0;
-    nextName_.clear();
-    focusDrawn_ = false;
-    focusedTextFieldDrawn_ = false;
+    resetPassState();
     layout_.clear();
     drawCount_ = 0;
     drawList_.clear();

@@ -143,6 +143,8 @@ public:
     void setTouchScreenKeyboardSupported(bool supported) { keyboardSupported_ = supported; }
 
 private:
+    /// What every pass starts from: no matrix, no control ids or names, no focus drawn yet.
+    void resetPassState();
     struct NamedControl {
         std::string name;
         int id = 0;
