@@ -50,11 +50,11 @@ struct Lists {
 
 thread_local Lists lists;
 
-/// The size actually served: the request rounded to the grain, and to the alignment when that
-/// is stricter (slabs are aligned to the strictest, so such sizes keep it).
 /// What sizes and addresses are rounded to: the grain, or the alignment when that is stricter.
 std::size_t stepFor(std::size_t align) { return align > kGrain ? align : kGrain; }
 
+/// The size actually served: the request rounded to the grain, and to the alignment when that
+/// is stricter (slabs are aligned to the strictest, so such sizes keep it).
 std::size_t servedSize(std::size_t bytes, std::size_t align) {
     // Alignments are powers of two: a mask, not a division, on every allocation and release.
     const std::size_t step = stepFor(align);

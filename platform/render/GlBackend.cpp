@@ -462,26 +462,39 @@ void GlBackend::drawView(const FrameDrawData& frame, bool keep) {
     lastView_.keep(frame);
 }
 
-void GlBackend::markDrawn(const Vec2* corners) {
-    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+void GlBackend::screenBox(const Vec2* corners, float box[4]) {
+    box[0] = box[1] = kNoBounds;
+    box[2] = box[3] = -kNoBounds;
     for (int i = 0; i < 4; ++i) {
         if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) {
-            // Nothing is known of where such a quad lands.
-            std::fill(drawnCells_.begin(), drawnCells_.end(), 1);
+            // Lands who knows where: it covers everything.
+            box[0] = box[1] = -kNoBounds;
+            box[2] = box[3] = kNoBounds;
             return;
         }
-        x0 = std::min(x0, corners[i].x);
-        x1 = std::max(x1, corners[i].x);
-        y0 = std::min(y0, corners[i].y);
-        y1 = std::max(y1, corners[i].y);
+        box[0] = std::min(box[0], corners[i].x);
+        box[1] = std::min(box[1], corners[i].y);
+        box[2] = std::max(box[2], corners[i].x);
+        box[3] = std::max(box[3], corners[i].y);
     }
+}
+
+void GlBackend::growBounds(float bounds[4], const float box[4]) {
+    bounds[0] = std::min(bounds[0], box[0]);
+    bounds[1] = std::min(bounds[1], box[1]);
+    bounds[2] = std::max(bounds[2], box[2]);
+    bounds[3] = std::max(bounds[3], box[3]);
+}
+
+void GlBackend::markDrawn(const float box[4]) {
     // A pixel is drawn when its centre is inside; one more on each side leaves room for rounding.
+    // A box that covers everything marks every cell.
     const auto cell = [](float v, int cells) {
         return static_cast<int>(
             std::clamp(std::floor(v / static_cast<float>(kCell)), 0.0f, static_cast<float>(cells - 1)));
     };
-    const int cx0 = cell(x0 - 1.0f, cellColumns_), cx1 = cell(x1 + 1.0f, cellColumns_);
-    const int cy0 = cell(y0 - 1.0f, cellRows_), cy1 = cell(y1 + 1.0f, cellRows_);
+    const int cx0 = cell(box[0] - 1.0f, cellColumns_), cx1 = cell(box[2] + 1.0f, cellColumns_);
+    const int cy0 = cell(box[1] - 1.0f, cellRows_), cy1 = cell(box[3] + 1.0f, cellRows_);
     for (int cy = cy0; cy <= cy1; ++cy) {
         auto row = drawnCells_.begin() + static_cast<std::ptrdiff_t>(cy) * cellColumns_;
         std::fill(row + cx0, row + cx1 + 1, 1);
@@ -721,20 +734,10 @@ void GlBackend::quad(const Affine2D& m, const Rect& r, const float shape[4], con
     LayerVertex v[4];
     Vec2 screen[4];
     for (int i = 0; i < 4; ++i) screen[i] = m.apply(local[i]);
-    if (marking_) markDrawn(screen);
-    float* bounds = batches_.back().bounds;
-    for (const Vec2& p : screen) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-            // Lands who knows where: it overlaps everything.
-            bounds[0] = bounds[1] = -kNoBounds;
-            bounds[2] = bounds[3] = kNoBounds;
-            continue;
-        }
-        bounds[0] = std::min(bounds[0], p.x);
-        bounds[1] = std::min(bounds[1], p.y);
-        bounds[2] = std::max(bounds[2], p.x);
-        bounds[3] = std::max(bounds[3], p.y);
-    }
+    float box[4];
+    screenBox(screen, box);
+    if (marking_) markDrawn(box);
+    growBounds(batches_.back().bounds, box);
     for (int i = 0; i < 4; ++i) {
         const Vec2 p = screen[i];
         const Vec2 t = uv != nullptr ? uv[i] : local[i];
@@ -928,10 +931,7 @@ void GlBackend::gatherDraws() {
         Batch& d = *join;
         b.draw = static_cast<int>(std::distance(draws_.begin(), join.base()) - 1);
         if (d.texture == 0) d.texture = b.texture;
-        d.bounds[0] = std::min(d.bounds[0], b.bounds[0]);
-        d.bounds[1] = std::min(d.bounds[1], b.bounds[1]);
-        d.bounds[2] = std::max(d.bounds[2], b.bounds[2]);
-        d.bounds[3] = std::max(d.bounds[3], b.bounds[3]);
+        growBounds(d.bounds, b.bounds);
     }
     drawVertices_.clear();
     for (std::size_t i = 0; i < draws_.size(); ++i) {

@@ -94,8 +94,13 @@ private:
     void drawView(const FrameDrawData& frame, bool keep);
     /// The kept 3D view put back where the last frame's layers were drawn over it, or whole.
     void restoreView(bool lastLayersKnown);
-    /// Notes the cells of the layer grid that a quad's screen bounds touch.
-    void markDrawn(const Vec2* corners);
+    /// The screen box (left, top, right, bottom) of a quad's corners; all of the plane when a
+    /// corner is not finite.
+    static void screenBox(const Vec2* corners, float box[4]);
+    /// Grows `bounds` to take in `box`.
+    static void growBounds(float bounds[4], const float box[4]);
+    /// Notes the cells of the layer grid that a quad's screen box touches.
+    void markDrawn(const float box[4]);
     void drawScene(const FrameDrawData& frame);
     void addLayerStep(const FrameDrawData& frame, const Draw2D& step);
     void flushLayer();

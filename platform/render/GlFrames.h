@@ -10,14 +10,6 @@
 
 namespace host::render {
 
-/// Copies a frame of `width` x `height` from one framebuffer into another row for row, as it
-/// stands: also how a multisampled frame is resolved. Both stay bound, for reading and drawing.
-inline void copyFrame(GLuint from, GLuint to, int width, int height) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-}
-
 /// Copies the rectangle `x0`, `y0` to `x1`, `y1` (rows as the framebuffers keep them) from one
 /// framebuffer into the same place of another. Both stay bound, for reading and drawing.
 inline void copyArea(GLuint from, GLuint to, int x0, int y0, int x1, int y1) {
@@ -25,6 +17,10 @@ inline void copyArea(GLuint from, GLuint to, int x0, int y0, int x1, int y1) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
     glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
+
+/// Copies a frame of `width` x `height` from one framebuffer into another row for row, as it
+/// stands: also how a multisampled frame is resolved. Both stay bound, for reading and drawing.
+inline void copyFrame(GLuint from, GLuint to, int width, int height) { copyArea(from, to, 0, 0, width, height); }
 
 /// Copies a picture of `width` x `height` kept top row first in `picture` into the rectangle
 /// `x`, `y` (from the top left), `shownWidth` x `shownHeight` of the surface, whose first row is
