@@ -436,7 +436,8 @@ bool World::loadScene(std::string_view name, const nlohmann::json& description, 
     if (releasing_) {
         // A destructor of the scene going: the walk under it cannot be restarted.
         lastSceneError_ = "Scene '" + std::string(name) +
-                          "' was not loaded: a destructor asked for it while a scene unloads (requestSceneLoad loads it when the frame ends)";
+                          "' was not loaded: a destructor asked for it while a scene unloads (requestSceneLoad loads "
+                          "it when the frame ends)";
         ++failedSceneLoads_;
         log_.warning(lastSceneError_);
         return false;

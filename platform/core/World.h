@@ -241,10 +241,10 @@ private:
     mutable std::vector<GameObject*> order_;          // live objects in creation order
     mutable bool orderDirty_ = false;                 // order_ still lists destroyed objects
     std::vector<std::unique_ptr<GameObject>> graveyard_;
-    bool unloading_ = false;         // a whole-scene unload: owned_ keeps holes, closed once after
-    bool releasing_ = false;         // ... which frees what it destroys on its way
+    bool unloading_ = false;                     // a whole-scene unload: owned_ keeps holes, closed once after
+    bool releasing_ = false;                     // ... which frees what it destroys on its way
     mutable std::vector<GameObject*> walkView_;  // objects() while that walk runs destructors
-    std::vector<GameObject*> kept_;  // scratch for an unload: the objects that stay, in order
+    std::vector<GameObject*> kept_;              // scratch for an unload: the objects that stay, in order
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Component*> pendingStart_;
     HookList updateList_{0};
