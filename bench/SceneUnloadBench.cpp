@@ -43,8 +43,9 @@ struct Stage {
     host::World world;
     const nlohmann::json big;
     const nlohmann::json empty = {{"objects", nlohmann::json::array()}};
-    // Where an unload's time goes: destroying (loadScene) and releasing the memory (the frame),
-    // and the heap one loaded object holds, to tell the cache sizes from the algorithm.
+    // Where an unload's time goes: the load (destroying, and freeing what nothing can still be
+    // using) and the frame after it (the rest of the release), and the heap one loaded object
+    // holds, to tell the cache sizes from the algorithm.
     double destroySeconds = 0.0;
     double releaseSeconds = 0.0;
     double heapBytes = 0.0;
@@ -58,7 +59,7 @@ struct Stage {
         const auto start = Clock::now();
         world.loadScene("Empty", empty, "empty");
         const auto mid = Clock::now();
-        world.frame(0.0f);  // releases the memory
+        world.frame(0.0f);  // releases the rest
         const auto end = Clock::now();
         destroySeconds += std::chrono::duration<double>(mid - start).count();
         releaseSeconds += std::chrono::duration<double>(end - mid).count();

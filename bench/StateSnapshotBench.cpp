@@ -53,6 +53,13 @@ BENCHMARK(StateSnapshot_Text);
 
 /// A scene of plain objects, each the child of the one before (a chain) or all at the top, loaded
 /// and also written to a scene folder of its own for the tree.
+/// The prefix and the number; appended because GCC 12 warns falsely on "o" + ... at -O2.
+std::string numbered(char prefix, int i) {
+    std::string out(1, prefix);
+    out += std::to_string(i);
+    return out;
+}
+
 struct Objects {
     host::World world;
     std::filesystem::path folder;
@@ -60,8 +67,8 @@ struct Objects {
     Objects(int count, bool chain) {
         nlohmann::json objects = nlohmann::json::array();
         for (int i = 0; i < count; ++i) {
-            nlohmann::json o = {{"id", "o" + std::to_string(i)}, {"name", "N" + std::to_string(i)}};
-            if (chain && i > 0) o["parent"] = "o" + std::to_string(i - 1);
+            nlohmann::json o = {{"id", numbered('o', i)}, {"name", numbered('N', i)}};
+            if (chain && i > 0) o["parent"] = numbered('o', i - 1);
             objects.push_back(std::move(o));
         }
         const nlohmann::json description = {{"objects", std::move(objects)}};

@@ -17,7 +17,10 @@ constexpr std::int64_t kValidDeciseconds = 390LL * 24 * 60 * 60 * 10;
 
 std::string ids(const std::set<int>& set) {
     std::string out;
-    for (int id : set) out += (out.empty() ? "" : ",") + std::to_string(id);
+    for (int id : set) {
+        if (!out.empty()) out += ',';
+        out += std::to_string(id);
+    }
     return out;
 }
 

@@ -117,7 +117,10 @@ std::string ConsentString::write(host::World& world, const Choices& choices) {
     store.setInt(consent_keys::kBelowConsentAge, choices.belowConsentAge() ? 1 : 0);
     if (choices.purposes) {
         std::string list;
-        for (int p : *choices.purposes) list += (list.empty() ? "" : ",") + std::to_string(p);
+        for (int p : *choices.purposes) {
+            if (!list.empty()) list += ',';
+            list += std::to_string(p);
+        }
         store.setString(consent_keys::kConsentPurposes, list);
     } else {
         store.deleteKey(consent_keys::kConsentPurposes);

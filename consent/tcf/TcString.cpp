@@ -258,7 +258,8 @@ TcString::Encoded TcString::encode(const TcModel& m) {
         disclosed.put("SegmentType", kDisclosedVendorsSegment, 3);
         putVendorSection(disclosed, "DisclosedVendors", m.disclosedVendors);
         if (!disclosed.ok()) return {{}, disclosed.error()};
-        text += "." + Base64Url::encode(disclosed.bits());
+        text += '.';
+        text += Base64Url::encode(disclosed.bits());
     }
     return {std::move(text), {}};
 }

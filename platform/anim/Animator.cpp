@@ -174,7 +174,8 @@ void Animator::describe(TypeBuilder<Animator>& t) {
         // Parameters are kept by hash; the names the transitions use read back as names.
         nlohmann::json parameters = nlohmann::json::object();
         for (const Parameter& p : a.parameters_) {
-            std::string name = "#" + std::to_string(p.id);
+            std::string name = "#";  // appended: GCC 12 warns falsely on "#" + ... at -O2
+            name += std::to_string(p.id);
             for (const AnimatorTransition& tr : a.transitions_) {
                 if (!tr.condition.name.empty() && stringToHash(tr.condition.name) == p.id) name = tr.condition.name;
             }

@@ -127,6 +127,20 @@ void World::refreshActivity(GameObject& root, bool force) {
     }
 }
 
+const std::vector<GameObject*>& World::sweptObjects() const {
+    if (releasing_) {
+        // An unload's walk is under way (a destructor asks): its list keeps its places and
+        // holds the freed as empty entries, so the live ones are copied out.
+        walkView_.clear();
+        for (GameObject* o : order_) {
+            if (o != nullptr && o->live_) walkView_.push_back(o);
+        }
+        return walkView_;
+    }
+    sweepOrder();
+    return order_;
+}
+
 void World::sweepOrder() const {
     std::erase_if(order_, [](const GameObject* o) { return !o->live_; });
     orderDirty_ = false;
@@ -190,9 +204,16 @@ void World::destroyRecursive(GameObject& root) {
         o->live_ = false;
         o->activeInHierarchy_ = false;
         for (Transform* child : o->transform().children()) walk_.push_back(&child->gameObject());
-        for (const auto& c : o->components_) releaseComponent(*c);
+        bool tasks = false;
+        for (const auto& c : o->components_) {
+            tasks = tasks || !c->tasks_.empty();
+            releaseComponent(*c);
+        }
         const std::size_t slot = o->ownedSlot_;
         if (slot < owned_.size() && owned_[slot].get() == o) {
+            // The unload frees it when its walk comes to it. A dropped task's frame, released
+            // with the frame's garbage, may still refer to its components: such an object waits.
+            if (releasing_ && !tasks) continue;
             graveyard_.push_back(std::move(owned_[slot]));
             // Filling the hole from the back would touch an object far off in memory for every
             // object; an unload closes all the holes in one pass instead.
@@ -220,30 +241,59 @@ void World::unloadScene() {
         }
         return;
     }
-    // No outside code runs in here, so one walk in creation order finds the roots and destroys
-    // each with its subtree, in the same order as above, and lists what stays on the way: no
-    // separate sweep of the creation order and no refilling of the owning list per object.
+    // One walk in creation order finds the roots and destroys each with its subtree, in the same
+    // order as above, and lists what stays on the way: no separate sweep of the creation order
+    // and no refilling of the owning list per object. With no hook, task step or pass below this
+    // load, nothing can still be using what goes, so the walk also frees each object as it
+    // reaches it, while its memory is near from being destroyed, instead of sweeping the whole
+    // scene's memory a second time when the frame ends. Destructors run then: the walk's own
+    // place in the list holds still under them (see objects()).
     componentsChanged();
     graveyard_.reserve(graveyard_.size() + owned_.size());
     kept_.clear();
     unloading_ = true;
+    releasing_ = hookDepth_ == 1;
+    orderDirty_ = true;  // the walk empties entries: objects() must not hand out the list as it is
+    // Objects a destructor makes during the walk come after these and stay.
+    const std::size_t listed = order_.size();
     for (std::size_t i = 0; i < order_.size(); ++i) {
         if (i + kAhead < order_.size()) prefetchObject(order_[i + kAhead]);
         GameObject* o = order_[i];
-        if (!o->live_) continue;
-        if (o->transform().parent() == nullptr && !o->survives_) {
+        if (o->live_) {
+            if (i >= listed || o->transform().parent() != nullptr || o->survives_) {
+                kept_.push_back(o);  // a child whose root comes later in the order may still go
+                continue;
+            }
             destroyRecursive(*o);
-        } else {
-            kept_.push_back(o);  // a child whose root comes later in the order may still go
+        }
+        // Destroyed by this unload and left in the owning list: freed here. Moved out first,
+        // as its destructors may make or destroy objects.
+        const std::size_t slot = o->ownedSlot_;
+        if (releasing_ && slot < owned_.size() && owned_[slot].get() == o) {
+            order_[i] = nullptr;
+            const std::unique_ptr<GameObject> dead = std::move(owned_[slot]);
         }
     }
     unloading_ = false;
+    releasing_ = false;
     std::erase_if(kept_, [](const GameObject* o) { return !o->live_; });
     order_.swap(kept_);
     kept_.clear();
     orderDirty_ = false;
-    std::erase_if(owned_, [](const std::unique_ptr<GameObject>& o) { return o == nullptr; });
-    for (std::size_t i = 0; i < owned_.size(); ++i) owned_[i]->ownedSlot_ = i;
+    // Close the holes in one pass. What this unload destroyed without freeing (a child listed
+    // before its root, one a destructor destroyed) goes with the frame's garbage.
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < owned_.size(); ++i) {
+        if (!owned_[i]) continue;
+        if (!owned_[i]->live_) {
+            graveyard_.push_back(std::move(owned_[i]));
+            continue;
+        }
+        owned_[i]->ownedSlot_ = out;
+        if (out != i) owned_[out] = std::move(owned_[i]);
+        ++out;
+    }
+    owned_.resize(out);
 }
 
 void World::destroy(Component& component) {
@@ -383,6 +433,15 @@ bool World::loadScene(std::string_view name) {
 }
 
 bool World::loadScene(std::string_view name, const nlohmann::json& description, std::string_view source) {
+    if (releasing_) {
+        // A destructor of the scene going: the walk under it cannot be restarted.
+        lastSceneError_ = "Scene '" + std::string(name) +
+                          "' was not loaded: a destructor asked for it while a scene unloads (requestSceneLoad loads "
+                          "it when the frame ends)";
+        ++failedSceneLoads_;
+        log_.warning(lastSceneError_);
+        return false;
+    }
     std::vector<std::unique_ptr<GameObject>> staged;
     std::string error;
     if (!SceneBuilder::build(*this, description, source, staged, error)) {

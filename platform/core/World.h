@@ -108,8 +108,7 @@ public:
     /// Live root objects and their descendants, in creation order.
     const std::vector<GameObject*>& objects() const {
         // Destroyed objects leave in one sweep here, so destroying many costs one pass.
-        if (orderDirty_) sweepOrder();
-        return order_;
+        return orderDirty_ ? sweptObjects() : order_;
     }
     /// Changes whenever a component is added or destroyed, or an object is made, destroyed,
     /// re-tagged, activated, deactivated or re-parented: a lookup cached under one value stays valid while it holds.
@@ -146,7 +145,9 @@ public:
 
     // Scenes.
     /// Replaces the current scene now (outside a frame: start-up and tests). False, with the
-    /// current scene kept, for an unknown or malformed scene.
+    /// current scene kept, for an unknown or malformed scene. Called outside any hook, task step
+    /// or GUI pass, it frees the objects that go within the call; inside one, their memory stays
+    /// until the frame ends, as for destroy.
     bool loadScene(std::string_view name);
     /// Loads a scene described in memory under a name.
     bool loadScene(std::string_view name, const nlohmann::json& description, std::string_view source);
@@ -195,6 +196,7 @@ private:
     void refreshActivity(GameObject& root, bool force);
     void componentsChanged() { ++structureVersion_; }
     void sweepOrder() const;
+    const std::vector<GameObject*>& sweptObjects() const;
     void wake(GameObject& object);
     /// Wakes the object's components in order while it stays alive and active.
     void wakeComponentsOf(GameObject& object);
@@ -239,8 +241,10 @@ private:
     mutable std::vector<GameObject*> order_;          // live objects in creation order
     mutable bool orderDirty_ = false;                 // order_ still lists destroyed objects
     std::vector<std::unique_ptr<GameObject>> graveyard_;
-    bool unloading_ = false;         // a whole-scene unload: owned_ keeps holes, closed once after
-    std::vector<GameObject*> kept_;  // scratch for an unload: the objects that stay, in order
+    bool unloading_ = false;                     // a whole-scene unload: owned_ keeps holes, closed once after
+    bool releasing_ = false;                     // ... which frees what it destroys on its way
+    mutable std::vector<GameObject*> walkView_;  // objects() while that walk runs destructors
+    std::vector<GameObject*> kept_;              // scratch for an unload: the objects that stay, in order
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Component*> pendingStart_;
     HookList updateList_{0};

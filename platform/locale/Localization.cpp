@@ -44,7 +44,7 @@ void Localization::setFolder(std::filesystem::path folder) {
         }
     }
     std::sort(available_.begin(), available_.end());
-    catalogueName_ = "-";  // load again: the files may differ
+    catalogueName_.assign(1, '-');  // load again: the files may differ
     choose();
 }
 
