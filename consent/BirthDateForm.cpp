@@ -27,6 +27,7 @@ std::string BirthDateForm::check(const std::string& yearText, const std::string&
                                  int currentMonth, std::int32_t& year, std::int32_t& month) {
     const Problem p = problemOf(yearText, monthText, currentYear, currentMonth, year, month);
     std::vector<std::pair<std::string, std::string>> values;
+    values.reserve(p.numbers.size());
     for (const auto& [name, n] : p.numbers) values.emplace_back(name, std::to_string(n));
     return host::Localization::fill(p.message, values);
 }

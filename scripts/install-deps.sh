@@ -12,7 +12,7 @@ packages=(
   gettext libboost-locale-dev libicu-dev
   libsdl2-dev libimgui-dev xvfb xauth libx11-dev libxtst-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libfreetype-dev glslang-tools
-  python3 ccache clang-format clang-tidy
+  python3 ccache clang-format clang-tidy-22
   chromium emscripten libstb-dev
 )
 

@@ -24,13 +24,18 @@ check_format() {
 check_tidy() {
   # clang cannot read GCC's precompiled headers: the compile commands come from a configure
   # of the test preset without them.
+  # The only generated header (the shaders) is written by the configure: nothing needs building.
   cmake --preset test -B build/tidy -DGAME_PCH=OFF >/dev/null
-  # Generated sources (flag tables, resource folders) come from the build; make sure they exist.
-  cmake --build build/tidy --target game_resources >/dev/null
   local files
   files=$(git ls-files '*.cpp' | grep -E '^(platform|region|consent|ads|gameplay|app|resources)/')
-  # The compile commands are GCC's; clang would call its tuning options unused.
-  run-clang-tidy -p build/tidy -quiet -j "$(nproc)" -extra-arg=-Wno-unused-command-line-argument $files >build/tidy/clang-tidy.log 2>&1 || {
+  # clang-tidy 22, not the distribution's default 14: it no longer matches its checks inside the
+  # system headers, which took about half of each file's time. The compile commands are GCC's:
+  # clang would call its tuning options unused, and its deprecation of get_temporary_buffer
+  # fires inside libstdc++ 12's own stable_sort (GCC's -Werror builds still stop at any
+  # deprecated call of ours).
+  run-clang-tidy-22 -clang-tidy-binary clang-tidy-22 -p build/tidy -quiet -j "$(nproc)" \
+    -extra-arg=-Wno-unused-command-line-argument -extra-arg=-Wno-error=deprecated-declarations \
+    $files >build/tidy/clang-tidy.log 2>&1 || {
     grep -E 'warning:|error:' build/tidy/clang-tidy.log | sed 's/\x1b\[[0-9;]*m//g' | sort -u
     echo "tidy: clang-tidy reported the lines above (full log: build/tidy/clang-tidy.log)"
     return 1

@@ -53,24 +53,26 @@ jobs="${WEB_JOBS:-4}"
 # What the page is made of; the server gives out these and nothing else of the build folder.
 page_files=(index.html sceneplay.js sceneplay.wasm sceneplay.data)
 
+# The desktop preset whose tools and sceneplay serve the browser build: the test preset's when it
+# is configured (CI has just built it; its tools make the same files), else the release preset's.
+desktop=release
+[[ -f build/test/CMakeCache.txt ]] && desktop=test
+
 build_page() {
   bash scripts/install-deps.sh
   # The artwork, catalogues and glyph atlas are made by the desktop build's own tools.
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target game_resources -j "$jobs"
-  cmake --preset web -DGAME_WEB_RESOURCES="$PWD/build/release/resources" >/dev/null
+  cmake --preset "$desktop" >/dev/null
+  cmake --build --preset "$desktop" --target game_resources -j "$jobs"
+  cmake --preset web -DGAME_WEB_RESOURCES="$PWD/build/$desktop/resources" >/dev/null
   cmake --build --preset web --target sceneplay_web -j "$jobs"
   echo "web.sh: the page is $page/index.html"
 }
 
 run_test() {
-  # The desktop sceneplay of the same tree plays the reference: the test preset's when it is
-  # configured (CI has just built it), else the release preset's the page's data came from.
-  local preset=release
-  [[ -f build/test/CMakeCache.txt ]] && preset=test
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target sceneplay -j "$jobs"
-  node tests/web/phone-test.mjs --build "$page" --sceneplay "build/$preset/app/sceneplay" "${test_args[@]}"
+  # The desktop sceneplay of the same tree plays the reference.
+  cmake --preset "$desktop" >/dev/null
+  cmake --build --preset "$desktop" --target sceneplay -j "$jobs"
+  node tests/web/phone-test.mjs --build "$page" --sceneplay "build/$desktop/app/sceneplay" "${test_args[@]}"
 }
 
 serve_page() {

@@ -31,7 +31,7 @@ std::optional<std::filesystem::path> SceneRegistry::fileOf(std::string_view name
     namespace fs = std::filesystem;
     error = "Unknown scene '" + std::string(name) + "'";
     if (!isValidName(name) || dir_.empty()) return std::nullopt;
-    const fs::path path = dir_ / (std::string(name) + ".json");
+    fs::path path = dir_ / (std::string(name) + ".json");
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
     // A symlink in the folder must not lead out of it.
@@ -55,6 +55,7 @@ bool SceneRegistry::has(std::string_view name) const {
 
 std::vector<std::string> SceneRegistry::names() const {
     std::vector<std::string> out;
+    out.reserve(described_.size());
     for (const auto& entry : described_) out.push_back(entry.first);
     std::error_code ec;
     if (!dir_.empty()) {

@@ -57,6 +57,7 @@ bool readFloats(const nlohmann::json& j, float* out, std::size_t n, const char* 
 
 std::vector<std::string> objectIds(const LoadContext& ctx) {
     std::vector<std::string> ids;
+    ids.reserve(ctx.objects.size());
     for (const auto& entry : ctx.objects) ids.push_back(entry.first);
     std::sort(ids.begin(), ids.end());
     return ids;
@@ -312,18 +313,21 @@ const OperationInfo* TypeInfo::operation(std::string_view opName) const {
 
 std::vector<std::string> TypeInfo::fieldNames() const {
     std::vector<std::string> out;
+    out.reserve(fields.size());
     for (const auto& f : fields) out.push_back(f.name);
     return out;
 }
 
 std::vector<std::string> TypeInfo::operationNames() const {
     std::vector<std::string> out;
+    out.reserve(operations.size());
     for (const auto& o : operations) out.push_back(o.name);
     return out;
 }
 
 std::vector<std::string> TypeRegistry::names() const {
     std::vector<std::string> out;
+    out.reserve(types_.size());
     for (const auto& t : types_) out.push_back(t->name);
     return out;
 }

@@ -61,6 +61,7 @@ GameObject* findTarget(const std::string& id, const LoadContext& ctx, std::strin
     auto it = ctx.objects.find(id);
     if (it != ctx.objects.end()) return it->second;
     std::vector<std::string> ids;
+    ids.reserve(ctx.objects.size());
     for (const auto& entry : ctx.objects) ids.push_back(entry.first);
     std::sort(ids.begin(), ids.end());
     error = "unknown object id '" + id + "'" + didYouMean(id, ids);
